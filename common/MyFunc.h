@@ -1,0 +1,95 @@
+// Small free functions shared by the exchange library and the tool: the number forms of the
+// exchange file, 0-based text slicing and filters, plane geometry of points, circles and
+// ellipse arcs, and the thin seam to the platform (text files, file tests, the Escape key).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Numbers ----------------------------------------------------------------------------
+
+// Invalid or empty texts give 0; callers never need to tell that apart from a real 0.
+int StrToIntZ(std::u16string_view s);
+std::u16string IntToText(int v);
+double StrToFloatZ(std::u16string_view s);
+// The number form of every exchange-file line: always "." whatever the user's region says,
+// because the host reads the file back with "." only.
+std::u16string FloatToText(double v);
+// Shown to the user only, so it follows the user's regional separators.
+std::u16string FloatToFixedN(int n, double v);
+// The regional separators FloatToFixedN uses; "." and "," until someone sets others.
+void SetNumberSeparators(char16_t decimalSeparator, char16_t thousandsSeparator);
+
+// ---- Text (positions are 0-based, -1 is "not found") -------------------------------------
+
+int TextLength(std::u16string_view s);
+std::u16string CharAt(std::u16string_view s, int index);
+int TextPos(std::u16string_view sub, std::u16string_view s);
+std::u16string TextFrom(std::u16string_view s, int index);
+std::u16string TextMid(std::u16string_view s, int index, int count);
+std::u16string StripSpaces(std::u16string_view s);
+std::u16string StripQuotes(std::u16string_view s);
+bool IsHalfWidth(std::u16string_view s);
+int SurrogateKind(std::u16string_view s);
+
+// ---- Files and platform ------------------------------------------------------------------
+
+bool FileExistsSafe(const std::u16string& fileName);
+bool DeleteFileSafe(const std::u16string& fileName);
+// Asks the installed probe; with none installed the key is never down.
+bool EscapePressed();
+// The window installs the real key query; tests install their own. An empty probe restores
+// the default.
+void SetEscapeProbe(std::function<bool()> probe);
+int MakeRGB(int r, int g, int b);
+
+// ---- Plane geometry ----------------------------------------------------------------------
+
+void SwapReal(double& a, double& b);
+double RotateX(double x, double y, double cx, double cy, double angle);
+double RotateY(double x, double y, double cx, double cy, double angle);
+void RotatePoint(double x, double y, double cx, double cy, double angleDeg, double& outX,
+                 double& outY);
+double AngleOf(double dx, double dy);
+double AngleOfDeg(double dx, double dy);
+double Distance(double x1, double y1, double x2, double y2);
+bool IsSame(double a, double b);
+double PointLineDistance(double x1, double y1, double x2, double y2, double px, double py);
+bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, double y2,
+                     double& cx, double& cy, double& r, double& sa, double& ea, bool& ccw);
+double EllipseArcLength(double cx, double cy, double r, double f, double sa, double ea,
+                        double t);
+void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
+                          double r, double f, double sa, double ea, double t, double& x,
+                          double& y);
+
+// ---- Text files and encodings (platform seam) --------------------------------------------
+
+// File names are UTF-16 in the core; this is the one place they become a platform path.
+std::filesystem::path PathOf(const std::u16string& fileName);
+
+std::string Utf16ToUtf8(std::u16string_view s);
+// Invalid bytes become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s);
+// The system's ANSI code page (cp932 here). Characters it cannot hold become "?".
+std::string Utf16ToAnsi(std::u16string_view s);
+// Bytes that do not decode become U+FFFD.
+std::u16string AnsiToUtf16(std::string_view s);
+
+// Loads a whole text file: the encoding from a byte-order mark (UTF-8, UTF-16 LE or BE, the
+// mark removed), else the ANSI code page. The text stops at the first NUL; line ends are kept
+// as they were. False, with an empty text, when the file cannot be read.
+bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8);
+// Splits a loaded text at CR LF, CR and LF. A last line without a line end counts; nothing
+// after a final line end does. The views point into `text`.
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
+// Writes `text` (lines already ended with CR LF) as UTF-8 with a byte-order mark, or in the
+// ANSI code page. The file is replaced atomically: a temporary file beside it, then a rename,
+// so a failure leaves the old file as it was and no temporary file behind.
+bool SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8);
+
+// The folder of the running executable, with a trailing separator.
+std::u16string ExecutableDir();

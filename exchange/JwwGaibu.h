@@ -1,0 +1,366 @@
+// The drawing store of one run and everything that crosses the exchange file: the reader of
+// the host's lines, the writer with its attribute cache, the entity output commands, the
+// re-emission of stored entities and the appenders that add entities directly.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TJwwEntAttr {
+  int IPNo = 0;
+  int LGrp = 0;
+  int Lay = 0;
+  int Col = 0;
+  int Ltp = 0;
+  int Wid = 0;
+  int Attr = 0;
+};
+
+struct TJwwEntLine {
+  TJwwEntAttr att;
+  int CrvNo = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TJwwEntCircle {
+  TJwwEntAttr att;
+  double cx = 0, cy = 0, cr = 0;
+};
+
+struct TJwwEntArc {
+  TJwwEntAttr att;
+  double cx = 0, cy = 0, cr = 0, sa = 0, ea = 0, he = 0, ka = 0;
+};
+
+struct TJwwEntText {
+  TJwwEntAttr att;
+  int no = 0, cc = 0, cn = 0;
+  double mw = 0, mh = 0, md = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::u16string fo, st;
+};
+
+struct TJwwEntPnt {
+  TJwwEntAttr att;
+  double px = 0, py = 0;
+};
+
+struct TJwwEntMark {
+  TJwwEntAttr att;
+  double px = 0, py = 0, bai = 0, ang = 0;
+  int cod = 0;
+};
+
+struct TJwwEntDim {
+  TJwwEntAttr att;
+  TJwwEntLine lin;
+  TJwwEntText txt;
+};
+
+struct TJwwEntBlk {
+  TJwwEntAttr att;
+  double px = 0, py = 0;
+  std::u16string nam;
+};
+
+// In every solid, Color is an RGB value (r + g*256 + b*65536), not a colour number.
+struct TJwwEntSld2 {
+  TJwwEntAttr att;
+  int Color = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TJwwEntSld3 {
+  TJwwEntAttr att;
+  int Color = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+};
+
+struct TJwwEntSld4 {
+  TJwwEntAttr att;
+  int Color = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+};
+
+struct TJwwEntSldC {
+  TJwwEntAttr att;
+  int Color = 0;
+  double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
+  int fl = 0;
+};
+
+struct TJwwEntSldD {
+  TJwwEntAttr att;
+  int Color = 0;
+  double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0, ri = 0;
+};
+
+struct TJwwPLine {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TJwwIndPoint {
+  bool flg = false;
+  double x = 0, y = 0;
+  int sta = 0;
+};
+
+struct TJwwEntNo {
+  int yn = 0;
+  int no = 0;
+};
+
+struct TJwwMojisyu {
+  double MjsW = 3.0, MjsH = 3.0, MjsD = 0.0;
+  int MjsC = 2;
+};
+
+// Grows a store array by the host's rule: the count goes to n first, and when n mod 1000 = 1
+// the visible length becomes n + 999. The capacity underneath at least doubles, because a
+// fixed step of 1000 would make a million appends quadratic.
+template <class T>
+void GrowByRule(std::vector<T>& a, int n) {
+  if (n % 1000 != 1) return;
+  const std::size_t want = static_cast<std::size_t>(n) + 999;
+  if (want > a.capacity()) a.reserve(std::max(want, 2 * a.capacity()));
+  a.resize(want);
+}
+
+// The output lines, kept end to end in one flat buffer: a million lines as separate heap
+// strings were more than twice as slow to build. Line k is t_Mem[k]; size() is the visible
+// length that follows the growth rule (1000, 2000 ...), t_MemN the lines in use.
+class TMemLines {
+ public:
+  std::u16string_view operator[](int k) const;
+  int size() const { return visible_; }
+  void Append(std::u16string_view line, int newCount);
+  void Clear();
+  // All lines below count, each followed by CR LF, ready to be encoded and saved.
+  std::u16string JoinWithCrLf(int count) const;
+
+ private:
+  std::u16string text_;
+  std::vector<std::size_t> ends_;  // ends_[k]: one past the last unit of line k
+  int visible_ = 0;
+};
+
+class TJGdata {
+  // Tests read and set the private attribute state through this door only.
+  friend class TJGdataTestAccess;
+
+ private:
+  bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
+       w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
+  int w_IPNo = 0;
+  int w_LGrp = 0, w_Lay = 0;
+  int w_Col = 1, w_Ltp = 1, w_Wid = 0;
+  int w_Mjs = 1;
+  double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
+  int w_MjsC = 1;
+  int w_Mbs = 0;
+  std::u16string w_Font;
+  int w_Attr = 0;
+  int w_CrvNo = 0;
+  bool w_CrvFl = false;
+  bool w_DimFl = false;
+  int w_PtCol = 1;
+  int w_SlCol = 0;
+
+ public:
+  bool MojiCode = false;
+  double Jikukaku = 0.0;
+  std::u16string ZumenFile;
+  std::array<double, 16> LGrpScale{};
+  double ZumenXsize = 1189.0, ZumenYsize = 841.0;
+  std::array<TJwwMojisyu, 11> Mojisyu{};  // [1]..[10]; [0] unused so indices match kinds
+  std::array<int, 356> RGB{};
+  bool Zusun = false;
+  double AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;
+  int CurLGrp = 0, CurLay = 0;
+  int CurCol = 1, CurLtp = 1, CurWid = 0;
+  int CurMjs = 1;
+  double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;
+  int CurMjsC = 1;
+  std::u16string CurFont;
+  std::vector<TJwwIndPoint> IPoints;  // [1]..[99]; [0] never filled
+  int IPointN = 0;
+  bool WidF = false;
+  std::vector<int> LGrpStat;
+  std::vector<std::u16string> LGrpName;
+  std::vector<int> LayStat;  // index LGrp * 16 + Lay
+  std::vector<std::u16string> LayName;
+  int EntN = 0;
+  std::vector<TJwwEntNo> EntNo;
+  int EntLineN = 0;
+  std::vector<TJwwEntLine> EntLine;
+  TJwwEntLine EntSunLine;
+  int EntCircN = 0;
+  std::vector<TJwwEntCircle> EntCirc;
+  int EntArcN = 0;
+  std::vector<TJwwEntArc> EntArc;
+  int EntTextN = 0;
+  std::vector<TJwwEntText> EntText;
+  int EntPntN = 0;
+  std::vector<TJwwEntPnt> EntPnt;
+  int EntMarkN = 0;
+  std::vector<TJwwEntMark> EntMark;
+  int EntDimN = 0;
+  std::vector<TJwwEntDim> EntDim;
+  int EntBlkN = 0;
+  std::vector<TJwwEntBlk> EntBlk;
+  int EntSld2N = 0;
+  std::vector<TJwwEntSld2> EntSld2;
+  int EntSld3N = 0;
+  std::vector<TJwwEntSld3> EntSld3;
+  int EntSld4N = 0;
+  std::vector<TJwwEntSld4> EntSld4;
+  int EntSldCN = 0;
+  std::vector<TJwwEntSldC> EntSldC;
+  int EntSldEN = 0;
+  std::vector<TJwwEntSldC> EntSldE;
+  int EntSldON = 0;
+  std::vector<TJwwEntSldD> EntSldO;
+  int EntSldGN = 0;
+  std::vector<TJwwEntSldD> EntSldG;
+  int t_MemN = 0;
+  TMemLines t_Mem;
+  int t_PLineN = 0;
+  std::vector<TJwwPLine> t_PLine;
+  int aCol = 0, aSCol = 0;
+
+  // ---- The store's own operations ----
+  TJGdata();           // Create
+  virtual ~TJGdata();  // Destroy
+  TJGdata(const TJGdata&) = delete;
+  TJGdata& operator=(const TJGdata&) = delete;
+  void DataInit();
+  void DataFree();
+  void StopJwwGaibu();
+  void SetEntNo(int a_yn, int a_no);
+  void SetEntAttr(TJwwEntAttr& at);
+
+  // ---- Reader ----
+  bool OpenTempFile(const std::u16string& fn);
+
+  // ---- Writer and attribute commands ----
+  bool SaveTempFile(const std::u16string& fn);
+  int GetColorDisp(int col);
+  void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
+  void S_Init();
+  void SendMem(std::u16string_view s);
+  void S_Comment(std::u16string_view s);
+  void S_Area();
+  void S_LGrp(int lgrp);
+  void S_Lay(int lay);
+  void S_Col(int col, int mode);
+  void S_Ltp(int ltp, int mode);
+  void S_Wid(int wid);
+  void S_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
+  void S_Mbs(int mbs);
+  void S_Font(const std::u16string& fnt);
+  void S_PCol(int col, int mode);
+  void S_SCol(int col);
+  void S_SColRGB(int r, int g, int b);
+  void S_Attr(int att);
+  void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
+  void S_Attr(int at1, int at2, int at3, int at4, int at5);
+
+  // ---- Entity output commands ----
+  void S_Line(double x1, double y1, double x2, double y2);
+  void S_PLineStart();
+  void S_PLineEnd();
+  void S_PLine();
+  void S_PLineReset();
+  void S_PLineSet(double px1, double py1, double px2, double py2);
+  void S_Ten(double x, double y);
+  void S_Mark(double x, double y, double bai, double ang, int cod);
+  void S_Circle(double x, double y, double r);
+  void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+  void S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m);
+  void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+             double ty2, const std::u16string& m);
+  void S_Solid2(double x1, double y1, double x2, double y2);
+  void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+  void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                double y4);
+  void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int cod);
+  void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int cod);
+  void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                double ri);
+  void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                double ri);
+
+  // ---- Re-emission of stored entities ----
+  void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+  void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+
+  // ---- Appenders ----
+  void A_LGrp(int lgrp);
+  void A_Lay(int lay);
+  void A_Col(int col, int mode);
+  void A_Ltp(int ltp, int mode);
+  void A_Wid(int wid);
+  void A_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
+  void A_Mbs(int mbs);
+  void A_Font(const std::u16string& fnt);
+  void A_PCol(int col, int mode);
+  void A_SCol(int col);
+  void A_SColRGB(int r, int g, int b);
+  void A_Attr(int att);
+  void A_Line(double ax1, double ay1, double ax2, double ay2);
+  void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+  void A_Ten(double ax, double ay);
+  void A_Ten(const TJwwEntAttr& at, double ax, double ay);
+  void A_Mark(double ax, double ay, double abai, double aang, int acod);
+  void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang, int acod);
+  void A_Circle(double ax, double ay, double ar);
+  void A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar);
+  void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+  void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
+             double ah, double aka);
+  void A_Text(int ano, double ax1, double ay1, double ax2, double ay2, const std::u16string& am);
+  void A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
+              const std::u16string& am);
+  void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+             double ty2, const std::u16string& m);
+  void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1,
+             double ty1, double tx2, double ty2, const std::u16string& m);
+  void A_Solid2(double ax1, double ay1, double ax2, double ay2);
+  void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+  void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+  void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                double ay3);
+  void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                double ax4, double ay4);
+  void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                double ax3, double ay3, double ax4, double ay4);
+  void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                int acod);
+  void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, int acod);
+  void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                int acod);
+  void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, int acod);
+  void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                double ari);
+  void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, double ari);
+  void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                double ari);
+  void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                double asa, double ada, double ari);
+
+ private:
+  // ---- Reader internals (JwwGaibuRead.cpp) ----
+  void ReadTempLine(std::u16string_view line);
+
+  // ---- Writer internals (JwwGaibuWrite.cpp, JwwGaibuEmit.cpp) ----
+  int GetColCode(int a);
+  int GetLtpCode(int a);
+
+  // ---- Re-emission helpers, one per kind (JwwGaibuEmit.cpp) ----
+};

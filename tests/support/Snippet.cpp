@@ -1,0 +1,82 @@
+#include "support/Snippet.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+
+#include "common/MyFunc.h"
+
+namespace {
+
+std::filesystem::path NewUniqueFolder() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  std::error_code ec;
+  const auto base = std::filesystem::temp_directory_path(ec);
+  for (;;) {
+    auto p = base / ("q208-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    if (std::filesystem::create_directory(p, ec)) return p;
+  }
+}
+
+std::string Encode(std::u16string_view text, SnippetEncoding encoding) {
+  switch (encoding) {
+    case SnippetEncoding::Utf8Bom:
+      return "\xEF\xBB\xBF" + Utf16ToUtf8(text);
+    case SnippetEncoding::Ansi:
+      return Utf16ToAnsi(text);
+    case SnippetEncoding::Utf16LE:
+    case SnippetEncoding::Utf16BE: {
+      const bool le = encoding == SnippetEncoding::Utf16LE;
+      std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+      for (char16_t c : text) {
+        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+        out += le ? lo : hi;
+        out += le ? hi : lo;
+      }
+      return out;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+TempFolder::TempFolder() : path_(NewUniqueFolder()) {}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::u16string TempFolder::Dir() const { return path_.u16string() + u"/"; }
+
+std::u16string TempFolder::File(std::u16string_view name) const {
+  return Dir() + std::u16string(name);
+}
+
+std::u16string WriteTempFile(std::u16string_view text, SnippetEncoding encoding) {
+  static TempFolder folder;
+  static std::atomic<unsigned> counter{0};
+  const std::u16string name = folder.File(u"snippet" + IntToText(static_cast<int>(counter++)) +
+                                          u".txt");
+  WriteTextAs(name, text, encoding);
+  return name;
+}
+
+void WriteTextAs(const std::u16string& fileName, std::u16string_view text,
+                 SnippetEncoding encoding) {
+  WriteBytes(fileName, Encode(text, encoding));
+}
+
+void WriteBytes(const std::u16string& fileName, std::string_view bytes) {
+  std::ofstream out(std::filesystem::path(fileName), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::u16string& fileName) {
+  std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

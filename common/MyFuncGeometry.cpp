@@ -1,0 +1,254 @@
+// Plane geometry on doubles: turning points, directions, distances, the circle through three
+// points, and the length along a flattened, tilted ellipse arc.
+#include <cmath>
+#include <numbers>
+
+#include "common/MyFunc.h"
+
+namespace {
+
+// RotatePoint and AngleOfDeg turn degrees into radians with π cut to 14 digits, and AngleOf
+// adds a full turn of the same precision. The ellipse routines and the arc end points use π in
+// full. Both are kept: stored drawings and the host's arcs were measured that way, and the
+// difference shows in the last digits that FloatToText writes.
+constexpr double kPi14 = 3.14159265358979;
+constexpr double kDegToRad14 = kPi14 / 180;
+constexpr double kFullTurn14 = 6.28318530717958;
+constexpr double kPi = std::numbers::pi;
+
+// Below this a vector has no direction.
+constexpr double kZeroVector = 1e-14;
+// Reals this close are equal; points this close to a line are on it; also the smallest circle.
+constexpr double kSameTolerance = 1e-10;
+
+// The ellipse routines measure an arc as this many pieces of circles, whatever its size.
+constexpr int kEllipseSteps = 3600;
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+bool IsCircle(double f) { return std::fabs(f - 1) <= kSameTolerance; }
+
+// The sweep from sa to ea counter-clockwise in degrees; sa = ea is no sweep, not a full turn.
+double SweepDeg(double sa, double ea) {
+  const double sweep = ea - sa;
+  return sweep < 0 ? sweep + 360 : sweep;
+}
+
+// E(θ) of the ellipse about (cx, cy); θ in radians, the tilt in degrees.
+Point EllipsePoint(double cx, double cy, double r, double f, double t, double theta) {
+  Point p;
+  RotatePoint(cx + r * std::cos(theta), cy + r * f * std::sin(theta), cx, cy, t, p.x, p.y);
+  return p;
+}
+
+// The parameter (radians) of a point of the ellipse: turned back by the tilt and stretched
+// back to the circle.
+double EllipseParameter(double x, double y, double cx, double cy, double f, double t) {
+  double u = 0;
+  double v = 0;
+  RotatePoint(x - cx, y - cy, 0, 0, -t, u, v);
+  return AngleOf(u, v / f);
+}
+
+struct Circle {
+  Point c;
+  double r = 0;
+};
+
+bool CircleThrough(const Point& p0, const Point& p1, const Point& p2, Circle& circle) {
+  double sa = 0;
+  double ea = 0;
+  bool ccw = false;
+  return CircleBy3Points(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, circle.c.x, circle.c.y, circle.r, sa,
+                         ea, ccw);
+}
+
+}  // namespace
+
+void SwapReal(double& a, double& b) {
+  const double t = a;
+  a = b;
+  b = t;
+}
+
+double RotateX(double x, double y, double cx, double cy, double angle) {
+  return cx + std::cos(angle) * (x - cx) - std::sin(angle) * (y - cy);
+}
+
+double RotateY(double x, double y, double cx, double cy, double angle) {
+  return cy + std::sin(angle) * (x - cx) + std::cos(angle) * (y - cy);
+}
+
+void RotatePoint(double x, double y, double cx, double cy, double angleDeg, double& outX,
+                 double& outY) {
+  const double a = angleDeg * kDegToRad14;
+  outX = RotateX(x, y, cx, cy, a);
+  outY = RotateY(x, y, cx, cy, a);
+}
+
+double AngleOf(double dx, double dy) {
+  if (std::fabs(dx) < kZeroVector && std::fabs(dy) < kZeroVector) return 0;
+  const double a = std::atan2(dy, dx);
+  // A direction a hair below the x axis is the x axis, not almost a full turn.
+  if (IsSame(a, 0)) return 0;
+  return a < 0 ? a + kFullTurn14 : a;
+}
+
+double AngleOfDeg(double dx, double dy) { return AngleOf(dx, dy) / kDegToRad14; }
+
+double Distance(double x1, double y1, double x2, double y2) {
+  return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+}
+
+bool IsSame(double a, double b) { return std::fabs(a - b) <= kSameTolerance; }
+
+double PointLineDistance(double x1, double y1, double x2, double y2, double px, double py) {
+  const double phi = AngleOf(x2 - x1, y2 - y1);
+  return std::fabs(RotateY(px, py, x1, y1, -phi) - y1);
+}
+
+bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, double y2, double& cx,
+                     double& cy, double& r, double& sa, double& ea, bool& ccw) {
+  cx = 0;
+  cy = 0;
+  r = 0;
+  sa = 0;
+  ea = 0;
+  ccw = false;
+  if (PointLineDistance(x0, y0, x1, y1, x2, y2) < kSameTolerance) return false;
+  const double d = (x2 - x1) * (y0 - y1) - (y2 - y1) * (x0 - x1);
+  if (std::fabs(d) < kSameTolerance) return false;
+
+  const double s0 = x1 * x1 + y1 * y1 - x0 * x0 - y0 * y0;
+  const double s2 = x1 * x1 + y1 * y1 - x2 * x2 - y2 * y2;
+  const double centreY = (-0.5 * (x2 - x1) * s0 + 0.5 * (x0 - x1) * s2) / d;
+  const double centreX = (0.5 * (y2 - y1) * s0 - 0.5 * (y0 - y1) * s2) / d;
+  const double radius = Distance(x0, y0, centreX, centreY);
+  if (radius < kSameTolerance) return false;
+  cx = centreX;
+  cy = centreY;
+  r = radius;
+
+  const double a0 = AngleOf(x0 - cx, y0 - cy);
+  const double a1 = AngleOf(x1 - cx, y1 - cy);
+  const double a2 = AngleOf(x2 - cx, y2 - cy);
+  ccw = true;
+  double lo = a0;
+  double hi = a2;
+  if (a0 > a2) {
+    lo = a2;
+    hi = a0;
+    ccw = false;
+  }
+  // The arc from sa to ea counter-clockwise must pass the middle point; when it lies outside
+  // [lo, hi] the arc is the other way round, across the zero direction.
+  if (lo <= a1 && a1 <= hi) {
+    sa = lo;
+    ea = hi;
+  } else {
+    sa = hi;
+    ea = lo;
+    ccw = !ccw;
+  }
+  return true;
+}
+
+double EllipseArcLength(double /*cx*/, double /*cy*/, double r, double f, double sa, double ea,
+                        double t) {
+  const double sweep = SweepDeg(sa, ea);
+  if (IsCircle(f)) return sweep / 180 * kPi * r;
+
+  const double h = sweep / 180 * kPi / kEllipseSteps;
+  double theta = sa / 180 * kPi;
+  // The length does not depend on the centre, so the ellipse is taken about the origin.
+  Point q0 = EllipsePoint(0, 0, r, f, t, theta);
+  theta += h;
+  Point q1 = EllipsePoint(0, 0, r, f, t, theta);
+  double sum = 0;
+  for (int i = 0; i < kEllipseSteps; ++i) {
+    theta += h;
+    const Point q2 = EllipsePoint(0, 0, r, f, t, theta);
+    // Each step is measured on the circle through it and the next point, so the last step
+    // looks one step past ea.
+    Circle c;
+    if (CircleThrough(q0, q1, q2, c)) {
+      double delta = AngleOf(q1.x - c.c.x, q1.y - c.c.y) - AngleOf(q0.x - c.c.x, q0.y - c.c.y);
+      if (delta < 0) delta += 2 * kPi;
+      sum += c.r * delta;
+    } else {
+      sum += Distance(q0.x, q0.y, q1.x, q1.y);
+    }
+    q0 = q1;
+    q1 = q2;
+  }
+  return sum;
+}
+
+void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
+                          double r, double f, double sa, double ea, double t, double& x,
+                          double& y) {
+  if (IsCircle(f)) {
+    const double alpha = AngleOf(px - cx, py - cy);
+    const double delta = dir < 0 ? -len / r : len / r;
+    x = cx + r * std::cos(alpha + delta);
+    y = cy + r * f * std::sin(alpha + delta);
+    return;
+  }
+
+  double theta = EllipseParameter(px, py, cx, cy, f, t);
+  double sweep = SweepDeg(sa, ea);
+  if (dir < 0) sweep = -sweep;
+  // The step is a fixed share of the whole arc, wherever on it the walk starts, so a walk and
+  // EllipseArcLength cut the arc into the same pieces.
+  const double h = sweep / 180 * kPi / kEllipseSteps;
+  const bool forward = h > 0;
+
+  double acc = 0;
+  Point q0 = EllipsePoint(cx, cy, r, f, t, theta);
+  theta += h;
+  Point q1 = EllipsePoint(cx, cy, r, f, t, theta);
+  for (int pieces = 0;;) {
+    theta += h;
+    const Point q2 = EllipsePoint(cx, cy, r, f, t, theta);
+    Circle c;
+    if (CircleThrough(q0, q1, q2, c)) {
+      const double b1 = AngleOf(q1.x - c.c.x, q1.y - c.c.y);
+      const double b0 = AngleOf(q0.x - c.c.x, q0.y - c.c.y);
+      double delta = forward ? b1 - b0 : b0 - b1;
+      if (delta < 0) delta += 2 * kPi;
+      const double piece = c.r * delta;
+      if (acc + piece >= len) {
+        const double rest = (len - acc) / c.r;
+        const double gamma = forward ? b0 + rest : b0 - rest;
+        // The point found on the little circle is put back onto the ellipse itself.
+        const Point onCircle{c.c.x + c.r * std::cos(gamma), c.c.y + c.r * std::sin(gamma)};
+        const Point p =
+            EllipsePoint(cx, cy, r, f, t, EllipseParameter(onCircle.x, onCircle.y, cx, cy, f, t));
+        x = p.x;
+        y = p.y;
+        return;
+      }
+      acc += piece;
+    } else {
+      const double piece = Distance(q0.x, q0.y, q1.x, q1.y);
+      if (acc + piece >= len) {
+        // Too flat for a circle: the point stays on the chord.
+        const double phi = AngleOf(q1.x - q0.x, q1.y - q0.y);
+        x = q0.x + (len - acc) * std::cos(phi);
+        y = q0.y + (len - acc) * std::sin(phi);
+        return;
+      }
+      acc += piece;
+    }
+    q0 = q1;
+    q1 = q2;
+    if (++pieces == kEllipseSteps) {
+      x = q2.x;
+      y = q2.y;
+      return;
+    }
+  }
+}

@@ -1,0 +1,262 @@
+// Text to number and number to text. The readers accept exactly the forms the host writes and
+// give 0 for anything else; the writers fix the digits of every number in the exchange file.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/MyFunc.h"
+
+namespace {
+
+// Only what the user reads follows the region; the exchange file always has ".".
+char16_t gDecimalSeparator = u'.';
+char16_t gThousandsSeparator = u',';
+
+// Both roundings work on this many significant digits of the binary value, so that a value
+// such as 0.1 + 0.2 is taken as the decimal it was meant to be.
+constexpr int kWorkingDigits = 18;
+constexpr int kExchangeDigits = 15;
+constexpr int kMaxFixedDecimals = 18;
+
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// A positive finite value as 0.d1d2d3... x 10^point. An empty digit string is zero.
+struct DecimalDigits {
+  std::string digits;
+  int point = 0;
+};
+
+DecimalDigits WorkingDigits(double magnitude) {
+  DecimalDigits d;
+  if (magnitude == 0) return d;
+  // "d.ddddddddddddddddde-123": the exact conversion, so no C locale and no printf rounding.
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                                 kWorkingDigits - 1);
+  if (res.ec != std::errc()) return d;
+  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e = text.find('e');
+  if (e == std::string_view::npos || e + 2 > text.size()) return d;
+  for (std::size_t i = 0; i < e; ++i) {
+    if (text[i] != '.') d.digits.push_back(text[i]);
+  }
+  const char sign = text[e + 1];
+  const char* first = text.data() + e + 2;
+  int exponent = 0;
+  std::from_chars(first, text.data() + text.size(), exponent);
+  d.point = (sign == '-' ? -exponent : exponent) + 1;
+  return d;
+}
+
+// Keeps the first `keep` digits, rounding half away from zero on the digits there are.
+void RoundToDigits(DecimalDigits& d, int keep) {
+  if (keep >= static_cast<int>(d.digits.size())) return;
+  if (keep < 0) {
+    d.digits.clear();
+    return;
+  }
+  const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+  d.digits.resize(static_cast<std::size_t>(keep));
+  if (!up) return;
+  for (std::size_t i = d.digits.size(); i-- > 0;) {
+    if (d.digits[i] != '9') {
+      ++d.digits[i];
+      return;
+    }
+    d.digits[i] = '0';
+  }
+  // All nines (or nothing kept): the carry opens a new leading digit.
+  d.digits.insert(d.digits.begin(), '1');
+  ++d.point;
+}
+
+void DropTrailingZeros(std::string& digits) {
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+}
+
+// The digit at 0-based position i of 0.d1d2d3..., zeros before and after the digits there are.
+char DigitAt(const std::string& digits, int i) {
+  if (i < 0 || i >= static_cast<int>(digits.size())) return '0';
+  return digits[static_cast<std::size_t>(i)];
+}
+
+std::u16string NonFiniteText(double v) {
+  std::u16string s = std::signbit(v) ? u"-" : u"";
+  s += std::isnan(v) ? u"NAN" : u"INF";
+  return s;
+}
+
+}  // namespace
+
+int StrToIntZ(std::u16string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == u' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  bool hex = false;
+  if (i < s.size() && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) {
+    hex = true;
+    i += 1;
+  } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= s.size()) return 0;  // no digits at all
+
+  // Digits are counted in a wider type and refused as soon as they leave the range, so any
+  // number of leading zeros is fine and no length of text can overflow.
+  std::uint64_t value = 0;
+  if (hex) {
+    for (; i < s.size(); ++i) {
+      const int digit = HexDigitValue(s[i]);
+      if (digit < 0) return 0;
+      value = value * 16 + static_cast<std::uint64_t>(digit);
+      if (value > 0xFFFFFFFFu) return 0;
+    }
+    // The 32-bit pattern, so "$FFFFFFFF" is -1; unsigned arithmetic wraps where int cannot.
+    const std::uint32_t pattern = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
+  }
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return 0;
+    value = value * 10 + static_cast<std::uint64_t>(s[i] - u'0');
+    if (value > limit) return 0;
+  }
+  const std::int64_t signedValue =
+      negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  return static_cast<std::int32_t>(signedValue);
+}
+
+std::u16string IntToText(int v) {
+  char buf[16];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return Widen(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+}
+
+double StrToFloatZ(std::u16string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == u' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  if (i >= s.size()) return 0;
+
+  // The text is checked here and rebuilt in the one form from_chars takes: it accepts no "+"
+  // and needs a digit before the exponent, while "5.", ".5", "." and "e5" are all valid here.
+  std::string mantissa;
+  bool anyDigit = false;
+  while (i < s.size() && IsDigit(s[i])) {
+    mantissa.push_back(static_cast<char>(s[i++]));
+    anyDigit = true;
+  }
+  if (i < s.size() && s[i] == u'.') {
+    ++i;
+    std::string fraction;
+    while (i < s.size() && IsDigit(s[i])) {
+      fraction.push_back(static_cast<char>(s[i++]));
+      anyDigit = true;
+    }
+    if (!fraction.empty()) mantissa += "." + fraction;
+  }
+  std::string exponent;
+  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+    ++i;
+    exponent = "e";
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+      exponent.push_back(static_cast<char>(s[i++]));
+    const std::size_t firstDigit = i;
+    while (i < s.size() && IsDigit(s[i])) exponent.push_back(static_cast<char>(s[i++]));
+    if (i == firstDigit) return 0;
+  }
+  if (i != s.size()) return 0;
+  if (!anyDigit) return 0;  // "." or "e5": valid, and nothing but zero
+
+  const std::string text = (negative ? "-" : "") + (mantissa.empty() ? "0" : mantissa) + exponent;
+  double value = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+  // Out of range gives 0 like any invalid number: an infinity must never reach the drawing.
+  // A value too small for a double is also reported out of range; 0 is right for it too.
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value)) {
+    return 0;
+  }
+  return value;
+}
+
+std::u16string FloatToText(double v) {
+  if (v == 0) return u"0";
+  if (!std::isfinite(v)) return NonFiniteText(v);
+
+  DecimalDigits d = WorkingDigits(std::fabs(v));
+  RoundToDigits(d, kExchangeDigits);
+  DropTrailingZeros(d.digits);
+  if (d.digits.empty()) return u"0";
+
+  std::string out = v < 0 ? "-" : "";
+  const int e = d.point;
+  const int count = static_cast<int>(d.digits.size());
+  // The switch points of %.15g; only the exponent is written the host's way.
+  if (e >= -3 && e <= kExchangeDigits) {
+    if (e <= 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-e), '0');
+      out += d.digits;
+    } else {
+      for (int k = 0; k < e; ++k) out.push_back(DigitAt(d.digits, k));
+      if (count > e) out += "." + d.digits.substr(static_cast<std::size_t>(e));
+    }
+  } else {
+    out.push_back(d.digits[0]);
+    if (count > 1) out += "." + d.digits.substr(1);
+    out += "E" + std::to_string(e - 1);
+  }
+  return Widen(out);
+}
+
+std::u16string FloatToFixedN(int n, double v) {
+  if (n < 0) n = 0;
+  if (n > kMaxFixedDecimals) n = kMaxFixedDecimals;
+  if (!std::isfinite(v)) return NonFiniteText(v);
+
+  DecimalDigits d = WorkingDigits(std::fabs(v));
+  RoundToDigits(d, d.point + n);
+  DropTrailingZeros(d.digits);
+
+  std::u16string out;
+  if (v < 0 && !d.digits.empty()) out.push_back(u'-');  // never "-0.000"
+  const int integerDigits = d.point > 0 ? d.point : 1;
+  for (int k = 0; k < integerDigits; ++k) {
+    out.push_back(static_cast<char16_t>(DigitAt(d.digits, d.point - integerDigits + k)));
+    const int left = integerDigits - 1 - k;
+    // A region without a thousands separator reports none (0).
+    if (left > 0 && left % 3 == 0 && gThousandsSeparator != 0) out.push_back(gThousandsSeparator);
+  }
+  if (n > 0) {
+    out.push_back(gDecimalSeparator);
+    for (int k = 0; k < n; ++k)
+      out.push_back(static_cast<char16_t>(DigitAt(d.digits, d.point + k)));
+  }
+  return out;
+}
+
+void SetNumberSeparators(char16_t decimalSeparator, char16_t thousandsSeparator) {
+  gDecimalSeparator = decimalSeparator;
+  gThousandsSeparator = thousandsSeparator;
+}

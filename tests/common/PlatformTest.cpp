@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "common/MyFunc.h"
+#include "support/Snippet.h"
+
+namespace {
+
+TEST(FileExistsSafe, OnlyFilesCount) {
+  TempFolder folder;
+  const std::u16string file = folder.File(u"JWC_TEMP.TXT");
+  WriteBytes(file, "hq\r\n");
+  EXPECT_TRUE(FileExistsSafe(file));
+  EXPECT_FALSE(FileExistsSafe(folder.File(u"missing.txt")));
+  EXPECT_FALSE(FileExistsSafe(folder.Dir()));
+  EXPECT_FALSE(FileExistsSafe(folder.File(u"no such folder/JWC_TEMP.TXT")));
+  EXPECT_FALSE(FileExistsSafe(u""));
+}
+
+TEST(FileExistsSafe, NamesOutsideAscii) {
+  TempFolder folder;
+  const std::u16string file = folder.File(u"破線な曲線\U0001F600.dat");
+  WriteBytes(file, "x");
+  EXPECT_TRUE(FileExistsSafe(file));
+}
+
+TEST(FileExistsSafe, LinkCountsByItsTarget) {
+  TempFolder folder;
+  const std::u16string target = folder.File(u"target.txt");
+  WriteBytes(target, "x");
+  std::error_code ec;
+  std::filesystem::create_symlink(folder.Path() / "target.txt", folder.Path() / "good", ec);
+  std::filesystem::create_symlink(folder.Path() / "gone.txt", folder.Path() / "dangling", ec);
+  std::filesystem::create_directory_symlink(folder.Path(), folder.Path() / "folder", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_TRUE(FileExistsSafe(folder.File(u"good")));
+  EXPECT_FALSE(FileExistsSafe(folder.File(u"dangling")));
+  EXPECT_FALSE(FileExistsSafe(folder.File(u"folder")));
+}
+
+TEST(DeleteFileSafe, DeletesAFile) {
+  TempFolder folder;
+  const std::u16string file = folder.File(u"JWC_TEMP.TXT");
+  WriteBytes(file, "hd\r\n");
+  EXPECT_TRUE(DeleteFileSafe(file));
+  EXPECT_FALSE(FileExistsSafe(file));
+}
+
+TEST(DeleteFileSafe, RefusalsGiveFalse) {
+  TempFolder folder;
+  const std::u16string subFolder = folder.File(u"sub");
+  std::filesystem::create_directory(folder.Path() / "sub");
+  EXPECT_FALSE(DeleteFileSafe(u""));
+  EXPECT_FALSE(DeleteFileSafe(folder.File(u"missing.txt")));
+  EXPECT_FALSE(DeleteFileSafe(folder.File(u"no such folder/JWC_TEMP.TXT")));
+  // An empty folder is not a file and stays.
+  EXPECT_FALSE(DeleteFileSafe(subFolder));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "sub"));
+}
+
+class EscapeProbe : public testing::Test {
+ protected:
+  void TearDown() override { SetEscapeProbe({}); }
+};
+
+TEST_F(EscapeProbe, UpUntilAProbeSaysDown) {
+  EXPECT_FALSE(EscapePressed());
+  int asked = 0;
+  SetEscapeProbe([&asked] {
+    ++asked;
+    return true;
+  });
+  EXPECT_TRUE(EscapePressed());
+  EXPECT_TRUE(EscapePressed());
+  EXPECT_EQ(asked, 2);  // asked each time, nothing cached
+  SetEscapeProbe({});
+  EXPECT_FALSE(EscapePressed());
+}
+
+TEST(MakeRGB, RedInTheLowestByte) {
+  EXPECT_EQ(MakeRGB(0, 0, 0), 0);
+  EXPECT_EQ(MakeRGB(255, 0, 0), 0x0000FF);
+  EXPECT_EQ(MakeRGB(0, 255, 0), 0x00FF00);
+  EXPECT_EQ(MakeRGB(0, 0, 255), 0xFF0000);
+  EXPECT_EQ(MakeRGB(1, 2, 3), 0x030201);
+  EXPECT_EQ(MakeRGB(256, 0, 0), 0x000100);  // no masking
+}
+
+TEST(ExecutableDir, FolderOfThisTestWithTrailingSeparator) {
+  const std::u16string dir = ExecutableDir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), static_cast<char16_t>(std::filesystem::path::preferred_separator));
+  EXPECT_TRUE(FileExistsSafe(dir + u"test_common"));
+}
+
+}  // namespace

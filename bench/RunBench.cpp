@@ -1,0 +1,175 @@
+// The curve walk on a long chain: measuring and dividing a chain of lines and arcs stored in
+// shuffled order, with the joint index and with the scan of the whole end-point list.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "tool/Unit1.h"
+
+namespace {
+
+// A chain of `elements` lines and circular arcs, every fourth an arc turning left or right,
+// half the lines stored backwards, all stored in shuffled order. Indicated point 1 is the
+// chain's start.
+std::unique_ptr<TJGdata> Chain(int elements) {
+  std::mt19937 random(208);
+  std::uniform_real_distribution<double> length(0.5, 3), sweep(20, 90), radius(1, 5);
+  std::bernoulli_distribution coin(0.5);
+  std::vector<TJwwEntLine> lines;
+  std::vector<TJwwEntArc> arcs;
+  double x = 0, y = 0, heading = 0;  // heading in degrees
+  for (int i = 0; i < elements; ++i) {
+    if (i % 4 == 3) {
+      const double r = radius(random), turn = sweep(random);
+      const bool left = coin(random);
+      const double side = left ? 90 : -90;
+      const double cx = x + r * std::cos((heading + side) * std::numbers::pi / 180);
+      const double cy = y + r * std::sin((heading + side) * std::numbers::pi / 180);
+      const double from = heading - side;  // direction from the centre to where we are
+      TJwwEntArc a;
+      a.cx = cx;
+      a.cy = cy;
+      a.cr = r;
+      a.he = 1;
+      // Arcs run counter-clockwise, so a right turn is stored from its far end.
+      a.sa = left ? from : from - turn;
+      a.ea = left ? from + turn : from;
+      const double to = left ? a.ea : a.sa;
+      x = cx + r * std::cos(to * std::numbers::pi / 180);
+      y = cy + r * std::sin(to * std::numbers::pi / 180);
+      heading += left ? turn : -turn;
+      arcs.push_back(a);
+    } else {
+      const double l = length(random);
+      TJwwEntLine e;
+      e.x1 = x;
+      e.y1 = y;
+      x += l * std::cos(heading * std::numbers::pi / 180);
+      y += l * std::sin(heading * std::numbers::pi / 180);
+      e.x2 = x;
+      e.y2 = y;
+      if (coin(random)) {
+        std::swap(e.x1, e.x2);
+        std::swap(e.y1, e.y2);
+      }
+      lines.push_back(e);
+      heading += std::uniform_real_distribution<double>(-30, 30)(random);
+    }
+  }
+  std::shuffle(lines.begin(), lines.end(), random);
+  std::shuffle(arcs.begin(), arcs.end(), random);
+  auto jg = std::make_unique<TJGdata>();
+  for (const TJwwEntLine& e : lines) {
+    jg->SetEntNo(1, jg->EntLineN);
+    jg->EntLine.push_back(e);
+    ++jg->EntLineN;
+  }
+  for (const TJwwEntArc& a : arcs) {
+    jg->SetEntNo(3, jg->EntArcN);
+    jg->EntArc.push_back(a);
+    ++jg->EntArcN;
+  }
+  jg->IPoints[1] = TJwwIndPoint{true, 0, 0, 0};
+  jg->S_Init();
+  return jg;
+}
+
+struct Prepared {
+  TDashRun run;
+  std::vector<int> walkedByIndex;  // the order the index walks, to hold the scan to it
+  std::vector<TPntField2> dashesByIndex;
+};
+
+Prepared& PreparedChain(int elements) {
+  static std::map<int, std::unique_ptr<Prepared>> cache;
+  std::unique_ptr<Prepared>& p = cache[elements];
+  if (!p) {
+    p = std::make_unique<Prepared>();
+    p->run.JG = Chain(elements);
+    p->run.ListEndPoints();
+    p->run.LenA = p->run.MeasureCurve(0, 0);
+    p->walkedByIndex = p->run.Walked;
+    p->run.pt.n = 2;
+    p->run.pt.p[1] = 1;
+    p->run.pt.p[2] = 0.5;
+    p->run.pt.ptn = 1.5;
+    p->run.ResetEndPointFlags();
+    int count = 0;
+    double ex = 0, ey = 0;
+    p->run.DivideCurve(0, 0, 0, count, p->dashesByIndex, ex, ey);
+  }
+  return *p;
+}
+
+TJointSearch SearchOf(const benchmark::State& state) {
+  return state.range(1) == 0 ? TJointSearch::Index : TJointSearch::LinearScan;
+}
+
+void CheckWalk(benchmark::State& state, const Prepared& p, const TDashRun& run) {
+  if (run.Walked != p.walkedByIndex) state.SkipWithError("the two searches walked differently");
+  if (static_cast<int>(run.Walked.size()) != state.range(0))
+    state.SkipWithError("the walk did not follow the whole chain");
+}
+
+void BM_MeasureCurve(benchmark::State& state) {
+  Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
+  TDashRun& run = p.run;
+  run.JointSearch = SearchOf(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.ResetEndPointFlags();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(run.MeasureCurve(0, 0));
+  }
+  CheckWalk(state, p, run);
+  run.JointSearch = TJointSearch::Index;
+  state.counters["elements"] = static_cast<double>(state.range(0));
+}
+
+void BM_DivideCurve(benchmark::State& state) {
+  Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
+  TDashRun& run = p.run;
+  run.JointSearch = SearchOf(state);
+  std::vector<TPntField2> list;
+  int count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.ResetEndPointFlags();
+    state.ResumeTiming();
+    double ex = 0, ey = 0;
+    run.DivideCurve(0, 0, 0, count, list, ex, ey);
+    benchmark::DoNotOptimize(list.data());
+  }
+  CheckWalk(state, p, run);
+  if (list.size() != p.dashesByIndex.size() ||
+      !std::equal(
+          list.begin(), list.end(), p.dashesByIndex.begin(),
+          [](const TPntField2& a, const TPntField2& b) { return a.x == b.x && a.y == b.y; }))
+    state.SkipWithError("the two searches divided differently");
+  run.JointSearch = TJointSearch::Index;
+  state.counters["dashes"] = count;
+}
+
+// range(0): elements in the chain; range(1): 0 the joint index, 1 the linear scan.
+BENCHMARK(BM_MeasureCurve)
+    ->ArgsProduct({{1000, 10000, 100000}, {0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureCurve)
+    ->ArgsProduct({{1000, 10000, 100000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_DivideCurve)->ArgsProduct({{1000, 10000, 100000}, {0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DivideCurve)
+    ->ArgsProduct({{1000, 10000, 100000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

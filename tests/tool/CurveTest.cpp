@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "tests/tool/RunSnippet.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct LengthCase {
+  const char* name;
+  std::u16string_view snippet;
+  double want;
+};
+
+// Lengths measured from indicated point 1 ("hp1").
+const LengthCase kLengthCases[] = {
+    {"SingleLineFromItsStart", u"hp1 0 0\n0 0 10 0\n", 10},
+    {"HalfWayTakesTheStartEndAndMeasuresHalf", u"hp1 5 0\n0 0 10 0\n", 5},
+    {"BeyondTheEndCountsTheExtension", u"hp1 -2 0\n0 0 10 0\n", 12},
+    {"PointBesideTheLineIsProjected", u"hp1 3 5\n0 0 10 0\n", 7},
+    {"TwoJoinedLines", u"hp1 0 0\n0 0 10 0\n10 0 10 5\n", 15},
+    {"SecondLineEnteredAtItsEnd", u"hp1 0 0\n0 0 10 0\n10 5 10 0\n", 15},
+    {"OtherColourStopsTheChain", u"hp1 0 0\nlc1\n0 0 10 0\nlc2\n10 0 10 5\n", 10},
+    {"OtherLayerStopsTheChain", u"hp1 0 0\nly1\n0 0 10 0\nly2\n10 0 10 5\n", 10},
+    {"OtherGroupStopsTheChain", u"hp1 0 0\nlg1\n0 0 10 0\nlg2\n10 0 10 5\n", 10},
+    {"OtherLineTypeStopsTheChain", u"hp1 0 0\nlt1\n0 0 10 0\nlt2\n10 0 10 5\n", 10},
+    {"OtherWidthGoesOn", u"hp1 0 0\nlw1\n0 0 10 0\nlw5\n10 0 10 5\n", 15},
+    {"EndsExactly1e-10ApartJoin", u"hp1 -10 0\n-10 0 0 0\n1E-10 0 1E-10 10\n", 20},
+    {"EndsFurtherApartDoNotJoin", u"hp1 -10 0\n-10 0 0 0\n2E-10 0 2E-10 10\n", 10},
+    {"ClosedLoopIsMeasuredOnce", u"hp1 0 0\n0 0 10 0\n10 0 10 10\n10 10 0 10\n0 10 0 0\n", 40},
+    {"InnerJointWalksAwayFromIt", u"hp1 10 1\n0 0 10 0\n10 0 20 0\n20 0 30 0\n", 10},
+    {"LowerIndexLineWinsAtABranch", u"hp1 0 0\n0 0 10 0\n10 0 10 5\n10 0 20 0\n", 15},
+    {"LineWinsOverAnEarlierArc", u"hp1 0 0\n0 0 10 0\nci 20 0 10 180 360 1 0\n10 0 10 5\n", 15},
+    {"ClosedArcIsNoCurve", u"hp1 10 0\nci 0 0 10 0 360 1 0\n", 0},
+    {"HalfCircleFromItsStart", u"hp1 10 0\nci 0 0 10 0 180 1 0\n", 10 * kPi},
+    {"HalfCircleFromItsEnd", u"hp1 -10 0\nci 0 0 10 0 180 1 0\n", 10 * kPi},
+    {"ArcEnteredAtItsEndFromInside", u"hp1 -7.0710678 7.0710678\nci 0 0 10 0 180 1 0\n", 7.5 * kPi},
+    {"ArcEnteredAtItsEndAfterALine", u"hp1 0 0\n0 0 10 0\nci 20 0 10 90 180 1 0\n", 10 + 5 * kPi},
+    {"NothingSelected", u"hp1 0 0\n", 0},
+};
+
+TEST(MeasureCurve, LengthFromIndicatedPoint) {
+  for (const LengthCase& c : kLengthCases) {
+    SCOPED_TRACE(c.name);
+    TDashRun run;
+    LoadSnippet(run, c.snippet);
+    EXPECT_NEAR(MeasureFromPoint1(run), c.want, 1e-9);
+  }
+}
+
+TEST(MeasureCurve, HalfEllipseIsHalfItsPerimeterAtAnyTilt) {
+  // Radius 2, flatness 0.5: half the perimeter is about 4.8442 whichever way it is turned.
+  for (std::u16string_view snippet :
+       {u"hp1 2 0\nci 0 0 2 0 180 0.5 0\n", u"hp1 1.7320508 1\nci 0 0 2 0 180 0.5 30\n",
+        u"hp1 -1.7320508 -1\nci 0 0 2 0 180 0.5 30\n"}) {
+    TDashRun run;
+    LoadSnippet(run, snippet);
+    EXPECT_NEAR(MeasureFromPoint1(run), 4.8442, 1e-3);
+  }
+}
+
+TEST(ListEndPoints, LinesFirstThenOpenArcsInPairs) {
+  TDashRun run;
+  LoadSnippet(run,
+              u"ci 0 0 10 0 90 1 0\n"
+              u"ci 0 0 5 0 360 1 0\n"  // closed
+              u"ci 0 0 0 0 90 1 0\n"   // no radius
+              u"ci 0 0 5 0 90 0 0\n"   // no flatness
+              u"ci 0 0 5 0 90 -1 0\n"  // negative flatness
+              u"lc3\nlw2\n1 2 3 4\n");
+  ASSERT_EQ(run.pn, 4);
+  const TPntField& a = run.pnt[0];
+  EXPECT_EQ(a.t1, 0);
+  EXPECT_EQ(a.t2, 0);
+  EXPECT_EQ(a.n, 0);
+  EXPECT_EQ(a.col, 3);
+  EXPECT_EQ(a.wid, 2);
+  EXPECT_TRUE(a.fl);
+  EXPECT_DOUBLE_EQ(run.pnt[1].x, 3);
+  EXPECT_DOUBLE_EQ(run.pnt[1].y, 4);
+  EXPECT_EQ(run.pnt[2].t1, 1);
+  EXPECT_EQ(run.pnt[2].n, 0);
+  EXPECT_NEAR(run.pnt[2].x, 10, 1e-12);
+  EXPECT_NEAR(run.pnt[3].y, 10, 1e-12);
+  EXPECT_EQ(run.pnt[3].t2, 1);
+}
+
+TEST(MeasureCurve, TakesTheStartElementsAttributesAndConsumesTheChain) {
+  TDashRun run;
+  LoadSnippet(run, u"hp1 0 0\nlg2\nly3\nlc4\nlt5\nlw6\n0 0 10 0\nlw7\n10 0 20 0\n30 0 40 0\n");
+  MeasureFromPoint1(run);
+  EXPECT_EQ(run.at1, 2);
+  EXPECT_EQ(run.at2, 3);
+  EXPECT_EQ(run.at3, 4);
+  EXPECT_EQ(run.at4, 5);
+  EXPECT_EQ(run.at5, 6);
+  const std::vector<bool> usable = {false, false, false, false, true, true};
+  for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+}
+
+TEST(MeasureCurve, EmptyListLeavesStatusAndAttributesAlone) {
+  TDashRun run;
+  LoadSnippet(run, u"hp1 0 0\n");
+  run.at1 = 9;
+  run.LabelM = u"x";
+  EXPECT_EQ(run.MeasureCurve(0, 0), 0);
+  EXPECT_EQ(run.at1, 9);
+  EXPECT_EQ(run.LabelM, u"x");
+}
+
+TEST(MeasureCurve, PaintsItsStatusTexts) {
+  TDashRun run;
+  std::vector<std::u16string> shown;
+  run.Sinks.ShowStatus = [&](const std::u16string& s) { shown.push_back(s); };
+  LoadSnippet(run, u"hp1 0 0\n0 0 10 0\n");
+  MeasureFromPoint1(run);
+  EXPECT_EQ(shown,
+            (std::vector<std::u16string>{u"端点を検索中です", u"", u"連続線を検索中です", u""}));
+}
+
+// A tangle of short lines and arcs on a coarse grid: many joints shared by several ends, and
+// ends just inside and just outside the tolerance, so that branches and refusals are
+// everywhere.
+std::u16string Tangle(unsigned seed, int elements, int colours) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> cell(0, 6), colour(1, colours), nudge(0, 3);
+  const double nudges[] = {0, 1e-10, -0.9e-10, 3e-10};
+  std::u16string text = u"hp1 0 0\n";
+  for (int i = 0; i < elements; ++i) {
+    text += u"lc" + IntToText(colour(random)) + u"\n";
+    const double x1 = cell(random) + nudges[nudge(random)], y1 = cell(random);
+    const double x2 = cell(random), y2 = cell(random) + nudges[nudge(random)];
+    if (i % 5 == 4) {
+      text += u"ci " + FloatToText(x1) + u" " + FloatToText(y1) + u" 1 " + IntToText(90 * (i % 4)) +
+              u" " + IntToText(90 * (i % 4) + 90) + u" 1 0\n";
+    } else {
+      text += FloatToText(x1) + u" " + FloatToText(y1) + u" " + FloatToText(x2) + u" " +
+              FloatToText(y2) + u"\n";
+    }
+  }
+  return text;
+}
+
+TEST(JointIndex, AnswersAsTheLinearScanDoes) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    TDashRun run;
+    LoadSnippet(run, Tangle(seed, 200, 4));
+    TJointIndex index;
+    index.Build(run.pnt, run.pn);
+    // Consume a third of the entries as a walk would, then ask at every end point.
+    for (int i = 0; i < run.pn; i += 3) run.pnt[i].fl = false;
+    for (int i = 0; i < run.pn; ++i) {
+      const TPntField& e = run.pnt[i];
+      for (int colour = 1; colour <= 4; ++colour) {
+        ASSERT_EQ(index.Find(run.pnt, e.x, e.y, 0, 0, colour, 1),
+                  FindJointLinear(run.pnt, run.pn, e.x, e.y, 0, 0, colour, 1))
+            << "entry " << i << " colour " << colour;
+      }
+    }
+  }
+}
+
+TEST(JointIndex, WalksTheSameChainsAsTheLinearScan) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::u16string text = Tangle(seed, 300, 1);
+    TDashRun indexed, scanned;
+    scanned.JointSearch = TJointSearch::LinearScan;
+    LoadSnippet(indexed, text);
+    LoadSnippet(scanned, text);
+    EXPECT_EQ(MeasureFromPoint1(indexed), MeasureFromPoint1(scanned));
+    EXPECT_EQ(indexed.Walked, scanned.Walked);
+  }
+}
+
+TEST(JointIndex, FarAwayCoordinatesStillJoin) {
+  TDashRun run;
+  LoadSnippet(run, u"hp1 1E300 0\n1E300 0 1E300 5\n1E300 5 1E300 7\n");
+  EXPECT_EQ(MeasureFromPoint1(run), 7);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+#include "tests/tool/RunSnippet.h"
+
+namespace {
+
+struct DivideCase {
+  const char* name;
+  std::u16string_view snippet;  // the curve starts at indicated point 1
+  TLinePitch pattern;
+  double offset;
+  std::vector<TPntField2> want;
+  TPntField2 end;  // the far end of the curve
+};
+
+const std::u16string_view kLine12 = u"hp1 0 0\n0 0 12 0\n";
+const std::u16string_view kLine10 = u"hp1 0 0\n0 0 10 0\n";
+const std::u16string_view kLine5 = u"hp1 0 0\n0 0 5 0\n";
+const std::u16string_view kCorner = u"hp1 0 0\n0 0 2 0\n2 0 2 10\n";
+
+std::vector<TPntField2> OnXAxis(std::initializer_list<double> xs) {
+  std::vector<TPntField2> points;
+  for (double x : xs) points.push_back({x, 0});
+  return points;
+}
+
+const DivideCase kDivideCases[] = {
+    {"EndsInsideASolidPart",
+     kLine12,
+     Pattern({3, 2}),
+     0,
+     OnXAxis({0, 3, 5, 8, 10, 12, 12}),
+     {12, 0}},
+    {"BreakOnTheEndLeavesADot",
+     kLine10,
+     Pattern({3, 2}),
+     0,
+     OnXAxis({0, 3, 5, 8, 10, 10, 10}),
+     {10, 0}},
+    {"ZeroSolidsAreDots", kLine5, Pattern({0, 2}), 0, OnXAxis({0, 0, 2, 2, 4, 4}), {5, 0}},
+    {"SolidPartTurnsTheCorner",
+     kCorner,
+     Pattern({3, 2}),
+     0,
+     {{0, 0}, {2, 0}, {2, 0}, {2, 1}, {2, 3}, {2, 6}, {2, 8}, {2, 10}, {2, 10}},
+     {2, 10}},
+    {"OffsetLengthensTheFirstSolidOnly",
+     kCorner,
+     Pattern({3, 2}),
+     1,
+     {{0, 0}, {2, 0}, {2, 0}, {2, 2}, {2, 4}, {2, 7}, {2, 9}, {2, 10}, {2, 10}},
+     {2, 10}},
+    {"OffsetBeforeDotsIsABlank",
+     kLine5,
+     Pattern({0, 2}),
+     1,
+     OnXAxis({0, 0, 1, 1, 3, 3, 5, 5}),
+     {5, 0}},
+    {"NothingAtAJointInsideABlank",
+     u"hp1 0 0\n0 0 4 0\n4 0 10 0\n",
+     Pattern({3, 2}),
+     0,
+     OnXAxis({0, 3, 5, 8, 10, 10, 10}),
+     {10, 0}},
+    {"WidthChangeDoesNotStopTheDivision",
+     u"hp1 0 0\nlw1\n0 0 4 0\nlw2\n4 0 10 0\n",
+     Pattern({3, 2}),
+     0,
+     OnXAxis({0, 3, 5, 8, 10, 10, 10}),
+     {10, 0}},
+    {"LongerPattern",
+     kLine12,
+     Pattern({1, 1, 0, 2}),
+     0,
+     OnXAxis({0, 1, 2, 2, 4, 5, 6, 6, 8, 9, 10, 10, 12, 12, 12}),
+     {12, 0}},
+    {"TinyFirstSolidIsNoDotAbove1e-14",
+     kLine5,
+     Pattern({1e-12, 2}),
+     0,
+     OnXAxis({0, 1e-12, 2, 2, 4, 4}),
+     {5, 0}},
+};
+
+TEST(DivideCurve, DashPoints) {
+  for (const DivideCase& c : kDivideCases) {
+    SCOPED_TRACE(c.name);
+    TDashRun run;
+    LoadSnippet(run, c.snippet);
+    MeasureFromPoint1(run);
+    run.ResetEndPointFlags();
+    run.pt = c.pattern;
+    int count = -1;
+    std::vector<TPntField2> list;
+    double ex = -1, ey = -1;
+    run.DivideCurve(0, 0, c.offset, count, list, ex, ey);
+    ASSERT_EQ(count, static_cast<int>(c.want.size()));
+    for (int i = 0; i < count; ++i) {
+      EXPECT_NEAR(list[i].x, c.want[i].x, 1e-9) << "point " << i;
+      EXPECT_NEAR(list[i].y, c.want[i].y, 1e-9) << "point " << i;
+    }
+    EXPECT_NEAR(ex, c.end.x, 1e-9);
+    EXPECT_NEAR(ey, c.end.y, 1e-9);
+  }
+}
+
+TEST(DivideCurve, ArcEnteredAtItsEndRunsClockwise) {
+  // A half circle of radius 10 from (10, 0) over the top to (-10, 0), started at its end.
+  TDashRun run;
+  LoadSnippet(run, u"hp1 -10 0\nci 0 0 10 0 180 1 0\n");
+  MeasureFromPoint1(run);
+  run.ResetEndPointFlags();
+  run.pt = Pattern({3, 2});
+  int count = 0;
+  std::vector<TPntField2> list;
+  double ex = 0, ey = 0;
+  run.DivideCurve(-10, 0, 0, count, list, ex, ey);
+  // Breaks every 3 and 2 along 10π ≈ 31.4: twelve of them, then the end inside a solid part.
+  ASSERT_EQ(count, 15);
+  const double along[] = {0, 3, 5, 8, 10, 13, 15, 18, 20, 23, 25, 28, 30};
+  for (int i = 0; i < 13; ++i) {
+    SCOPED_TRACE(i);
+    const double angle = std::numbers::pi - along[i] / 10;
+    EXPECT_NEAR(list[i].x, 10 * std::cos(angle), 1e-9);
+    EXPECT_NEAR(list[i].y, 10 * std::sin(angle), 1e-9);
+  }
+  EXPECT_NEAR(list[13].x, 10, 1e-9);
+  EXPECT_NEAR(list[14].y, 0, 1e-9);
+  EXPECT_NEAR(ex, 10, 1e-9);
+}
+
+TEST(DivideCurve, EllipseDashesStayOnTheEllipse) {
+  TDashRun run;
+  LoadSnippet(run, u"hp1 2 0\nci 0 0 2 0 180 0.5 0\n");
+  MeasureFromPoint1(run);
+  run.ResetEndPointFlags();
+  run.pt = Pattern({1, 0.5});
+  int count = 0;
+  std::vector<TPntField2> list;
+  double ex = 0, ey = 0;
+  run.DivideCurve(2, 0, 0, count, list, ex, ey);
+  // 4.8442 long: breaks at 1, 1.5, 2.5, 3, 4 and 4.5, then the end inside a solid part.
+  ASSERT_EQ(count, 9);
+  for (const TPntField2& p : list) {
+    EXPECT_NEAR(p.x * p.x / 4 + p.y * p.y, 1, 1e-6);
+    EXPECT_GE(p.y, -1e-9);
+  }
+  for (int i = 1; i < 8; ++i) EXPECT_LT(list[i].x, list[i - 1].x);  // counter-clockwise
+  EXPECT_EQ(list[8].x, list[7].x);
+  EXPECT_NEAR(ex, -2, 1e-9);
+}
+
+TEST(DivideCurve, ConsumesTheDividedChainOnly) {
+  TDashRun run;
+  LoadSnippet(run, u"hp1 0 0\n0 0 10 0\n10 0 20 0\nlc5\n20 0 30 0\n");
+  MeasureFromPoint1(run);
+  run.ResetEndPointFlags();
+  run.pt = Pattern({3, 2});
+  int count = 0;
+  std::vector<TPntField2> list;
+  double ex = 0, ey = 0;
+  run.DivideCurve(0, 0, 0, count, list, ex, ey);
+  const std::vector<bool> usable = {false, false, false, false, true, true};
+  for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+  EXPECT_EQ(ex, 20);
+}
+
+TEST(DivideCurve, EmptyListWritesNothing) {
+  TDashRun run;
+  LoadSnippet(run, u"hp1 0 0\n");
+  run.pt = Pattern({3, 2});
+  int count = -1;
+  std::vector<TPntField2> list(3);
+  double ex = 7, ey = 7;
+  run.DivideCurve(0, 0, 0, count, list, ex, ey);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ex, 0);
+  EXPECT_EQ(ey, 0);
+}
+
+TEST(DivideCurve, RefusesPatternsThatWouldNeverEnd) {
+  for (const TLinePitch& pattern :
+       {Pattern({3, 0}), Pattern({-1, 2}), Pattern({0, 0}), TLinePitch{}}) {
+    TDashRun run;
+    LoadSnippet(run, kLine10);
+    run.pt = pattern;
+    int count = -1;
+    std::vector<TPntField2> list;
+    double ex = 0, ey = 0;
+    run.DivideCurve(0, 0, 0, count, list, ex, ey);
+    EXPECT_EQ(count, 0);
+  }
+}
+
+TEST(DivideCurve, PaintsItsStatusTexts) {
+  TDashRun run;
+  LoadSnippet(run, kLine10);
+  std::vector<std::u16string> shown;
+  run.Sinks.ShowStatus = [&](const std::u16string& s) { shown.push_back(s); };
+  run.pt = Pattern({3, 2});
+  int count = 0;
+  std::vector<TPntField2> list;
+  double ex = 0, ey = 0;
+  run.DivideCurve(0, 0, 0, count, list, ex, ey);
+  EXPECT_EQ(shown,
+            (std::vector<std::u16string>{u"分割開始点を検索中です", u"連続線を検索中です", u""}));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "tests/tool/RunSnippet.h"
+
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+// Measures the curve from indicated point 1, accepts the pattern as OK would and writes the
+// output, which stays in the store's buffer.
+Lines Output(TDashRun& run, const TempFolder& folder, std::u16string_view snippet,
+             const TLinePitch& pattern, int hosei, int selA = 0) {
+  LoadSnippet(run, snippet);
+  MeasureFromPoint1(run);
+  run.ExeDir = folder.Dir();
+  run.pt = pattern;
+  run.hosei = hosei;
+  run.selA = selA;
+  run.RunGaibuProc();
+  return OutputLines(*run.JG);
+}
+
+Lines Output(std::u16string_view snippet, const TLinePitch& pattern, int hosei, int selA = 0) {
+  TempFolder folder;
+  TDashRun run;
+  return Output(run, folder, snippet, pattern, hosei, selA);
+}
+
+Lines Joined(Lines head, const Lines& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+const Lines kHead = {u"hd", u"lg0", u"ly0", u"lc2", u"pn2", u"lt1"};
+const std::u16string_view kLine12 = u"hp1 0 0\nlg0\nly0\nlc2\nlt1\n0 0 12 0\n";
+const std::u16string_view kLine10 = u"hp1 0 0\nlg0\nly0\nlc2\nlt1\n0 0 10 0\n";
+const std::u16string_view kLine13 = u"hp1 0 0\nlg0\nly0\nlc2\nlt1\n0 0 13 0\n";
+const std::u16string_view kLine5 = u"hp1 0 0\nlg0\nly0\nlc2\nlt1\n0 0 5 0\n";
+const std::u16string_view kCorner = u"hp1 0 0\nlg0\nly0\nlc2\nlt1\n0 0 2 0\n2 0 2 10\n";
+const std::u16string_view kCornerWithZeroLine =
+    u"hp1 0 0\nlg0\nly0\nlc2\nlt1\n0 0 2 0\n2 0 2 0\n2 0 2 10\n";
+
+struct OutputCase {
+  const char* name;
+  std::u16string_view snippet;
+  TLinePitch pattern;
+  int hosei;
+  Lines dashes;  // what follows "hd" and the attribute lines
+};
+
+const OutputCase kOutputCases[] = {
+    {"EndsInASolidPart", kLine12, Pattern({3, 2}), 0, {u"0 0 3 0", u"5 0 8 0", u"10 0 12 0"}},
+    {"EndsWithADot", kLine10, Pattern({3, 2}), 0, {u"0 0 3 0", u"5 0 8 0", u"pt 10 0"}},
+    {"DotsOnly", kLine5, Pattern({0, 2}), 0, {u"pt 0 0", u"pt 2 0", u"pt 4 0"}},
+    {"BothEndsCentresThePattern",
+     kLine12,
+     Pattern({3, 2}),
+     1,
+     {u"0 0 4 0", u"6 0 9 0", u"11 0 12 0"}},
+    {"BothEndsStretchesTheLastSolid",
+     kLine13,
+     Pattern({1, 4}),
+     1,
+     {u"0 0 2.5 0", u"6.5 0 7.5 0", u"11.5 0 13 0"}},
+    {"BothEndsAddsAPointAtTheEnd",
+     kLine5,
+     Pattern({0, 2}),
+     1,
+     {u"pt 0 0", u"pt 0.5 0", u"pt 2.5 0", u"pt 4.5 0", u"pt 5 0"}},
+    {"FirstSolidTurnsTheCorner",
+     kCorner,
+     Pattern({3, 2}),
+     1,
+     {u"0 0 2 0", u"2 0 2 2", u"2 4 2 7", u"2 9 2 10"}},
+    {"ZeroLengthLineInsideASolidGivesAPoint",
+     kCornerWithZeroLine,
+     Pattern({3, 2}),
+     0,
+     {u"0 0 2 0", u"pt 2 0", u"2 0 2 1", u"2 3 2 6", u"2 8 2 10"}},
+};
+
+TEST(RunGaibuProc, DashLines) {
+  for (const OutputCase& c : kOutputCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Output(c.snippet, c.pattern, c.hosei), Joined(kHead, c.dashes));
+  }
+}
+
+TEST(RunGaibuProc, RestOfTheSelectionGoesBackUnchanged) {
+  // A line of another colour touching the curve, a closed arc and a circle.
+  EXPECT_EQ(Output(u"hp1 0 0\nlc2\n0 0 12 0\nlc5\n12 0 12 5\nci 50 50 5 0 360 1 0\nci 9 9 1\n",
+                   Pattern({3, 2}), 0),
+            (Lines{u"hd", u"lg0", u"ly0", u"lc5", u"lt1", u"12 0 12 5", u"ci 50 50 5 0 360 1 0",
+                   u"ci 9 9 1", u"lc2", u"pn2", u"0 0 3 0", u"5 0 8 0", u"10 0 12 0"}));
+}
+
+TEST(RunGaibuProc, MarksTheCurvesLinesAndArcsOnly) {
+  TempFolder folder;
+  TDashRun run;
+  Output(run, folder, u"hp1 0 0\nci 0 0 3\n0 0 10 0\nci 10 10 10 270 360 1 0\n5 5 6 6\n",
+         Pattern({3, 2}), 0);
+  ASSERT_EQ(run.JG->EntN, 4);
+  EXPECT_EQ(run.JG->EntNo[0].yn, 2);
+  EXPECT_EQ(run.JG->EntNo[1].yn, 0);
+  EXPECT_EQ(run.JG->EntNo[2].yn, 0);
+  EXPECT_EQ(run.JG->EntNo[3].yn, 1);
+}
+
+TEST(RunGaibuProc, AttributesOfTheFirstElementOrTheHostsCurrentOnes) {
+  const std::u16string_view snippet =
+      u"hp1 0 0\nlg1\nly1\nlc1\nlt1\nlw1\nlg2\nly3\nlc4\nlt5\nlw7\n0 0 12 0\n";
+  const Lines dashes = {u"0 0 3 0", u"5 0 8 0", u"10 0 12 0"};
+  EXPECT_EQ(Output(snippet, Pattern({3, 2}), 0, 0),
+            Joined({u"hd", u"lg1", u"ly1", u"lc1", u"pn1", u"lt1", u"lw1"}, dashes));
+  EXPECT_EQ(
+      Output(snippet, Pattern({3, 2}), 0, 1),
+      Joined({u"hd", u"lg1", u"ly1", u"lg2", u"ly3", u"lc4", u"pn4", u"lt1", u"lw7"}, dashes));
+}
+
+TEST(RunGaibuProc, EscapeDropsTheSelectionButKeepsTheDashes) {
+  SetEscapeProbe([] { return true; });
+  const Lines lines = Output(kLine12, Pattern({3, 2}), 0);
+  SetEscapeProbe({});
+  EXPECT_EQ(lines,
+            (Lines{u"lg0", u"ly0", u"lc2", u"pn2", u"lt1", u"0 0 3 0", u"5 0 8 0", u"10 0 12 0"}));
+}
+
+TEST(RunGaibuProc, PaintsItsStatusTextsAndSavesTheFile) {
+  TempFolder folder;
+  TDashRun run;
+  std::vector<std::u16string> shown;
+  run.Sinks.ShowStatus = [&](const std::u16string& s) { shown.push_back(s); };
+  LoadSnippet(run, kLine10);
+  MeasureFromPoint1(run);
+  shown.clear();
+  run.ExeDir = folder.Dir();
+  run.pt = Pattern({3, 2});
+  run.RunGaibuProc();
+  EXPECT_EQ(shown,
+            (std::vector<std::u16string>{u"処理中です", u"分割開始点を検索中です",
+                                         u"連続線を検索中です", u"", u"ファイル生成中です"}));
+  EXPECT_EQ(run.LabelM, u"ファイル生成中です");
+  EXPECT_EQ(ReadBytes(folder.File(u"JWC_TEMP.TXT")).substr(0, 7), "\xEF\xBB\xBFhd\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The run of the dashed-curve tool without its window: start-up, the curve's end points, the
+// chain walk and its length, the division into dashes, the OK check, the close with its output,
+// and the settings file. The Qt window only mirrors this state and forwards its events here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+
+// One end of one line or arc of the store.
+struct TPntField {
+  double x = 0, y = 0;
+  int t1 = 0;  // 0 a line of EntLine, 1 an arc of EntArc
+  int t2 = 0;  // 0 the start end, 1 the end end
+  int n = 0;   // index in EntLine or EntArc
+  int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;
+  bool fl = false;  // usable: true until a walk consumes the element
+};
+
+// One dash point.
+struct TPntField2 {
+  double x = 0, y = 0;
+};
+
+// The accepted pattern: p[k] for odd k is a solid piece, for even k a blank.
+struct TLinePitch {
+  int n = 0;
+  std::array<double, 9> p{};  // p[1]..p[8]; p[0] unused so indices match the numbers
+  double ptn = 0;             // one period: p[1] + ... + p[n]
+};
+
+// One row of the pattern table as the user typed it.
+struct TPitchRow {
+  int CntIdx = 0;                           // 0..3 for 2, 4, 6, 8 values; -1 no choice
+  std::array<std::u16string, 9> PitchText;  // [1]..[8]; [0] unused so indices match the numbers
+  std::u16string Comment;
+};
+
+// What the run needs from its window. Empty functions mean "nowhere", as when run headless.
+struct TRunSinks {
+  // Paint the status line at once, before the work goes on.
+  std::function<void(const std::u16string&)> ShowStatus;
+  // A modal message box with one OK button.
+  std::function<void(const std::u16string&)> ShowMessage;
+};
+
+// Finds the next joint of a chain among the usable end points: the lowest-index entry with the
+// same layer group, layer, colour and line type within 1e-10 of a point in x and in y. A hash
+// grid over the end points keeps each look-up near constant; it answers exactly as a scan of
+// the whole list would.
+class TJointIndex {
+ public:
+  // Indexes the entries 0..pn-1 of pnt that are usable now. Entries consumed later are skipped.
+  void Build(const std::vector<TPntField>& pnt, int pn);
+  // -1 when there is none.
+  int Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
+           int ltp);
+
+ private:
+  // One occupied cell of an open-addressing table; its entries form a list through next_,
+  // in ascending order.
+  struct Cell {
+    std::int64_t cx = 0, cy = 0;
+    int head = -1;  // first entry; -1 once all of them are consumed
+    bool used = false;
+  };
+  std::size_t SlotOf(std::int64_t cx, std::int64_t cy) const;
+
+  std::vector<Cell> slots_;   // a power of two long, at most half full
+  std::vector<int> next_;     // next entry of the same cell, by entry; -1 ends the list
+  std::vector<int> outside_;  // entries too far out (or not numbers) to have a cell
+  int pn_ = 0;
+};
+
+// The same answer by a scan of the whole list, as the joints were first found. Kept for the
+// benchmark and for the test that holds the index to it.
+int FindJointLinear(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp,
+                    int lay, int col, int ltp);
+
+enum class TJointSearch { Index, LinearScan };
+
+// The run state of the window and every step of the run that needs no window.
+class TDashRun {
+ public:
+  TDashRun();
+  ~TDashRun();
+  TDashRun(const TDashRun&) = delete;
+  TDashRun& operator=(const TDashRun&) = delete;
+
+  std::u16string ExeDir;   // the executable's folder with a trailing separator
+  std::u16string DatFile;  // the executable's path with the extension ".dat"
+  bool OKflag = false;
+  int Fmx = 50, Fmy = 50;  // window left and top edge in screen pixels
+  int selN = 1;            // chosen pattern row, 1..20
+  int selA = 0;            // non-zero: draw with the attributes of the curve's first element
+  int hosei = 0;           // non-zero: both-ends correction
+  int pn = 0;
+  std::vector<TPntField> pnt;  // pn entries in use; pairs: start end, then end end
+  double LenA = 0;
+  TLinePitch pt;
+  int at1 = 0, at2 = 0, at3 = 0, at4 = 0, at5 = 0;  // layer group, layer, colour, type, width
+  std::unique_ptr<TJGdata> JG;
+
+  std::array<TPitchRow, 21> Rows;   // [1]..[20]; [0] unused so indices match the row numbers
+  int ChosenRow = 1;                // RB1..RB20
+  bool AttrOfFirstElement = false;  // RadioButton2 chosen
+  bool BothEnds = false;            // CheckBox1 ticked
+
+  std::u16string LabelB1;  // the length line
+  std::u16string LabelM;   // the status line
+  TRunSinks Sinks;
+
+  // How the walks find their joints; the linear scan is there for the benchmark only.
+  TJointSearch JointSearch = TJointSearch::Index;
+  // The end-point entries by which the last walk entered each element, in walking order.
+  std::vector<int> Walked;
+
+  // ---- Start-up, OK, Cancel, close ----
+  // The start-up sequence except placing the window: exePath is the executable's own path.
+  void FormShow(const std::u16string& exePath);
+  // Checks the chosen row; shows at most one message. True when accepted (OKflag is then true).
+  bool Button1Click();
+  void Button2Click();
+  // left, top: where the window stands now, remembered in the settings after an accepted OK.
+  void FormClose(int left, int top);
+
+  // ---- Settings file ----
+  void OpenDatFile();
+  void SaveDatFile();
+
+  // ---- Curve ----
+  void ListEndPoints();
+  double MeasureCurve(double x, double y);
+  void ResetEndPointFlags();
+  // Fills list from index 0, growing it as needed; count is the number of points written and
+  // (ex, ey) the end of the curve, (0, 0) when nothing was walked.
+  void DivideCurve(double x, double y, double offset, int& count, std::vector<TPntField2>& list,
+                   double& ex, double& ey);
+
+  // ---- Output ----
+  void RunGaibuProc();
+
+ private:
+  void SetStatus(const std::u16string& text);
+  void Message(const std::u16string& text);
+  int ChooseStart(double x, double y, double& px, double& py);
+  double PieceLength(int a, double px, double py, double qx, double qy) const;
+  void StartJointSearch();
+  int NextJoint(double x, double y);
+
+  TJointIndex joints_;
+};

@@ -1,0 +1,267 @@
+// The curve's end points, the choice of its start, the walk along the chain of joints and the
+// curve's length.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "common/MyFunc.h"
+#include "tool/Unit1.h"
+
+namespace {
+
+constexpr double kJoinTolerance = 1e-10;  // end points this close in x and in y are one joint
+constexpr double kDegenerateArc = 1e-10;  // a radius or flatness at most this has no curve
+constexpr double kCellsPerUnit = 1024.0;  // a power of two, so scaling a coordinate is exact
+constexpr double kCellLimit = 4.0e18;     // keys stay well inside a 64-bit integer
+constexpr double kQueryMargin = 2 * kJoinTolerance;  // covers the rounding of the joint test
+
+bool SameJoint(const TPntField& e, double x, double y) {
+  return std::fabs(e.x - x) <= kJoinTolerance && std::fabs(e.y - y) <= kJoinTolerance;
+}
+
+bool SameKey(const TPntField& e, int lgrp, int lay, int col, int ltp) {
+  return e.lgrp == lgrp && e.lay == lay && e.col == col && e.ltp == ltp;
+}
+
+// False when the coordinate has no cell: too far out for the key, or not a number.
+bool CellOf(double v, std::int64_t& cell) {
+  const double scaled = std::floor(v * kCellsPerUnit);
+  if (!(std::fabs(scaled) < kCellLimit)) return false;
+  cell = static_cast<std::int64_t>(scaled);
+  return true;
+}
+
+// Where the walk is on an arc, as an angle of the arc's own unflattened and untilted frame.
+double FrameAngleDeg(const TJwwEntArc& arc, double x, double y) {
+  double u = 0, v = 0;
+  RotatePoint(x, y, arc.cx, arc.cy, -arc.ka, u, v);
+  return AngleOfDeg(u - arc.cx, (v - arc.cy) / arc.he);
+}
+
+void ArcPoint(const TJwwEntArc& arc, double angleDeg, double& x, double& y) {
+  const double t = angleDeg * std::numbers::pi / 180.0;
+  RotatePoint(arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he, arc.cx, arc.cy,
+              arc.ka, x, y);
+}
+
+}  // namespace
+
+// ---- Joint search ------------------------------------------------------------------------
+
+std::size_t TJointIndex::SlotOf(std::int64_t cx, std::int64_t cy) const {
+  // Mixes both coordinates into every bit, since the table keeps only the low ones.
+  std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL;
+  h ^= static_cast<std::uint64_t>(cy) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h) & (slots_.size() - 1);
+}
+
+void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn) {
+  pn_ = pn > 0 ? pn : 0;
+  outside_.clear();
+  std::size_t size = 16;
+  while (size < 2 * static_cast<std::size_t>(pn_)) size *= 2;
+  slots_.assign(size, Cell{});
+  next_.assign(static_cast<std::size_t>(pn_), -1);
+  // Backwards, so that pushing each entry in front leaves every list in ascending order.
+  for (int i = pn_ - 1; i >= 0; --i) {
+    const TPntField& e = pnt[static_cast<std::size_t>(i)];
+    if (!e.fl) continue;
+    std::int64_t cx = 0, cy = 0;
+    if (!CellOf(e.x, cx) || !CellOf(e.y, cy)) {
+      outside_.push_back(i);
+      continue;
+    }
+    std::size_t s = SlotOf(cx, cy);
+    while (slots_[s].used && (slots_[s].cx != cx || slots_[s].cy != cy)) s = (s + 1) & (size - 1);
+    Cell& cell = slots_[s];
+    cell.used = true;
+    cell.cx = cx;
+    cell.cy = cy;
+    next_[static_cast<std::size_t>(i)] = cell.head;
+    cell.head = i;
+  }
+  std::reverse(outside_.begin(), outside_.end());
+}
+
+int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay,
+                      int col, int ltp) {
+  std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (slots_.empty() || !CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1) ||
+      !CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)) {
+    return FindJointLinear(pnt, pn_, x, y, lgrp, lay, col, ltp);
+  }
+  int best = -1;
+  const auto consider = [&](int i) {
+    const TPntField& e = pnt[static_cast<std::size_t>(i)];
+    if (SameKey(e, lgrp, lay, col, ltp) && SameJoint(e, x, y) && (best < 0 || i < best)) best = i;
+  };
+  const std::size_t mask = slots_.size() - 1;
+  for (std::int64_t cx = x0; cx <= x1; ++cx) {
+    for (std::int64_t cy = y0; cy <= y1; ++cy) {
+      std::size_t s = SlotOf(cx, cy);
+      while (slots_[s].used && (slots_[s].cx != cx || slots_[s].cy != cy)) s = (s + 1) & mask;
+      // Consumed entries never come back within a walk, so they leave the list for good.
+      int* link = &slots_[s].head;
+      while (*link >= 0) {
+        const int i = *link;
+        if (!pnt[static_cast<std::size_t>(i)].fl) {
+          *link = next_[static_cast<std::size_t>(i)];
+          continue;
+        }
+        consider(i);
+        link = &next_[static_cast<std::size_t>(i)];
+      }
+    }
+  }
+  for (int i : outside_) {
+    if (pnt[static_cast<std::size_t>(i)].fl) consider(i);
+  }
+  return best;
+}
+
+int FindJointLinear(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp,
+                    int lay, int col, int ltp) {
+  for (int i = 0; i < pn; ++i) {
+    const TPntField& e = pnt[static_cast<std::size_t>(i)];
+    if (e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e, x, y)) return i;
+  }
+  return -1;
+}
+
+// ---- End points, start and walk ----------------------------------------------------------
+
+void TDashRun::ListEndPoints() {
+  SetStatus(u"端点を検索中です");
+  pn = 0;
+  pnt.clear();
+  if (JG) {
+    const auto add = [this](double x, double y, int t1, int t2, int n, const TJwwEntAttr& at) {
+      TPntField e;
+      e.x = x;
+      e.y = y;
+      e.t1 = t1;
+      e.t2 = t2;
+      e.n = n;
+      e.lgrp = at.LGrp;
+      e.lay = at.Lay;
+      e.col = at.Col;
+      e.ltp = at.Ltp;
+      e.wid = at.Wid;
+      e.fl = true;
+      pnt.push_back(e);
+      ++pn;
+    };
+    const int lines = std::min<int>(JG->EntLineN, static_cast<int>(JG->EntLine.size()));
+    for (int i = 0; i < lines; ++i) {
+      const TJwwEntLine& l = JG->EntLine[static_cast<std::size_t>(i)];
+      add(l.x1, l.y1, 0, 0, i, l.att);
+      add(l.x2, l.y2, 0, 1, i, l.att);
+    }
+    const int arcs = std::min<int>(JG->EntArcN, static_cast<int>(JG->EntArc.size()));
+    for (int i = 0; i < arcs; ++i) {
+      const TJwwEntArc& a = JG->EntArc[static_cast<std::size_t>(i)];
+      // Without a radius or a positive flatness the arc has no length to walk: the frame angles
+      // would divide by zero, and a negative flatness turns the measured sweep around.
+      if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
+      double sx = 0, sy = 0, ex = 0, ey = 0;
+      ArcPoint(a, a.sa, sx, sy);
+      ArcPoint(a, a.ea, ex, ey);
+      if (std::fabs(ex - sx) <= kJoinTolerance && std::fabs(ey - sy) <= kJoinTolerance) continue;
+      add(sx, sy, 1, 0, i, a.att);
+      add(ex, ey, 1, 1, i, a.att);
+    }
+  }
+  SetStatus(u"");
+}
+
+void TDashRun::ResetEndPointFlags() {
+  for (int i = 0; i < pn; ++i) pnt[static_cast<std::size_t>(i)].fl = true;
+}
+
+int TDashRun::ChooseStart(double x, double y, double& px, double& py) {
+  int best = -1;
+  double bestDistance = 0;
+  for (int i = 0; i < pn; ++i) {
+    const TPntField& e = pnt[static_cast<std::size_t>(i)];
+    if (!e.fl) continue;
+    const double d = Distance(x, y, e.x, e.y);
+    // A distance that is not a number never wins over one that is.
+    if (best < 0 || d < bestDistance || (std::isnan(bestDistance) && !std::isnan(d))) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  if (best < 0) return -1;
+  const TPntField& s = pnt[static_cast<std::size_t>(best)];
+  at1 = s.lgrp;
+  at2 = s.lay;
+  at3 = s.col;
+  at4 = s.ltp;
+  at5 = s.wid;
+  if (s.t1 == 0) {
+    const TJwwEntLine& l = JG->EntLine[static_cast<std::size_t>(s.n)];
+    const double phi = AngleOf(l.x2 - l.x1, l.y2 - l.y1);
+    const double u = RotateX(x, y, l.x1, l.y1, -phi);
+    px = RotateX(u, l.y1, l.x1, l.y1, phi);
+    py = RotateY(u, l.y1, l.x1, l.y1, phi);
+  } else {
+    const TJwwEntArc& a = JG->EntArc[static_cast<std::size_t>(s.n)];
+    double u = 0, v = 0;
+    RotatePoint(x, y, a.cx, a.cy, -a.ka, u, v);
+    v = (v - a.cy) / a.he + a.cy;
+    const double theta = AngleOf(u - a.cx, v - a.cy);
+    RotatePoint(a.cx + a.cr * std::cos(theta), a.cy + a.cr * a.he * std::sin(theta), a.cx, a.cy,
+                a.ka, px, py);
+  }
+  return best;
+}
+
+double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) const {
+  const TPntField& e = pnt[static_cast<std::size_t>(a)];
+  if (e.t1 == 0) return Distance(px, py, qx, qy);
+  const TJwwEntArc& arc = JG->EntArc[static_cast<std::size_t>(e.n)];
+  double a1 = FrameAngleDeg(arc, px, py);
+  double a2 = FrameAngleDeg(arc, qx, qy);
+  // Entered at its end, the walk runs the arc backwards; the length is the same stretch
+  // measured in the arc's own direction.
+  if (e.t2 == 1) SwapReal(a1, a2);
+  return EllipseArcLength(arc.cx, arc.cy, arc.cr, arc.he, a1, a2, arc.ka);
+}
+
+void TDashRun::StartJointSearch() {
+  Walked.clear();
+  if (JointSearch == TJointSearch::Index) joints_.Build(pnt, pn);
+}
+
+int TDashRun::NextJoint(double x, double y) {
+  if (JointSearch == TJointSearch::LinearScan)
+    return FindJointLinear(pnt, pn, x, y, at1, at2, at3, at4);
+  return joints_.Find(pnt, x, y, at1, at2, at3, at4);
+}
+
+double TDashRun::MeasureCurve(double x, double y) {
+  if (pn == 0 || !JG) return 0;
+  double px = 0, py = 0;
+  int a = ChooseStart(x, y, px, py);
+  if (a < 0) return 0;
+  SetStatus(u"連続線を検索中です");
+  StartJointSearch();
+  double sum = 0;
+  while (a >= 0) {
+    Walked.push_back(a);
+    const int partner = pnt[static_cast<std::size_t>(a)].t2 == 0 ? a + 1 : a - 1;
+    const double qx = pnt[static_cast<std::size_t>(partner)].x;
+    const double qy = pnt[static_cast<std::size_t>(partner)].y;
+    sum += PieceLength(a, px, py, qx, qy);
+    pnt[static_cast<std::size_t>(a)].fl = false;
+    pnt[static_cast<std::size_t>(partner)].fl = false;
+    px = qx;
+    py = qy;
+    a = NextJoint(px, py);
+  }
+  SetStatus(u"");
+  return sum;
+}

@@ -1,0 +1,218 @@
+// The run from start to end: start-up, the OK check with its messages, Cancel, and the close
+// that writes the dashed curve back to the host.
+#include <algorithm>
+#include <cmath>
+
+#include "common/MyFunc.h"
+#include "tool/Unit1.h"
+
+namespace {
+
+constexpr double kLeastLength = 1e-10;  // a curve must be longer than this to be dashed
+constexpr double kLeastBlank = 1e-10;   // every blank must be longer than this
+constexpr double kMostPeriods = 1e6;    // more periods than this would not fit in memory
+constexpr double kSamePoint = 1e-10;    // dash ends this close in x and in y are one point
+
+bool IsPathSeparator(char16_t c) {
+#ifdef _WIN32
+  return c == u'/' || c == u'\\';
+#else
+  return c == u'/';
+#endif
+}
+
+// Position after the last separator: where the file name starts.
+std::size_t NameStart(const std::u16string& path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsPathSeparator(path[i - 1])) return i;
+  }
+  return 0;
+}
+
+std::u16string WithDatExtension(const std::u16string& path) {
+  const std::size_t nameStart = NameStart(path);
+  const std::size_t dot = path.rfind(u'.');
+  // A dot that opens the name (".q208") is part of the name, not an extension.
+  if (dot != std::u16string::npos && dot > nameStart) return path.substr(0, dot) + u".dat";
+  return path + u".dat";
+}
+
+}  // namespace
+
+TDashRun::TDashRun() = default;
+TDashRun::~TDashRun() = default;
+
+void TDashRun::SetStatus(const std::u16string& text) {
+  LabelM = text;
+  if (Sinks.ShowStatus) Sinks.ShowStatus(LabelM);
+}
+
+void TDashRun::Message(const std::u16string& text) {
+  if (Sinks.ShowMessage) Sinks.ShowMessage(text);
+}
+
+void TDashRun::FormShow(const std::u16string& exePath) {
+  ExeDir = exePath.substr(0, NameStart(exePath));
+  DatFile = WithDatExtension(exePath);
+  OpenDatFile();
+  SetStatus(u"");
+  OKflag = false;
+
+  JG = std::make_unique<TJGdata>();
+  JG->OpenTempFile(ExeDir + u"JWC_TEMP.TXT");
+  JG->S_Init();
+
+  ChosenRow = selN;
+  AttrOfFirstElement = selA != 0;
+  BothEnds = hosei != 0;
+
+  ListEndPoints();
+  double x = 0, y = 0;
+  if (JG->IPoints.size() > 1) {
+    x = JG->IPoints[1].x;
+    y = JG->IPoints[1].y;
+  }
+  LenA = MeasureCurve(x, y);
+  LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
+}
+
+bool TDashRun::Button1Click() {
+  // Written as "not above" so that a length that is not a number is refused too.
+  if (pn == 0 || !(LenA > kLeastLength)) {
+    Message(u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。");
+    return false;
+  }
+  selN = ChosenRow >= 1 && ChosenRow <= 20 ? ChosenRow : 1;
+  selA = AttrOfFirstElement ? 1 : 0;
+
+  const TPitchRow& row = Rows[static_cast<std::size_t>(selN)];
+  const int c = row.CntIdx;
+  // Only 0..3 name a count; anything else is as good as no choice.
+  if (c < 0 || c > 3) {
+    Message(u"指定した線種のピッチの数を選択して下さい。");
+    return false;
+  }
+  pt = TLinePitch{};
+  pt.n = 2 * c + 2;
+  for (int k = 1; k <= pt.n; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    pt.p[i] = std::fabs(StrToFloatZ(row.PitchText[i]));
+    pt.ptn += pt.p[i];
+  }
+  for (int k = 2; k <= pt.n; k += 2) {
+    if (pt.p[static_cast<std::size_t>(k)] <= kLeastBlank) {
+      Message(u"空白部のピッチは0指定しないで下さい。");
+      return false;
+    }
+  }
+  if (pt.ptn > LenA) {
+    Message(u"指定した線種のピッチが大きすぎます。");
+    return false;
+  }
+  // Millions of dashes would exhaust memory or never finish; a pitch value that is not a
+  // number ends up here as well.
+  if (!(LenA / pt.ptn <= kMostPeriods)) {
+    Message(u"指定した線種のピッチが小さすぎます。");
+    return false;
+  }
+  hosei = BothEnds ? 1 : 0;
+  OKflag = true;
+  return true;
+}
+
+void TDashRun::Button2Click() { OKflag = false; }
+
+void TDashRun::FormClose(int left, int top) {
+  if (OKflag) {
+    RunGaibuProc();
+    Fmx = left;
+    Fmy = top;
+    SaveDatFile();
+  }
+  JG.reset();
+}
+
+void TDashRun::RunGaibuProc() {
+  if (!JG) return;
+  SetStatus(u"処理中です");
+  double offset = 0;
+  if (hosei != 0 && pt.ptn > 0) offset = (LenA - std::trunc(LenA / pt.ptn) * pt.ptn) * 0.5;
+  ResetEndPointFlags();
+
+  std::vector<TPntField2> list;
+  if (pt.ptn > 0 && LenA / pt.ptn <= kMostPeriods) {
+    const double room = (std::trunc(LenA / pt.ptn) + 2) * pt.n + 2.0 * pn + 14;
+    list.reserve(static_cast<std::size_t>(room));
+  }
+  double x = 0, y = 0;
+  if (JG->IPoints.size() > 1) {
+    x = JG->IPoints[1].x;
+    y = JG->IPoints[1].y;
+  }
+  int count = 0;
+  double ex = 0, ey = 0;
+  DivideCurve(x, y, offset, count, list, ex, ey);
+
+  // The first entry of the reading order for each line and arc, found in one pass: a search
+  // per divided element would be quadratic on a long curve.
+  const int entries = std::min<int>(JG->EntN, static_cast<int>(JG->EntNo.size()));
+  std::vector<int> firstLine(static_cast<std::size_t>(std::max(JG->EntLineN, 0)), -1);
+  std::vector<int> firstArc(static_cast<std::size_t>(std::max(JG->EntArcN, 0)), -1);
+  for (int i = entries - 1; i >= 0; --i) {
+    const TJwwEntNo& e = JG->EntNo[static_cast<std::size_t>(i)];
+    std::vector<int>* first = e.yn == 1 ? &firstLine : e.yn == 3 ? &firstArc : nullptr;
+    if (first != nullptr && e.no >= 0 && static_cast<std::size_t>(e.no) < first->size())
+      (*first)[static_cast<std::size_t>(e.no)] = i;
+  }
+  for (int i = 0; i + 1 < pn; i += 2) {
+    const TPntField& e = pnt[static_cast<std::size_t>(i)];
+    if (e.fl) continue;
+    const std::vector<int>& first = e.t1 == 0 ? firstLine : firstArc;
+    if (e.n < 0 || static_cast<std::size_t>(e.n) >= first.size()) continue;
+    const int at = first[static_cast<std::size_t>(e.n)];
+    if (at >= 0) JG->EntNo[static_cast<std::size_t>(at)].yn = 0;
+  }
+
+  JG->SendMem(u"hd");
+  JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  if (selA == 0) {
+    JG->S_LGrp(JG->CurLGrp);
+    JG->S_Lay(JG->CurLay);
+    JG->S_Col(JG->CurCol, 0);
+    JG->S_PCol(JG->CurCol, 0);
+    JG->S_Ltp(1, 0);
+    JG->S_Wid(JG->CurWid);
+  } else {
+    JG->S_LGrp(at1);
+    JG->S_Lay(at2);
+    JG->S_Col(at3, 0);
+    JG->S_PCol(at3, 0);
+    JG->S_Ltp(1, 0);
+    JG->S_Wid(at5);
+  }
+
+  if (count > 0) {
+    TPntField2 prev = list[0];
+    for (int i = 1; i < count; ++i) {
+      const TPntField2& p = list[static_cast<std::size_t>(i)];
+      TPntField2 end = p;
+      if (i % 2 == 1) {
+        if (std::fabs(p.x - prev.x) <= kSamePoint && std::fabs(p.y - prev.y) <= kSamePoint) {
+          JG->S_Ten(prev.x, prev.y);
+        } else {
+          // With both ends drawn, the last solid part is stretched to the curve's end.
+          if (hosei != 0 && i == count - 1) end = TPntField2{ex, ey};
+          JG->S_Line(prev.x, prev.y, end.x, end.y);
+        }
+      }
+      prev = end;
+    }
+    if (hosei != 0 && (std::fabs(prev.x - ex) > kSamePoint || std::fabs(prev.y - ey) > kSamePoint))
+      JG->S_Ten(ex, ey);
+  }
+
+  list.clear();
+  list.shrink_to_fit();
+  SetStatus(u"ファイル生成中です");
+  JG->SaveTempFile(ExeDir + u"JWC_TEMP.TXT");
+}

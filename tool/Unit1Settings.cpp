@@ -1,0 +1,94 @@
+// The settings file beside the executable: the window position, the chosen row, the two options
+// and the twenty pitch patterns, one value per line in a fixed order.
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "tool/Unit1.h"
+
+namespace {
+
+constexpr int kRows = 20;
+constexpr int kLines = 205;
+constexpr int kFirstRowLine = 5;  // row r starts at line 5 + 10 * (r - 1)
+constexpr int kLinesPerRow = 10;  // count, eight pitches, comment
+
+// A line break inside a comment would shift every later line of the file.
+std::u16string WithoutControls(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (char16_t c : s) {
+    if (c >= u' ') out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+void TDashRun::OpenDatFile() {
+  Fmx = 50;
+  Fmy = 50;
+  selN = 1;
+  selA = 0;
+  hosei = 0;
+  Rows = {};
+
+  if (!FileExistsSafe(DatFile)) return;
+  std::u16string text;
+  bool wasUtf8 = false;
+  if (!LoadTextFile(DatFile, text, wasUtf8)) return;
+  std::vector<std::u16string_view> lines;
+  SplitLines(text, lines);
+
+  const int n = std::min<int>(static_cast<int>(lines.size()), kLines);
+  for (int number = 1; number <= n; ++number) {
+    const std::u16string_view line = lines[static_cast<std::size_t>(number - 1)];
+    if (number == 1) {
+      Fmx = StrToIntZ(line);
+    } else if (number == 2) {
+      Fmy = StrToIntZ(line);
+    } else if (number == 3) {
+      selN = StrToIntZ(line);
+      if (selN < 1 || selN > kRows) selN = 1;
+    } else if (number == 4) {
+      selA = StrToIntZ(line);
+    } else if (number == kLines) {
+      hosei = StrToIntZ(line);
+    } else {
+      const int offset = number - kFirstRowLine;
+      TPitchRow& row = Rows[static_cast<std::size_t>(offset / kLinesPerRow + 1)];
+      const int k = offset % kLinesPerRow;
+      if (k == 0) {
+        row.CntIdx = StrToIntZ(line);
+        if (row.CntIdx < 0 || row.CntIdx > 3) row.CntIdx = 0;
+      } else if (k <= 8) {
+        row.PitchText[static_cast<std::size_t>(k)] = StripSpaces(line);
+      } else {
+        row.Comment = StripQuotes(line);
+      }
+    }
+  }
+}
+
+void TDashRun::SaveDatFile() {
+  std::u16string text;
+  const auto add = [&text](std::u16string_view line) {
+    text += line;
+    text += u"\r\n";
+  };
+  add(IntToText(Fmx));
+  add(IntToText(Fmy));
+  add(IntToText(selN));
+  add(IntToText(selA));
+  for (int r = 1; r <= kRows; ++r) {
+    const TPitchRow& row = Rows[static_cast<std::size_t>(r)];
+    add(IntToText(row.CntIdx));
+    for (int k = 1; k <= 8; ++k) add(StripSpaces(row.PitchText[static_cast<std::size_t>(k)]));
+    add(WithoutControls(row.Comment));
+  }
+  add(IntToText(hosei));
+  // Replaced atomically: when the save fails the previous settings stay, with the user's
+  // twenty patterns in them.
+  SaveTextFile(DatFile, text, true);
+}

@@ -1,0 +1,118 @@
+// The window's events: what each one reads from the controls, which step of the run it calls,
+// and what it shows afterwards.
+#include "tool/Form1.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "common/MyFunc.h"
+
+TForm1::TForm1(const QString& exePath, QWidget* parent) : QWidget(parent), exePath_(exePath) {
+  BuildWindow();
+  run_.Sinks.ShowStatus = [this](const std::u16string& text) { ShowStatus(text); };
+  run_.Sinks.ShowMessage = [this](const std::u16string& text) { ShowMessage(text); };
+  SetEscapeProbe(&TForm1::EscapeKeyDown);
+}
+
+TForm1::~TForm1() { SetEscapeProbe({}); }
+
+void TForm1::ShowMessage(const std::u16string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kAppTitle),
+                  QString::fromStdU16String(text), QMessageBox::Ok, this);
+  box.exec();
+}
+
+void TForm1::ShowStatus(const std::u16string& text) {
+  LabelM->setText(QString::fromStdU16String(text));
+  // The long steps hold the event loop, so the text must reach the screen now or not at all.
+  LabelM->repaint();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  // Runs before the window is mapped, so the placement below is where it first appears.
+  if (!shown_ && !event->spontaneous()) {
+    shown_ = true;
+    run_.FormShow(exePath_.toStdU16String());
+    move(run_.Fmx, run_.Fmy);
+    ShowRunValues();
+  }
+  QWidget::showEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    ReadControls();
+    run_.FormClose(pos().x(), pos().y());
+  }
+  event->accept();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  // Keys reach here only when the focused control has no use for them, which for Enter is
+  // every control but a push button.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier) {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        Button1->click();
+        return;
+      case Qt::Key_Escape:
+        Button2->click();
+        return;
+      default:
+        break;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TForm1::Button1Click() {
+  ReadControls();
+  if (run_.Button1Click()) close();
+}
+
+void TForm1::Button2Click() {
+  run_.Button2Click();
+  close();
+}
+
+void TForm1::ShowRunValues() {
+  for (int r = 1; r <= 20; ++r) {
+    const TPitchRow& row = run_.Rows[r];
+    CB[r]->setCurrentIndex(row.CntIdx);
+    for (int k = 1; k <= 8; ++k) ShowWhole(Edit[r][k], row.PitchText[k]);
+    ShowWhole(EditC[r], row.Comment);
+  }
+  if (run_.ChosenRow >= 1 && run_.ChosenRow <= 20) RB[run_.ChosenRow]->setChecked(true);
+  (run_.AttrOfFirstElement ? RadioButton2 : RadioButton1)->setChecked(true);
+  CheckBox1->setChecked(run_.BothEnds);
+
+  LabelB1->setText(QString::fromStdU16String(run_.LabelB1));
+  LabelB1->resize(std::max(LabelB1->width(), LabelB1->sizeHint().width()), LabelB1->height());
+  LabelM->setText(QString::fromStdU16String(run_.LabelM));
+}
+
+void TForm1::ReadControls() {
+  for (int r = 1; r <= 20; ++r) {
+    TPitchRow& row = run_.Rows[r];
+    row.CntIdx = CB[r]->currentIndex();
+    for (int k = 1; k <= 8; ++k) row.PitchText[k] = Edit[r][k]->text().toStdU16String();
+    row.Comment = EditC[r]->text().toStdU16String();
+  }
+  const int chosen = rowGroup_->checkedId();
+  run_.ChosenRow = chosen >= 1 ? chosen : 0;
+  run_.AttrOfFirstElement = RadioButton2->isChecked();
+  run_.BothEnds = CheckBox1->isChecked();
+}

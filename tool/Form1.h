@@ -1,0 +1,92 @@
+// The tool's only window: the fixed dialog over one TDashRun. It reads its controls into the
+// run's plain values, calls the run, and shows what the run leaves; every check and all output
+// happen in the run.
+//
+//   first show            -> TDashRun::FormShow, then placed at Fmx, Fmy, controls filled
+//   Button1 (OK, Enter)   -> controls into the run, TDashRun::Button1Click; closes when accepted
+//   Button2 (Cancel, Esc) -> TDashRun::Button2Click, then closes
+//   closing, by any way   -> controls into the run, TDashRun::FormClose(left, top)
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "tool/Unit1.h"
+
+// The application title, which is also the window caption and the message boxes' caption.
+inline constexpr char16_t kAppTitle[] = u"q208－破線な曲線";
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // exePath: the executable whose folder holds the exchange file and the settings file.
+  explicit TForm1(const QString& exePath, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The run behind the window. Replacing Run().Sinks.ShowMessage lets a test record the
+  // messages instead of blocking in a modal box.
+  TDashRun& Run() { return run_; }
+
+  // The modal box the run's messages appear in: the text, one OK button, the title as caption.
+  void ShowMessage(const std::u16string& text);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Button1Click();
+  void Button2Click();
+
+  void BuildWindow();
+  void BuildMainArea();
+  void BuildPatternRows();
+  void BuildButtons();
+  void SetTabOrder();
+  static void ShowWhole(QLineEdit* edit, const std::u16string& text);
+  // The Escape key's state at this moment, asked of the X server; false where no one can tell.
+  static bool EscapeKeyDown();
+  void ShowStatus(const std::u16string& text);
+  void ShowRunValues();
+  void ReadControls();
+
+  TDashRun run_;
+  QString exePath_;
+  bool shown_ = false;
+  bool closed_ = false;
+
+  QFrame* Panel1 = nullptr;
+  QFrame* Panel2 = nullptr;
+  QFrame* Panel3 = nullptr;
+  QFrame* Panel4 = nullptr;
+  QScrollArea* ScrollBox2 = nullptr;
+  QLabel* LabelB1 = nullptr;
+  QLabel* LabelM = nullptr;
+  QRadioButton* RadioButton1 = nullptr;
+  QRadioButton* RadioButton2 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QButtonGroup* rowGroup_ = nullptr;
+
+  // Row r of the pattern table at index r, pitch position k at index k; index 0 stays empty
+  // so the numbers match the control names.
+  std::array<QRadioButton*, 21> RB{};
+  std::array<QComboBox*, 21> CB{};
+  std::array<std::array<QLineEdit*, 9>, 21> Edit{};
+  std::array<QLineEdit*, 21> EditC{};
+};

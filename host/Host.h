@@ -1,0 +1,92 @@
+// The host stand-in: plays the CAD program for one use of the tool. It sends a drawing as the
+// exchange file, runs the tool and waits for it, applies the answer as the host would, and
+// draws the drawing before and after as SVG pictures.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+
+// ---- Applying the answer ---------------------------------------------------------------
+
+// What the exchange file held once the tool had gone.
+enum class AnswerKind {
+  Unchanged,         // byte for byte as the host wrote it: nothing happened
+  Missing,           // the tool left no file at all: nothing to apply
+  NothingToAdd,      // "hq"
+  ReplaceSelection,  // "hd" first: the selection goes, the answer's entities come
+  AddOnly,           // rewritten without "hd": the answer's entities come on top
+};
+
+struct AppliedAnswer {
+  AnswerKind kind = AnswerKind::Unchanged;
+  int removed = 0;  // entities of the selection taken away
+  int added = 0;    // entities the answer draws
+  // The entities the answer draws, read with the sent drawing's text kinds. Never null.
+  std::unique_ptr<TJGdata> drawn = std::make_unique<TJGdata>();
+};
+
+// Entities listed in the reading order, skip marks left out.
+int CountEntities(const TJGdata& jg);
+
+// sent: the drawing as the host read it from the bytes it wrote into the exchange file;
+// answerFile: that file after the tool exited.
+AppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
+                          const std::u16string& answerFile);
+
+// The stores whose entities make up the drawing after the answer, in drawing order.
+std::vector<TJGdata*> StoresAfter(TJGdata& sent, AppliedAnswer& applied);
+
+// The drawing after the answer as exchange-file lines, each ended with CR LF: the sent
+// drawing's settings, current attributes and indicated points, then the entities. Read back,
+// it is a drawing the host could send again.
+std::u16string ResultDrawingText(TJGdata& sent, AppliedAnswer& applied);
+
+// ---- Files ------------------------------------------------------------------------------
+
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
+// A file that could not be written whole is removed.
+bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// ---- Pictures ---------------------------------------------------------------------------
+
+// A rectangle of the drawing in its own millimetres, y upwards.
+struct DrawingExtent {
+  bool empty = true;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  void Add(double x, double y);
+};
+
+// Everything the stores draw, plus the indicated points of `marks`.
+DrawingExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks);
+
+// One picture on a white background, so that the black colours show. Both pictures of a run
+// take the same frame so that they line up. The indicated points of `marks` are marked.
+std::string DrawingSvg(const std::vector<TJGdata*>& stores, const TJGdata& marks,
+                       const DrawingExtent& frame, std::string_view caption);
+
+// ---- The run ----------------------------------------------------------------------------
+
+struct HostOptions {
+  std::string tool;        // the tool's executable; copied alone into `out`
+  std::string drawing;     // exchange-format lines: the selection, settings, indicated points
+  std::string out;         // where the tool runs and the result and pictures go
+  std::string dat;         // optional settings file, put beside the copied tool
+  std::string keys;        // "", "Return" or "Escape": pressed in the tool's window
+  int timeoutSeconds = 0;  // 0: 60 when keys are pressed, 600 when a user works the dialog
+};
+
+// False with a message for the user when the arguments make no run, and with none when they
+// ask for help.
+bool ParseHostArgs(const std::vector<std::string>& args, HostOptions& options, std::string& error);
+std::string HostUsage();
+
+// One use of the tool from start to end. Writes a few lines for the user to `report`.
+// 0 when the tool ran and its answer was applied, 1 when it could not run, timed out or the
+// result could not be written.
+int RunHost(const HostOptions& options, std::ostream& report);

@@ -1,0 +1,18 @@
+// q208-host: the host CAD program's part in one use of the tool, for a machine without one.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  HostOptions options;
+  std::string error;
+  if (!ParseHostArgs(args, options, error)) {
+    if (!error.empty()) std::cerr << "q208-host: " << error << "\n";
+    (error.empty() ? std::cout : std::cerr) << HostUsage();
+    return error.empty() ? 0 : 2;
+  }
+  return RunHost(options, std::cout);
+}

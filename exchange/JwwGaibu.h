@@ -129,22 +129,36 @@ void GrowByRule(std::vector<T>& a, int n) {
   a.resize(want);
 }
 
-// The output lines, kept end to end in one flat buffer: a million lines as separate heap
-// strings were more than twice as slow to build. Line k is t_Mem[k]; size() is the visible
-// length that follows the growth rule (1000, 2000 ...), t_MemN the lines in use.
+// The output lines, kept end to end in one flat buffer, each already followed by CR LF so that
+// saving needs no second copy: a million lines as separate heap strings were more than twice as
+// slow to build. The storage grows with realloc, which can move a large block by remapping its
+// pages instead of copying them. Line k is t_Mem[k]; size() is the visible length that follows
+// the growth rule (1000, 2000 ...), t_MemN the lines in use.
 class TMemLines {
  public:
+  TMemLines() = default;
+  ~TMemLines();
+  TMemLines(const TMemLines&) = delete;
+  TMemLines& operator=(const TMemLines&) = delete;
+
   std::u16string_view operator[](int k) const;
   int size() const { return visible_; }
   void Append(std::u16string_view line, int newCount);
   void Clear();
-  // All lines below count, each followed by CR LF, ready to be encoded and saved.
-  std::u16string JoinWithCrLf(int count) const;
+  // True once a line could not be kept for want of memory: the lines no longer tell the whole
+  // answer. Clear starts afresh.
+  bool Failed() const { return failed_; }
+  // All lines below count, each followed by CR LF, as one view into the buffer.
+  std::u16string_view TextWithCrLf(int count) const;
+  std::u16string JoinWithCrLf(int count) const { return std::u16string(TextWithCrLf(count)); }
 
  private:
-  std::u16string text_;
-  std::vector<std::size_t> ends_;  // ends_[k]: one past the last unit of line k
+  char16_t* text_ = nullptr;  // the lines, each followed by CR LF
+  std::size_t textSize_ = 0, textCapacity_ = 0;
+  std::size_t* ends_ = nullptr;  // ends_[k]: one past the last unit of line k, before its CR LF
+  std::size_t lineCount_ = 0, endsCapacity_ = 0;
   int visible_ = 0;
+  bool failed_ = false;
 };
 
 class TJGdata {
@@ -288,10 +302,8 @@ class TJGdata {
                 double y4);
   void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int cod);
   void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int cod);
-  void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
-                double ri);
-  void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
-                double ri);
+  void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+  void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
 
   // ---- Re-emission of stored entities ----
   void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
@@ -333,10 +345,10 @@ class TJGdata {
   void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
   void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
                 double ay3);
-  void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
-                double ax4, double ay4);
-  void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
-                double ax3, double ay3, double ax4, double ay4);
+  void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4,
+                double ay4);
+  void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                double ay3, double ax4, double ay4);
   void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 int acod);
   void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
@@ -356,11 +368,40 @@ class TJGdata {
 
  private:
   // ---- Reader internals (JwwGaibuRead.cpp) ----
+  class TLineTokens;
   void ReadTempLine(std::u16string_view line);
+  bool ReadSettingLine(const TLineTokens& t);
+  bool ReadStateLine(const TLineTokens& t);
+  bool ReadEntityLine(const TLineTokens& t);
+  void ReadStraightLine(const TLineTokens& t);
+  void ReadText(TJwwEntText& tx, int no, const TLineTokens& t);
+  void AddCornerSolid(const TLineTokens& t);
+  template <class T>
+  T& AddEntity(int yn, int& count, std::vector<T>& a);
 
   // ---- Writer internals (JwwGaibuWrite.cpp, JwwGaibuEmit.cpp) ----
   int GetColCode(int a);
   int GetLtpCode(int a);
 
   // ---- Re-emission helpers, one per kind (JwwGaibuEmit.cpp) ----
+  // Each takes the entity's index in its kind's array and only the overrides its kind uses:
+  // a1 layer group, a2 layer, a3 colour, a4 line type, a5 width, a6 text colour, a7 "cc",
+  // a8 RGB of colour 10.
+  void S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+  void S_EntLine(int k, int a1, int a2, int a3, int a4, int a5);
+  void S_EntLineP(int k, int a1, int a2, int a3, int a4, int a5, int next, int& grp);
+  void S_EntCirc(int k, int a1, int a2, int a3, int a4, int a5);
+  void S_EntArc(int k, int a1, int a2, int a3, int a4, int a5);
+  void S_EntText(int k, int a1, int a2, int a6, int a7);
+  void S_EntPnt(int k, int a1, int a2, int a3, int a5);
+  void S_EntMark(int k, int a1, int a2, int a3, int a5);
+  void S_EntDim(int k, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
+  void S_EntBlk(int k, int a1, int a2);
+  void S_EntSld2(int k, int a1, int a2, int a3, int a8, int a5);
+  void S_EntSld3(int k, int a1, int a2, int a3, int a8);
+  void S_EntSld4(int k, int a1, int a2, int a3, int a8);
+  void S_EntSldC(int k, int a1, int a2, int a3, int a8);
+  void S_EntSldE(int k, int a1, int a2, int a3, int a8, int a5);
+  void S_EntSldO(int k, int a1, int a2, int a3, int a8);
+  void S_EntSldG(int k, int a1, int a2, int a3, int a8);
 };

@@ -1,35 +1,81 @@
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
 #include "exchange/JwwGaibu.h"
 
+namespace {
+
+constexpr std::u16string_view kCrLf = u"\r\n";
+
+// Makes room for at least `need` entries, at least doubling, so a million appends copy or
+// remap each unit only a few times. False, with the old block untouched, when memory runs out.
+template <class T>
+bool Reserve(T*& data, std::size_t& capacity, std::size_t need) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (need <= capacity) return true;
+  constexpr std::size_t kMaxEntries = SIZE_MAX / sizeof(T) / 2;
+  if (need > kMaxEntries) return false;
+  const std::size_t grown = std::max(need, std::min(2 * capacity, kMaxEntries));
+  void* moved = std::realloc(data, grown * sizeof(T));
+  if (moved == nullptr) return false;
+  data = static_cast<T*>(moved);
+  capacity = grown;
+  return true;
+}
+
+}  // namespace
+
+TMemLines::~TMemLines() {
+  std::free(text_);
+  std::free(ends_);
+}
+
 std::u16string_view TMemLines::operator[](int k) const {
-  if (k < 0 || static_cast<std::size_t>(k) >= ends_.size()) return {};
-  const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
-  return std::u16string_view(text_).substr(begin, ends_[k] - begin);
+  if (k < 0 || static_cast<std::size_t>(k) >= lineCount_) return {};
+  const std::size_t begin = k == 0 ? 0 : ends_[k - 1] + kCrLf.size();
+  return std::u16string_view(text_ + begin, ends_[k] - begin);
 }
 
 void TMemLines::Append(std::u16string_view line, int newCount) {
-  // Lines past the count were dropped by a Clear; the buffer never holds more than it shows.
-  text_.append(line);
-  ends_.push_back(text_.size());
+  // The new line goes to index newCount - 1 whatever happened to the count in between: lines
+  // past it are forgotten, and a gap reads as empty lines.
+  const std::size_t index = newCount > 0 ? static_cast<std::size_t>(newCount) - 1 : 0;
+  if (lineCount_ > index) {
+    lineCount_ = index;
+    textSize_ = index == 0 ? 0 : ends_[index - 1] + kCrLf.size();
+  }
+  const std::size_t lines = index + 1;
+  const std::size_t units = textSize_ + (lines - lineCount_) * kCrLf.size() + line.size();
+  if (!Reserve(ends_, endsCapacity_, lines) || !Reserve(text_, textCapacity_, units)) {
+    failed_ = true;
+    return;
+  }
+  while (lineCount_ < lines) {
+    if (lineCount_ == index && !line.empty()) {
+      std::memcpy(text_ + textSize_, line.data(), line.size() * sizeof(char16_t));
+      textSize_ += line.size();
+    }
+    ends_[lineCount_++] = textSize_;
+    std::memcpy(text_ + textSize_, kCrLf.data(), kCrLf.size() * sizeof(char16_t));
+    textSize_ += kCrLf.size();
+  }
   if (newCount % 1000 == 1) visible_ = newCount + 999;
 }
 
 void TMemLines::Clear() {
-  text_.clear();
-  text_.shrink_to_fit();
-  ends_.clear();
-  ends_.shrink_to_fit();
+  std::free(text_);
+  std::free(ends_);
+  text_ = nullptr;
+  ends_ = nullptr;
+  textSize_ = textCapacity_ = lineCount_ = endsCapacity_ = 0;
   visible_ = 0;
+  failed_ = false;
 }
 
-std::u16string TMemLines::JoinWithCrLf(int count) const {
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), ends_.size());
-  std::u16string out;
-  out.reserve((n ? ends_[n - 1] : 0) + 2 * n);
-  std::size_t begin = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    out.append(text_, begin, ends_[k] - begin);
-    out.append(u"\r\n");
-    begin = ends_[k];
-  }
-  return out;
+std::u16string_view TMemLines::TextWithCrLf(int count) const {
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), lineCount_);
+  if (n == 0) return {};
+  return std::u16string_view(text_, ends_[n - 1] + kCrLf.size());
 }

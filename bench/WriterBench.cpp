@@ -1,0 +1,237 @@
+// Writing the answer to a million-entity selection: the re-emission of every stored entity
+// and the save, beside a plain writer that formats the same numbers with std::to_chars and
+// writes them, which is what the exchange file costs at the least.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "BigDrawing.h"
+#include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
+
+namespace {
+
+constexpr int kEntities = 1'000'000;
+
+// A private folder for the input and the answers, removed when the program ends.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::error_code ec;
+    path_ = std::filesystem::temp_directory_path(ec) /
+            ("q208-bench-writer-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path_, ec);
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::u16string File(const char* name) const { return (path_ / name).u16string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+BenchFolder& Folder() {
+  static BenchFolder folder;
+  return folder;
+}
+
+// The big drawing, read once as the host's UTF-8 file, shared by every benchmark.
+TJGdata& BigStore() {
+  static TJGdata* store = [] {
+    const std::u16string name = Folder().File("input.txt");
+    {
+      const std::string bytes = "\xEF\xBB\xBF" + Utf16ToUtf8(MakeBigDrawing(kEntities));
+      std::ofstream out(std::filesystem::path(name), std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto* jg = new TJGdata;
+    jg->OpenTempFile(name);
+    return jg;
+  }();
+  return *store;
+}
+
+std::uintmax_t SizeOf(const std::u16string& name) {
+  std::error_code ec;
+  const std::uintmax_t n = std::filesystem::file_size(std::filesystem::path(name), ec);
+  return ec ? 0 : n;
+}
+
+void Report(benchmark::State& state, int lines, std::uintmax_t bytes) {
+  state.counters["lines"] = lines;
+  state.counters["lines/s"] =
+      benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void EmitAll(TJGdata& jg) {
+  jg.StopJwwGaibu();
+  jg.S_Init();
+  jg.SendMem(u"hd");
+  jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+}
+
+void BM_EmitAndSave(benchmark::State& state) {
+  TJGdata& jg = BigStore();
+  const std::u16string out = Folder().File("JWC_TEMP.TXT");
+  for (auto _ : state) {
+    EmitAll(jg);
+    benchmark::DoNotOptimize(jg.SaveTempFile(out));
+  }
+  Report(state, jg.t_MemN, SizeOf(out));
+}
+BENCHMARK(BM_EmitAndSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two halves apart, to see where the time goes.
+void BM_EmitOnly(benchmark::State& state) {
+  TJGdata& jg = BigStore();
+  for (auto _ : state) EmitAll(jg);
+  Report(state, jg.t_MemN, 0);
+}
+BENCHMARK(BM_EmitOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveOnly(benchmark::State& state) {
+  TJGdata& jg = BigStore();
+  EmitAll(jg);
+  const std::u16string out = Folder().File("JWC_TEMP.TXT");
+  for (auto _ : state) benchmark::DoNotOptimize(jg.SaveTempFile(out));
+  Report(state, jg.t_MemN, SizeOf(out));
+}
+BENCHMARK(BM_SaveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Baseline: the same entities' numbers, to_chars into one byte string, one write -------
+
+class PlainLines {
+ public:
+  PlainLines& Word(std::string_view s) {
+    Separate();
+    out_ += s;
+    return *this;
+  }
+  PlainLines& Num(double v) {
+    Separate();
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    out_.append(buf, r.ptr);
+    return *this;
+  }
+  PlainLines& Int(int v) {
+    Separate();
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+    return *this;
+  }
+  PlainLines& Quoted(std::u16string_view text) {
+    out_ += " \"";
+    out_ += Utf16ToUtf8(text);
+    return *this;
+  }
+  void End() {
+    out_ += "\r\n";
+    fresh_ = true;
+    ++lines_;
+  }
+  const std::string& Bytes() const { return out_; }
+  int Count() const { return lines_; }
+
+ private:
+  void Separate() {
+    if (!fresh_) out_ += ' ';
+    fresh_ = false;
+  }
+  std::string out_;
+  bool fresh_ = true;
+  int lines_ = 0;
+};
+
+void PlainEntity(const TJGdata& jg, const TJwwEntNo& e, PlainLines& l) {
+  const auto k = static_cast<std::size_t>(e.no);
+  switch (e.yn) {
+    case 1: {
+      const TJwwEntLine& r = jg.EntLine[k];
+      l.Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2).End();
+      break;
+    }
+    case 2: {
+      const TJwwEntCircle& r = jg.EntCirc[k];
+      l.Word("ci").Num(r.cx).Num(r.cy).Num(r.cr).End();
+      break;
+    }
+    case 3: {
+      const TJwwEntArc& r = jg.EntArc[k];
+      l.Word("ci").Num(r.cx).Num(r.cy).Num(r.cr).Num(r.sa).Num(r.ea).Num(r.he).Num(r.ka).End();
+      break;
+    }
+    case 4: {
+      const TJwwEntText& r = jg.EntText[k];
+      l.Word("ch").Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2).Quoted(r.st).End();
+      break;
+    }
+    case 5: {
+      const TJwwEntPnt& r = jg.EntPnt[k];
+      l.Word("pt").Num(r.px).Num(r.py).End();
+      break;
+    }
+    case 6: {
+      const TJwwEntMark& r = jg.EntMark[k];
+      l.Word("pt").Num(r.px).Num(r.py).Num(r.bai).Num(r.ang).Int(r.cod).End();
+      break;
+    }
+    case 7: {
+      const TJwwEntDim& r = jg.EntDim[k];
+      l.Word("msg").End();
+      l.Num(r.lin.x1).Num(r.lin.y1).Num(r.lin.x2).Num(r.lin.y2).End();
+      l.Word("cs").Num(r.txt.x1).Num(r.txt.y1).Num(r.txt.x2).Num(r.txt.y2).Quoted(r.txt.st).End();
+      break;
+    }
+    case 11: {
+      const TJwwEntSld4& r = jg.EntSld4[k];
+      l.Word("sl").Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2);
+      l.Num(r.x3).Num(r.y3).Num(r.x4).Num(r.y4).End();
+      break;
+    }
+    case 12: {
+      const TJwwEntSldC& r = jg.EntSldC[k];
+      l.Word("sc").Num(r.cx).Num(r.cy).Num(r.cr).Num(r.he).Num(r.ka).Num(r.sa).Num(r.da);
+      l.Int(r.fl).End();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void BM_BaselineToChars(benchmark::State& state) {
+  const TJGdata& jg = BigStore();
+  const std::string out = (std::filesystem::path(Folder().File("baseline.txt"))).string();
+  int lines = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    PlainLines l;  // fresh memory each round, as the tool's one answer per run has
+    l.Word("hd").End();
+    for (int i = 0; i < jg.EntN; ++i) PlainEntity(jg, jg.EntNo[static_cast<std::size_t>(i)], l);
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    if (f != nullptr) {
+      std::fwrite("\xEF\xBB\xBF", 1, 3, f);
+      std::fwrite(l.Bytes().data(), 1, l.Bytes().size(), f);
+      std::fclose(f);
+    }
+    lines = l.Count();
+    bytes = l.Bytes().size() + 3;
+  }
+  Report(state, lines, bytes);
+}
+BENCHMARK(BM_BaselineToChars)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,190 @@
+// The entity lines of the exchange file: geometry only, drawn by the host with the attribute
+// lines written before them. A degenerate entity is dropped without a word, since the host
+// would refuse or misdraw it.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
+
+namespace {
+
+// Coordinates closer than this in x and in y are one point; radii, flatness and direction
+// components no larger than it count as zero.
+constexpr double kSamePointTolerance = 1e-10;
+// A dimension without text shows its length, rounded to this step so that the float noise
+// of the distance never reaches the fifteen digits written.
+constexpr double kDimLengthStep = 1e-10;
+
+bool Coincide(double px, double py, double qx, double qy) {
+  return std::fabs(px - qx) < kSamePointTolerance && std::fabs(py - qy) < kSamePointTolerance;
+}
+
+bool IsZero(double v) { return std::fabs(v) <= kSamePointTolerance; }
+
+// The inner radius of an "so" or "sg" solid must leave a band of some width inside the outer
+// edge, or there is nothing to fill.
+bool HasBand(double r, double h, double ri) {
+  return r > kSamePointTolerance && ri > kSamePointTolerance && ri < r - kSamePointTolerance &&
+         !IsZero(h);
+}
+
+// The keyword (which carries its own trailing space where the line needs one), then the
+// numbers separated by single spaces.
+std::u16string NumberLine(std::u16string_view keyword, std::initializer_list<double> numbers) {
+  std::u16string line;
+  line.reserve(keyword.size() + 20 * numbers.size());
+  line += keyword;
+  bool first = true;
+  for (double v : numbers) {
+    if (!first) line += u' ';
+    line += FloatToText(v);
+    first = false;
+  }
+  return line;
+}
+
+std::u16string_view TextKeyword(int no) {
+  // Index = the text's "no"; anything outside 1..9 is an ordinary text.
+  static constexpr std::u16string_view kKeywords[] = {u"ch ", u"cv ", u"cs ", u"cr ", u"co ",
+                                                      u"cp ", u"ct ", u"ck ", u"cz ", u"c2 "};
+  return (no >= 1 && no <= 9) ? kKeywords[no] : kKeywords[0];
+}
+
+// The text goes after an opening quote mark only: the host takes everything to the end of
+// the line, so a quote mark inside or at the end of the text stays as it is.
+std::u16string TextLine(std::u16string_view keyword, double x1, double y1, double x2, double y2,
+                        std::u16string_view text) {
+  std::u16string line = NumberLine(keyword, {x1, y1, x2, y2});
+  line += u" \"";
+  line += text;
+  return line;
+}
+
+}  // namespace
+
+void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
+  if (Coincide(x1, y1, x2, y2)) return;
+  SendMem(NumberLine(u"", {x1, y1, x2, y2}));
+}
+
+void TJGdata::S_PLineStart() { SendMem(u"pl"); }
+
+void TJGdata::S_PLineEnd() { SendMem(u"#"); }
+
+void TJGdata::S_PLine() {
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(t_PLineN, 0)), t_PLine.size());
+  if (n == 0) return;
+  if (n == 1) {
+    const TJwwPLine& s = t_PLine[0];
+    S_Line(s.x1, s.y1, s.x2, s.y2);
+    return;
+  }
+  S_PLineStart();
+  for (std::size_t k = 0; k < n; ++k) {
+    const TJwwPLine& s = t_PLine[k];
+    S_Line(s.x1, s.y1, s.x2, s.y2);
+  }
+  S_PLineEnd();
+}
+
+void TJGdata::S_PLineReset() {
+  t_PLineN = 0;
+  t_PLine.clear();
+  t_PLine.shrink_to_fit();
+}
+
+void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
+  if (t_PLineN < 0) t_PLineN = 0;
+  ++t_PLineN;
+  t_PLine.resize(static_cast<std::size_t>(t_PLineN));
+  t_PLine.back() = TJwwPLine{px1, py1, px2, py2};
+}
+
+void TJGdata::S_Ten(double x, double y) { SendMem(NumberLine(u"pt ", {x, y})); }
+
+void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
+  if (cod < -7 || cod > 11) cod = -3;
+  if (IsZero(bai)) bai = 1;
+  SendMem(NumberLine(u"pt ", {x, y, bai, ang}) + u' ' + IntToText(cod));
+}
+
+void TJGdata::S_Circle(double x, double y, double r) {
+  if (r <= kSamePointTolerance) return;
+  SendMem(NumberLine(u"ci ", {x, y, r}));
+}
+
+void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+  if (r <= kSamePointTolerance || IsZero(h)) return;
+  SendMem(NumberLine(u"ci ", {x, y, r, sa, ea, h, ka}));
+}
+
+void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
+  if (IsZero(x2) && IsZero(y2)) return;
+  if (StripSpaces(m).empty()) return;
+  SendMem(TextLine(TextKeyword(no), x1, y1, x2, y2, m));
+}
+
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  if (Coincide(lx1, ly1, lx2, ly2)) return;
+  if (IsZero(tx2) && IsZero(ty2)) return;
+  std::u16string text = m;
+  if (StripSpaces(m).empty()) {
+    const double length = Distance(lx1, ly1, lx2, ly2);
+    text = FloatToText(std::trunc(length / kDimLengthStep + 0.5) * kDimLengthStep);
+  }
+  SendMem(u"msg");
+  SendMem(NumberLine(u"", {lx1, ly1, lx2, ly2}));
+  // A dimension's text always goes back as "cs", whatever it was read with.
+  SendMem(TextLine(u"cs ", tx1, ty1, tx2, ty2, text));
+}
+
+void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
+  if (Coincide(x1, y1, x2, y2)) return;
+  SendMem(NumberLine(u"sl ", {x1, y1, x2, y2}));
+}
+
+void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (Coincide(x1, y1, x2, y2) || Coincide(x2, y2, x3, y3) || Coincide(x3, y3, x1, y1)) return;
+  SendMem(NumberLine(u"sl ", {x1, y1, x2, y2, x3, y3}));
+}
+
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4) {
+  // One coinciding pair leaves a triangle; a diagonal pair (1-3, 2-4) leaves no area.
+  if (Coincide(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
+  if (Coincide(x1, y1, x3, y3)) return;
+  if (Coincide(x1, y1, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  if (Coincide(x2, y2, x3, y3)) return S_Solid3(x1, y1, x2, y2, x4, y4);
+  if (Coincide(x2, y2, x4, y4)) return;
+  if (Coincide(x3, y3, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  SendMem(NumberLine(u"sl ", {x1, y1, x2, y2, x3, y3, x4, y4}));
+}
+
+void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                       int cod) {
+  if (r <= kSamePointTolerance || IsZero(h)) return;
+  if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
+  SendMem(NumberLine(u"sc ", {x, y, r, h, ka, sa, da}) + u' ' + IntToText(cod));
+}
+
+void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                       int cod) {
+  if (r <= kSamePointTolerance || IsZero(h)) return;
+  if (cod != 0 && cod != 100) return;
+  SendMem(NumberLine(u"se ", {x, y, r, h, ka, sa, da}) + u' ' + IntToText(cod));
+}
+
+void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+  if (!HasBand(r, h, ri)) return;
+  SendMem(NumberLine(u"so ", {x, y, r, h, ka, sa, da, ri}));
+}
+
+void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+  if (!HasBand(r, h, ri)) return;
+  SendMem(NumberLine(u"sg ", {x, y, r, h, ka, sa, da, ri}));
+}

@@ -1,0 +1,219 @@
+// The output buffer, the attribute commands with their cache, and saving the buffer into the
+// exchange file. An attribute line is left out when it would repeat what the host already has.
+#include <cstdint>
+
+#include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
+
+namespace {
+
+constexpr int kMaxWidth = 30000;
+constexpr int kMaxTextOption = 8;
+constexpr int kMaxTextKind = 10;
+constexpr int kMaxRgbValue = 0xFFFFFF;
+constexpr int kMaxRgbComponent = 255;
+// The colour number that means "the RGB value of the last lc10 line".
+constexpr int kRgbColour = 10;
+const std::u16string_view kResetFont = u"<ＭＳ ゴシック>";
+
+// Upper-case, no leading zeros; a negative number shows its 32-bit pattern, as the host
+// would read it back.
+std::u16string HexText(int v) {
+  auto u = static_cast<std::uint32_t>(v);
+  char16_t digits[8];
+  int n = 0;
+  do {
+    digits[n++] = u"0123456789ABCDEF"[u & 0xF];
+    u >>= 4;
+  } while (u != 0);
+  std::u16string out;
+  while (n > 0) out += digits[--n];
+  return out;
+}
+
+}  // namespace
+
+void TJGdata::S_Init() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+  w_LGrp = 0;
+  w_Lay = 0;
+  w_Col = 1;
+  w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = 2.0;
+  w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = kResetFont;
+  w_PtCol = 1;
+  w_SlCol = 0;
+}
+
+void TJGdata::SendMem(std::u16string_view s) {
+  if (t_MemN < 0) t_MemN = 0;
+  ++t_MemN;
+  t_Mem.Append(s, t_MemN);
+}
+
+void TJGdata::S_Comment(std::u16string_view s) {
+  std::u16string line = u"h#";
+  line += s;
+  SendMem(line);
+}
+
+void TJGdata::S_Area() {
+  SendMem(u"hn " + FloatToText(AreaX1) + u' ' + FloatToText(AreaY1) + u' ' + FloatToText(AreaX2) +
+          u' ' + FloatToText(AreaY2));
+}
+
+void TJGdata::S_LGrp(int lgrp) {
+  if (!w_FlgLGrp && lgrp == w_LGrp) return;
+  SendMem(u"lg" + HexText(lgrp));
+  w_LGrp = lgrp;
+  w_FlgLGrp = false;
+  // The host takes a layer number relative to the group, so a new group needs its layer again.
+  w_FlgLay = true;
+}
+
+void TJGdata::S_Lay(int lay) {
+  if (!w_FlgLay && lay == w_Lay) return;
+  SendMem(u"ly" + HexText(lay));
+  w_Lay = lay;
+  w_FlgLay = false;
+}
+
+void TJGdata::S_Col(int col, int mode) {
+  if (mode == 1) col = GetColCode(col);
+  if (!w_FlgCol && col == w_Col) return;
+  SendMem(u"lc" + IntToText(col));
+  w_Col = col;
+  w_FlgCol = false;
+  w_FlgSCol = false;
+}
+
+void TJGdata::S_Ltp(int ltp, int mode) {
+  if (mode == 1) ltp = GetLtpCode(ltp);
+  if (!w_FlgLtp && ltp == w_Ltp) return;
+  SendMem(u"lt" + IntToText(ltp));
+  w_Ltp = ltp;
+  w_FlgLtp = false;
+}
+
+void TJGdata::S_Wid(int wid) {
+  // A host that sent no widths does not expect any back.
+  if (!WidF) return;
+  if (wid == -1) wid = CurWid;
+  if (wid < 0 || wid > kMaxWidth) wid = 0;
+  if (!w_FlgWid && wid == w_Wid) return;
+  SendMem(u"lw" + IntToText(wid));
+  w_Wid = wid;
+  w_FlgWid = false;
+}
+
+void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
+  if (mode == 1) col = GetColCode(col);
+  if (mjs < 0 || mjs > kMaxTextKind) {
+    mjs = CurMjs;
+    if (CurMjs == 0) {
+      mw = CurMjsW;
+      mh = CurMjsH;
+      md = CurMjsD;
+      col = CurMjsC;
+    }
+  }
+  // Only a free size (kind 0) carries its size and colour in the line; a numbered kind's
+  // size is the host's own, so it alone decides.
+  const bool sizeChanged =
+      mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
+  if (!w_FlgMjs && mjs == w_Mjs && !sizeChanged) return;
+  if (mjs != 0) {
+    SendMem(u"cn" + IntToText(mjs));
+  } else {
+    SendMem(u"cn0 " + FloatToText(mw) + u' ' + FloatToText(mh) + u' ' + FloatToText(md) + u' ' +
+            FloatToText(static_cast<double>(col)));
+    w_MjsW = mw;
+    w_MjsH = mh;
+    w_MjsD = md;
+    w_MjsC = col;
+  }
+  w_Mjs = mjs;
+  w_FlgMjs = false;
+}
+
+void TJGdata::S_Mbs(int mbs) {
+  if (mbs < 0 || mbs > kMaxTextOption) mbs = 0;
+  if (!w_FlgMbs && mbs == w_Mbs) return;
+  SendMem(u"cc" + IntToText(mbs));
+  w_Mbs = mbs;
+  w_FlgMbs = false;
+}
+
+void TJGdata::S_Font(const std::u16string& fnt) {
+  const std::u16string& font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+  if (!w_FlgFont && font == w_Font) return;
+  SendMem(u"cn\"$" + font);
+  w_Font = font;
+  w_FlgFont = false;
+}
+
+void TJGdata::S_PCol(int col, int mode) {
+  if (mode == 1) col = GetColCode(col);
+  if (!w_FlgPCol && col == w_PtCol) return;
+  SendMem(u"pn" + IntToText(col));
+  w_PtCol = col;
+  w_FlgPCol = false;
+}
+
+void TJGdata::S_SCol(int col) {
+  if (col < 0 || col > kMaxRgbValue) col = 0;
+  // The RGB value only means something while colour 10 is in force, so a different colour
+  // since the last lc10 line forces the line as well.
+  if (!w_FlgCol && w_Col == kRgbColour && !w_FlgSCol && col == w_SlCol) return;
+  SendMem(u"lc10 " + IntToText(col));
+  w_SlCol = col;
+  w_FlgSCol = false;
+  w_Col = kRgbColour;
+  w_FlgCol = false;
+}
+
+void TJGdata::S_SColRGB(int r, int g, int b) {
+  const auto component = [](int c) { return (c < 0 || c > kMaxRgbComponent) ? 0 : c; };
+  const int value = MakeRGB(component(r), component(g), component(b));
+  if (!w_FlgSCol && value == w_SlCol) return;
+  SendMem(u"lc10 " + IntToText(value));
+  w_SlCol = value;
+  w_FlgSCol = false;
+}
+
+void TJGdata::S_Attr(int att) {
+  S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+}
+
+void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
+  if (at1) SendMem(u"z1");
+  if (at2) SendMem(u"z2");
+  if (at3) SendMem(u"z3");
+  // The host cannot carry attributes 4 and 5 together; 5 is the one kept.
+  if (at4 && !at5) SendMem(u"z4");
+  if (at5) SendMem(u"z5");
+}
+
+void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
+  S_Attr(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
+}
+
+bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  std::u16string_view text = t_Mem.TextWithCrLf(t_MemN);
+  // The host must never find an empty answer.
+  if (text.empty()) text = u"hq\r\n";
+  // A buffer that lost a line for want of memory would still start with "hd" and delete
+  // entities it no longer gives back, so it counts as a failed save.
+  if (!t_Mem.Failed() && SaveTextFile(fn, text, MojiCode)) return true;
+  // The file still holds the host's own selection; handed back, it could draw every selected
+  // entity a second time, so no answer is safer than that one.
+  DeleteFileSafe(fn);
+  return false;
+}

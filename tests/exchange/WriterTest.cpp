@@ -1,0 +1,446 @@
+// The output buffer, the attribute lines and their cache, and saving: what the host finds in
+// the exchange file after a sequence of commands.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
+#include "support/Snippet.h"
+
+namespace {
+
+// The buffered lines joined by "\n", in UTF-8 so that a failure prints readable text.
+std::string Output(const TJGdata& jg) {
+  std::u16string all;
+  for (int k = 0; k < jg.t_MemN; ++k) {
+    if (k > 0) all += u'\n';
+    all += jg.t_Mem[k];
+  }
+  return Utf16ToUtf8(all);
+}
+
+struct CommandCase {
+  const char* name;
+  void (*run)(TJGdata&);
+  const char* want;  // the lines written, joined by "\n"
+};
+
+void ExpectOutputs(const CommandCase* begin, const CommandCase* end) {
+  for (const CommandCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->name);
+    TJGdata jg;
+    jg.S_Init();
+    c->run(jg);
+    EXPECT_EQ(Output(jg), c->want);
+  }
+}
+
+const CommandCase kLayerCases[] = {
+    {"FirstCallWritesEvenTheResetValue",
+     [](TJGdata& jg) {
+       jg.S_LGrp(0);
+       jg.S_LGrp(0);
+     },
+     "lg0"},
+    {"NewGroupRestatesTheLayer",
+     [](TJGdata& jg) {
+       jg.S_LGrp(10);
+       jg.S_Lay(3);
+       jg.S_LGrp(10);
+       jg.S_Lay(3);
+       jg.S_LGrp(11);
+       jg.S_Lay(3);
+     },
+     "lgA\nly3\nlgB\nly3"},
+    {"HexUpperCaseWithoutLeadingZeros",
+     [](TJGdata& jg) {
+       jg.S_LGrp(15);
+       jg.S_Lay(0);
+       jg.S_Lay(16);
+     },
+     "lgF\nly0\nly10"},
+    {"NegativeLayerShowsItsBitPattern", [](TJGdata& jg) { jg.S_Lay(-1); }, "lyFFFFFFFF"},
+    {"InitReArmsEveryCommand",
+     [](TJGdata& jg) {
+       jg.S_LGrp(0);
+       jg.S_Col(1, 0);
+       jg.S_Init();
+       jg.S_LGrp(0);
+       jg.S_Col(1, 0);
+     },
+     "lg0\nlc1\nlg0\nlc1"},
+    {"EmptyingTheBufferKeepsTheCache",
+     [](TJGdata& jg) {
+       jg.S_LGrp(3);
+       jg.StopJwwGaibu();
+       jg.S_LGrp(3);
+       jg.S_LGrp(4);
+     },
+     "lg4"},
+};
+
+TEST(AttributeCache, LayerGroupAndLayer) {
+  ExpectOutputs(std::begin(kLayerCases), std::end(kLayerCases));
+}
+
+const CommandCase kColourCases[] = {
+    {"ModeOneTranslatesTheNumber",
+     [](TJGdata& jg) {
+       jg.S_Col(12, 1);
+       jg.S_Col(12, 0);
+     },
+     "lc103\nlc12"},
+    {"ModeOneZeroIsTheCurrentColour",
+     [](TJGdata& jg) {
+       jg.CurCol = 5;
+       jg.S_Col(0, 1);
+       jg.S_Col(5, 0);
+     },
+     "lc5"},
+    {"LineTypeModeOneTranslates",
+     [](TJGdata& jg) {
+       jg.S_Ltp(19, 1);
+       jg.S_Ltp(31, 0);
+       jg.S_Ltp(10, 1);
+     },
+     "lt31\nlt11"},
+    {"SolidColourMakesTheNextColourRepeat",
+     [](TJGdata& jg) {
+       jg.S_Col(5, 0);
+       jg.S_SCol(255);
+       jg.S_Col(5, 0);
+     },
+     "lc5\nlc10 255\nlc5"},
+    {"SolidColourCachedWhileColourTenHolds",
+     [](TJGdata& jg) {
+       jg.S_SCol(255);
+       jg.S_SCol(255);
+       jg.S_Col(10, 0);
+       jg.S_SCol(255);
+     },
+     "lc10 255"},
+    {"SolidColourRepeatsAfterAnotherColour",
+     [](TJGdata& jg) {
+       jg.S_SCol(255);
+       jg.S_Col(3, 0);
+       jg.S_SCol(255);
+     },
+     "lc10 255\nlc3\nlc10 255"},
+    {"PlainColourTenDisarmsTheSolidColour",
+     [](TJGdata& jg) {
+       jg.S_Col(10, 0);
+       jg.S_SCol(0);
+     },
+     "lc10"},
+    {"SolidColourOutOfRangeIsZero",
+     [](TJGdata& jg) {
+       jg.S_SCol(-1);
+       jg.S_SCol(16777215);
+       jg.S_SCol(16777216);
+     },
+     "lc10 0\nlc10 16777215\nlc10 0"},
+    {"RgbLeavesTheColourAlone",
+     [](TJGdata& jg) {
+       jg.S_Col(5, 0);
+       jg.S_SColRGB(255, 0, 300);
+       jg.S_Col(5, 0);
+       jg.S_SColRGB(255, 0, 0);
+     },
+     "lc5\nlc10 255"},
+    {"RgbComponentsBuildTheValue",
+     [](TJGdata& jg) {
+       jg.S_SColRGB(1, 2, 3);
+       jg.S_SColRGB(-1, 256, 255);
+     },
+     "lc10 197121\nlc10 16711680"},
+    {"RgbSharesTheSolidColourCache",
+     [](TJGdata& jg) {
+       jg.S_SCol(255);
+       jg.S_SColRGB(255, 0, 0);
+     },
+     "lc10 255"},
+    {"PointColourHasItsOwnCache",
+     [](TJGdata& jg) {
+       jg.S_Col(3, 0);
+       jg.S_PCol(3, 0);
+       jg.S_PCol(3, 0);
+       jg.S_PCol(12, 1);
+     },
+     "lc3\npn3\npn103"},
+};
+
+TEST(AttributeCache, Colours) { ExpectOutputs(std::begin(kColourCases), std::end(kColourCases)); }
+
+const CommandCase kWidthAndTextCases[] = {
+    {"NoWidthsReadMeansNoneWrittenAndCacheUntouched",
+     [](TJGdata& jg) {
+       jg.S_Wid(5);
+       jg.WidF = true;
+       jg.S_Wid(0);
+     },
+     "lw0"},
+    {"WidthOutOfRangeIsZero",
+     [](TJGdata& jg) {
+       jg.WidF = true;
+       jg.S_Wid(40000);
+       jg.S_Wid(-2);
+       jg.S_Wid(30000);
+     },
+     "lw0\nlw30000"},
+    {"WidthMinusOneIsTheCurrentWidth",
+     [](TJGdata& jg) {
+       jg.WidF = true;
+       jg.CurWid = 7;
+       jg.S_Wid(-1);
+       jg.S_Wid(7);
+       jg.CurWid = 40000;
+       jg.S_Wid(-1);
+     },
+     "lw7\nlw0"},
+    {"TextOptionOutOfRangeIsZero",
+     [](TJGdata& jg) {
+       jg.S_Mbs(9);
+       jg.S_Mbs(-2);
+       jg.S_Mbs(8);
+     },
+     "cc0\ncc8"},
+    {"NumberedKindIgnoresSizeAndColour",
+     [](TJGdata& jg) {
+       jg.S_Mjs(3, 1, 1, 0, 5, 0);
+       jg.S_Mjs(3, 9, 9, 9, 9, 0);
+     },
+     "cn3"},
+    {"FreeSizeCachedBySizeAndColour",
+     [](TJGdata& jg) {
+       jg.S_Mjs(0, 2.5, 2.5, 0, 1, 0);
+       jg.S_Mjs(0, 2.5, 2.5, 0, 1, 0);
+       jg.S_Mjs(0, 2.5, 3, 0, 1, 0);
+       jg.S_Mjs(0, 2.5, 3, 0, 4, 0);
+     },
+     "cn0 2.5 2.5 0 1\ncn0 2.5 3 0 1\ncn0 2.5 3 0 4"},
+    {"FreeSizeAgainAfterANumberedKind",
+     [](TJGdata& jg) {
+       jg.S_Mjs(0, 2, 2, 0, 1, 0);
+       jg.S_Mjs(3, 2, 2, 0, 1, 0);
+       jg.S_Mjs(0, 2, 2, 0, 1, 0);
+     },
+     "cn0 2 2 0 1\ncn3\ncn0 2 2 0 1"},
+    {"KindOutOfRangeTakesTheCurrentFreeSize",
+     [](TJGdata& jg) {
+       jg.CurMjs = 0;
+       jg.S_Mjs(11, 7, 7, 7, 7, 0);
+     },
+     "cn0 2 2 0 1"},
+    {"KindOutOfRangeTakesTheCurrentKind",
+     [](TJGdata& jg) {
+       jg.CurMjs = 4;
+       jg.S_Mjs(-1, 7, 7, 7, 7, 0);
+     },
+     "cn4"},
+    {"FreeSizeColourModeOneTranslates", [](TJGdata& jg) { jg.S_Mjs(0, 2, 2, 0, 12, 1); },
+     "cn0 2 2 0 103"},
+    {"EmptyOrBracketFontIsTheCurrentFont",
+     [](TJGdata& jg) {
+       jg.CurFont = u"ＭＳ 明朝";
+       jg.S_Font(u"<>");
+       jg.S_Font(u"");
+       jg.S_Font(u"ＭＳ 明朝");
+     },
+     "cn\"$ＭＳ 明朝"},
+    {"NoCurrentFontWritesTheBareFontLine",
+     [](TJGdata& jg) {
+       jg.S_Font(u"");
+       jg.S_Font(u"<>");
+     },
+     "cn\"$"},
+    {"ResetFontIsStillWrittenFirst",
+     [](TJGdata& jg) {
+       jg.S_Font(u"<ＭＳ ゴシック>");
+       jg.S_Font(u"<ＭＳ ゴシック>");
+       jg.S_Font(u"<ＭＳ 明朝>");
+     },
+     "cn\"$<ＭＳ ゴシック>\ncn\"$<ＭＳ 明朝>"},
+};
+
+TEST(AttributeCache, WidthsAndTexts) {
+  ExpectOutputs(std::begin(kWidthAndTextCases), std::end(kWidthAndTextCases));
+}
+
+const CommandCase kUncachedCases[] = {
+    {"BitSixteenBeatsBitEight", [](TJGdata& jg) { jg.S_Attr(24); }, "z5"},
+    {"BitsOneAndEight", [](TJGdata& jg) { jg.S_Attr(9); }, "z1\nz4"},
+    {"AllFiveBitsInOrder", [](TJGdata& jg) { jg.S_Attr(31); }, "z1\nz2\nz3\nz5"},
+    {"NoBitsOrOnlyOthers",
+     [](TJGdata& jg) {
+       jg.S_Attr(0);
+       jg.S_Attr(32);
+     },
+     ""},
+    {"EveryCallWritesAgain",
+     [](TJGdata& jg) {
+       jg.S_Attr(1);
+       jg.S_Attr(1);
+     },
+     "z1\nz1"},
+    {"SwitchForm", [](TJGdata& jg) { jg.S_Attr(true, false, false, true, true); }, "z1\nz5"},
+    {"NumberFormAnyNonZeroIsOn", [](TJGdata& jg) { jg.S_Attr(0, 2, 0, -1, 0); }, "z2\nz4"},
+    {"CommentAndLinesGoInUnchanged",
+     [](TJGdata& jg) {
+       jg.S_Comment(u"破線 ");
+       jg.S_Comment(u"破線 ");
+       jg.SendMem(u"");
+       jg.SendMem(u"ch 0 0 1 0 \"a\"");
+     },
+     "h#破線 \nh#破線 \n\nch 0 0 1 0 \"a\""},
+    {"AreaFromTheStoredCorners",
+     [](TJGdata& jg) {
+       jg.AreaX1 = 1.5;
+       jg.AreaY1 = -2;
+       jg.AreaX2 = 1e15;
+       jg.AreaY2 = 0.1;
+       jg.S_Area();
+     },
+     "hn 1.5 -2 1E15 0.1"},
+};
+
+TEST(AttributeLines, UncachedLines) {
+  ExpectOutputs(std::begin(kUncachedCases), std::end(kUncachedCases));
+}
+
+TEST(OutputBuffer, GrowsByThousandsAndRestartsWhenEmptied) {
+  TJGdata jg;
+  for (int k = 0; k < 1000; ++k) jg.SendMem(u"0 0 1 1");
+  EXPECT_EQ(jg.t_Mem.size(), 1000);
+  jg.SendMem(u"last");
+  EXPECT_EQ(jg.t_MemN, 1001);
+  EXPECT_EQ(jg.t_Mem.size(), 2000);
+  EXPECT_EQ(jg.t_Mem[1000], u"last");
+  EXPECT_EQ(jg.t_Mem[999], u"0 0 1 1");
+
+  jg.StopJwwGaibu();
+  jg.SendMem(u"hd");
+  EXPECT_EQ(jg.t_MemN, 1);
+  EXPECT_EQ(jg.t_Mem.size(), 1000);
+  EXPECT_EQ(jg.t_Mem[0], u"hd");
+  EXPECT_EQ(jg.t_Mem[1], u"");
+}
+
+TEST(OutputBuffer, ACountLoweredByHandForgetsTheLinesPastIt) {
+  TempFolder folder;
+  const std::u16string fn = folder.File(u"JWC_TEMP.TXT");
+  TJGdata jg;
+  for (std::u16string_view line : {u"hd", u"0 0 1 1", u"0 0 2 2"}) jg.SendMem(line);
+  jg.t_MemN = 1;
+  jg.SendMem(u"pt 1 1");
+  EXPECT_EQ(jg.t_Mem[1], u"pt 1 1");
+  EXPECT_EQ(jg.t_Mem[2], u"");
+  EXPECT_TRUE(jg.SaveTempFile(fn));
+  EXPECT_EQ(ReadBytes(fn), "hd\r\npt 1 1\r\n");
+}
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+struct SaveCase {
+  const char* name;
+  bool utf8;
+  std::u16string_view lines;  // buffered lines, joined by "\n"; empty for an empty buffer
+  std::string want;
+};
+
+const SaveCase kSaveCases[] = {
+    {"EmptyBufferAnsi", false, u"", "hq\r\n"},
+    {"EmptyBufferUtf8", true, u"", std::string(kBom) + "hq\r\n"},
+    // A line that ends with a quote mark stays one line, and so does the one after it.
+    {"JapaneseUtf8", true, u"hd\nch 0 0 1 0 \"破線\"\n0 0 1 1",
+     std::string(kBom) + "hd\r\nch 0 0 1 0 \"\xE7\xA0\xB4\xE7\xB7\x9A\"\r\n0 0 1 1\r\n"},
+    {"JapaneseAnsi", false, u"hd\nch 0 0 1 0 \"破線\"\n0 0 1 1",
+     "hd\r\nch 0 0 1 0 \"\x94\x6A\x90\xFC\"\r\n0 0 1 1\r\n"},
+};
+
+TEST(SaveTempFile, WritesEveryLineWithCrLfInTheInputsEncoding) {
+  for (const SaveCase& c : kSaveCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::u16string fn = folder.File(u"JWC_TEMP.TXT");
+    WriteBytes(fn, std::string(200, 'x'));  // longer than the answer: no old tail may remain
+    TJGdata jg;
+    jg.MojiCode = c.utf8;
+    std::vector<std::u16string_view> lines;
+    if (!c.lines.empty()) SplitLines(c.lines, lines);
+    for (std::u16string_view line : lines) jg.SendMem(line);
+
+    EXPECT_TRUE(jg.SaveTempFile(fn));
+    EXPECT_EQ(ReadBytes(fn), c.want);
+    EXPECT_EQ(jg.t_MemN, static_cast<int>(lines.size()));  // saving keeps the buffer
+  }
+}
+
+int EntriesIn(const std::filesystem::path& folder) {
+  std::error_code ec;
+  int n = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(SaveTempFile, MissingFolderCreatesNothing) {
+  TempFolder folder;
+  TJGdata jg;
+  jg.SendMem(u"hd");
+  EXPECT_FALSE(jg.SaveTempFile(folder.File(u"missing/JWC_TEMP.TXT")));
+  EXPECT_EQ(EntriesIn(folder.Path()), 0);
+}
+
+// Lowers the largest file this process may write, as a full disk would; writes past it fail
+// instead of raising the signal that would end the test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST(SaveTempFile, FailedSaveDeletesTheExchangeFileAndLeavesNoTemporary) {
+  TempFolder folder;
+  const std::u16string fn = folder.File(u"JWC_TEMP.TXT");
+  WriteBytes(fn, "ci 0 0 5\r\n");  // the host's selection, which must not come back
+  TJGdata jg;
+  jg.SendMem(u"hd");
+  for (int k = 0; k < 500; ++k) jg.SendMem(u"0 0 10 10");
+
+  bool saved = true;
+  {
+    FileSizeLimit limit(64);
+    saved = jg.SaveTempFile(fn);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(FileExistsSafe(fn));
+  EXPECT_EQ(EntriesIn(folder.Path()), 0);
+}
+
+}  // namespace

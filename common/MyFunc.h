@@ -58,13 +58,11 @@ double AngleOfDeg(double dx, double dy);
 double Distance(double x1, double y1, double x2, double y2);
 bool IsSame(double a, double b);
 double PointLineDistance(double x1, double y1, double x2, double y2, double px, double py);
-bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, double y2,
-                     double& cx, double& cy, double& r, double& sa, double& ea, bool& ccw);
-double EllipseArcLength(double cx, double cy, double r, double f, double sa, double ea,
-                        double t);
+bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, double y2, double& cx,
+                     double& cy, double& r, double& sa, double& ea, bool& ccw);
+double EllipseArcLength(double cx, double cy, double r, double f, double sa, double ea, double t);
 void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
-                          double r, double f, double sa, double ea, double t, double& x,
-                          double& y);
+                          double r, double f, double sa, double ea, double t, double& x, double& y);
 
 // ---- Text files and encodings (platform seam) --------------------------------------------
 
@@ -83,6 +81,12 @@ std::u16string AnsiToUtf16(std::string_view s);
 // mark removed), else the ANSI code page. The text stops at the first NUL; line ends are kept
 // as they were. False, with an empty text, when the file cannot be read.
 bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8);
+// Reads a whole text file as LoadTextFile does and hands its lines, split as SplitLines splits
+// them, to `onLine` in order while it decodes, so that a large file is never held decoded as a
+// whole. False when the file cannot be read, and then no line was handed over; false too when
+// memory runs out on the way.
+bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
+                   const std::function<void(std::u16string_view)>& onLine);
 // Splits a loaded text at CR LF, CR and LF. A last line without a line end counts; nothing
 // after a final line end does. The views point into `text`.
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);

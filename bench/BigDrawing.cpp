@@ -1,0 +1,166 @@
+#include "BigDrawing.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// A fixed generator, so that every run and every benchmark sees the same drawing.
+class Numbers {
+ public:
+  double Next(double lo, double hi) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double unit = static_cast<double>(state_ >> 11) * (1.0 / 9007199254740992.0);
+    return lo + (hi - lo) * unit;
+  }
+
+ private:
+  std::uint64_t state_ = 0x2545F4914F6CDD1DULL;
+};
+
+class Lines {
+ public:
+  explicit Lines(std::u16string& out) : out_(out) {}
+  Lines& Word(const char* s) {
+    Separate();
+    while (*s) out_.push_back(static_cast<unsigned char>(*s++));
+    return *this;
+  }
+  Lines& Text(const char16_t* s) {
+    Separate();
+    out_.append(s);
+    return *this;
+  }
+  // Fifteen significant digits, the form the host writes its reals in.
+  Lines& Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return Word(buf);
+  }
+  Lines& Int(long v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%ld", v);
+    return Word(buf);
+  }
+  void End() {
+    out_.append(u"\r\n");
+    fresh_ = true;
+  }
+
+ private:
+  void Separate() {
+    if (!fresh_) out_.push_back(u' ');
+    fresh_ = false;
+  }
+  std::u16string& out_;
+  bool fresh_ = true;
+};
+
+void WriteSettings(Lines& l) {
+  l.Word("hk").Num(0).End();
+  l.Word("hs");
+  for (int k = 0; k < 16; ++k) l.Num(k < 8 ? 100 : 50);
+  l.End();
+  l.Word("hzs").Num(841).Num(594).End();
+  const char* kinds[] = {"hcw", "hch", "hcd"};
+  for (const char* kind : kinds) {
+    l.Word(kind);
+    for (int k = 1; k <= 10; ++k) l.Num(kind[2] == 'd' ? 0.5 : 1.5 + k);
+    l.End();
+  }
+  l.Word("hcc");
+  for (int k = 1; k <= 10; ++k) l.Int(k % 9 + 1);
+  l.End();
+  l.Word("hn").Num(0).Num(0).Num(841).Num(594).End();
+  l.Text(u"file=C:\\図面\\sample drawing.zmn").End();
+  l.Word("lg0").Int(2).End();
+  l.Word("ly0").Int(2).End();
+  l.Text(u"lgn").Text(u"基本").End();
+  l.Word("lc1").End();
+  l.Word("lt1").End();
+  l.Word("lw0").End();
+  l.Text(u"cn\"$<ＭＳ ゴシック>").End();
+  l.Word("cn1").End();
+  l.Word("cc0").End();
+  l.Word("pn1").End();
+}
+
+}  // namespace
+
+std::u16string MakeBigDrawing(int entities) {
+  std::u16string out;
+  out.reserve(static_cast<std::size_t>(entities > 0 ? entities : 0) * 96 + 4096);
+  Lines l(out);
+  Numbers r;
+  WriteSettings(l);
+
+  double x = 100, y = 100;
+  l.Word("hp1").Num(x).Num(y).End();
+  for (int k = 0; k < entities; ++k) {
+    if (k % 64 == 63) {  // the host writes an attribute line only where it changes
+      l.Word(k % 128 == 127 ? "ly1" : "ly0").End();
+      l.Word(k % 192 == 191 ? "lc5" : "lc2").End();
+    }
+    const double cx = r.Next(-5000, 5000), cy = r.Next(-5000, 5000);
+    switch (k % 20) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8: {
+        const double nx = x + r.Next(-300, 300), ny = y + r.Next(-300, 300);
+        l.Num(x).Num(y).Num(nx).Num(ny).End();
+        x = nx;
+        y = ny;
+        break;
+      }
+      case 9:
+        l.Word("pl").End();
+        l.Num(cx).Num(cy).Num(cx + 50).Num(cy).End();
+        break;
+      case 10:
+        l.Num(cx).Num(cy).Num(cx).Num(cy + 50).End();
+        l.Word("#").End();
+        break;
+      case 11:
+        l.Word("ci").Num(cx).Num(cy).Num(r.Next(1, 500)).End();
+        break;
+      case 12:
+        l.Word("ci").Num(cx).Num(cy).Num(r.Next(1, 500)).Num(r.Next(0, 360)).Num(r.Next(0, 360));
+        l.Num(k % 3 ? 1 : r.Next(0.1, 1)).Num(k % 3 ? 0 : r.Next(0, 180)).End();
+        break;
+      case 13:
+        l.Word("ch").Num(cx).Num(cy).Num(1).Num(0);
+        l.Text(u"\"寸法").Int(k).Text(u"番の文字").End();
+        break;
+      case 14:
+        l.Word("pt").Num(cx).Num(cy).End();
+        break;
+      case 15:
+        l.Word("pt").Num(cx).Num(cy).Num(1).Num(r.Next(0, 360)).Int(k % 4 + 1).End();
+        break;
+      case 16:
+        l.Word("BL").Num(cx).Num(cy).Text(u"\"部品").Int(k % 50).End();
+        break;
+      case 17:
+        l.Word("lc10").Int(k & 0xFFFFFF).End();
+        l.Word("sl").Num(cx).Num(cy).Num(cx + 10).Num(cy).Num(cx + 10).Num(cy + 10);
+        l.Num(cx).Num(cy + 10).End();
+        break;
+      case 18:
+        l.Word("sc").Num(cx).Num(cy).Num(20).Num(1).Num(0).Num(0).Num(90).Int(0).End();
+        break;
+      case 19:
+        l.Word("msg").End();
+        l.Num(cx).Num(cy).Num(cx + 1000).Num(cy).End();
+        l.Word("cs").Num(cx + 500).Num(cy + 2).Num(1).Num(0).Text(u"\"1000").End();
+        l.Word("#").End();
+        break;
+    }
+  }
+  return out;
+}

@@ -1,0 +1,10 @@
+// A synthetic selection as the host would send it, for benchmarks that need a drawing of a
+// given size: settings lines, attribute changes and a realistic mix of entity kinds.
+#pragma once
+
+#include <string>
+
+// The text of an exchange file (lines ended by CR LF) holding `entities` entities: mostly
+// straight lines, some in curve groups, and circles, arcs, texts, points, marks, blocks,
+// solids and dimensions, with an indicated point at the start of the first line.
+std::u16string MakeBigDrawing(int entities);

@@ -1,0 +1,534 @@
+// The reader of the host's exchange file: loads it, splits each line into tokens and acts on it,
+// carrying the attribute state from one line to the next.
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
+
+namespace {
+
+// The host never writes more; whatever a longer line holds past this is dropped.
+constexpr int kMaxTokens = 400;
+// Solid corners this close are one corner, and the solid loses it.
+constexpr double kCornerTolerance = 1e-12;
+
+bool Starts(std::u16string_view s, std::u16string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+std::u16string_view From(std::u16string_view s, std::size_t index) {
+  return index < s.size() ? s.substr(index) : std::u16string_view();
+}
+
+std::u16string_view Mid(std::u16string_view s, std::size_t index, std::ptrdiff_t count) {
+  if (count <= 0 || index >= s.size()) return {};
+  return s.substr(index, static_cast<std::size_t>(count));
+}
+
+// Layer groups and layers are written as one hexadecimal digit; anything else is 0.
+int HexDigitAt(std::u16string_view s, std::size_t index) {
+  if (index >= s.size()) return 0;
+  const char16_t c = s[index];
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return 0;
+}
+
+// Every keyword starts with a letter or "#", so a line that starts otherwise can only be a
+// straight line or nothing.
+bool CanBeKeyword(std::u16string_view t0) {
+  if (t0.empty()) return false;
+  const char16_t c = t0[0];
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'#';
+}
+
+// The text keywords, in the order of the number a text keeps of the keyword it was read with.
+int TextKeywordNo(std::u16string_view t0) {
+  static constexpr std::u16string_view kKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                      u"cp", u"ct", u"ck", u"cz", u"c2"};
+  for (int k = 0; k < 10; ++k) {
+    if (t0 == kKeywords[k]) return k;
+  }
+  return -1;
+}
+
+template <class T>
+T* Entry(std::vector<T>& a, int k) {
+  return k >= 0 && static_cast<std::size_t>(k) < a.size() ? &a[static_cast<std::size_t>(k)]
+                                                          : nullptr;
+}
+
+}  // namespace
+
+// One line cut into tokens without copying: each token is a stretch of the line, except the
+// one that a double quote cuts in two, which is the only token ever built as a string.
+class TJGdata::TLineTokens {
+ public:
+  explicit TLineTokens(std::u16string_view line);
+  int n() const { return n_; }
+  std::u16string_view operator[](int k) const {
+    if (k < 0 || k >= n_) return {};
+    if (k == joinedIndex_) return joined_;
+    const Span& s = spans_[k];
+    return s.size ? std::u16string_view(line_.data() + s.begin, s.size) : std::u16string_view();
+  }
+  double Real(int k) const { return StrToFloatZ((*this)[k]); }
+  int Int(int k) const { return StrToIntZ((*this)[k]); }
+
+ private:
+  struct Span {
+    std::size_t begin, size;
+  };
+  std::u16string_view line_;
+  std::u16string joined_;
+  int joinedIndex_ = -1;
+  int n_ = 0;
+  Span spans_[kMaxTokens];  // only the first n_ are ever set or read
+};
+
+// Spaces and tabs separate tokens only up to the first double quote or equals sign; from there
+// on the rest of the line belongs to the token being filled, so a text keeps its spaces and
+// quotes. No separator is half of a surrogate pair, so cutting by code units never splits one.
+TJGdata::TLineTokens::TLineTokens(std::u16string_view line) : line_(line) {
+  int i = 0;
+  std::size_t start = 0, len = 0;
+  const std::size_t size = line.size();
+  for (std::size_t pos = 0; pos < size; ++pos) {
+    const char16_t c = line[pos];
+    if (c == u' ' || c == u'\t') {
+      if (len == 0) continue;
+      spans_[i] = Span{start, len};
+      len = 0;
+      if (++i == kMaxTokens) {
+        n_ = kMaxTokens;
+        return;
+      }
+    } else if (c == u'"') {  // dropped, and the rest of the line joins token i
+      const std::size_t rest = pos + 1;
+      if (len == 0) {
+        spans_[i] = Span{rest, size - rest};
+      } else if (rest == size) {
+        spans_[i] = Span{start, len};
+      } else {
+        joined_.assign(line.substr(start, len));
+        joined_.append(line.substr(rest));
+        joinedIndex_ = i;
+      }
+      n_ = i + 1;
+      return;
+    } else if (c == u'=') {  // kept, and the rest of the line joins token i
+      if (len == 0) start = pos;
+      spans_[i] = Span{start, size - start};
+      n_ = i + 1;
+      return;
+    } else {
+      if (len == 0) start = pos;
+      ++len;
+    }
+  }
+  // A separator at the very end still opens an empty token, so "ci 10 20 5 " has five tokens
+  // and is not a circle.
+  spans_[i] = Span{start, len};
+  n_ = i + 1;
+}
+
+bool TJGdata::OpenTempFile(const std::u16string& fn) {
+  MojiCode = false;
+  if (!FileExistsSafe(fn)) return false;
+  // Lines are acted on as they are decoded: a selection of a million entities is never held
+  // as one decoded text beside the store it fills.
+  bool utf8 = false;
+  const bool read =
+      ReadTextLines(fn, utf8, [this](std::u16string_view line) { ReadTempLine(line); });
+  MojiCode = read && utf8;
+  return read;
+}
+
+void TJGdata::ReadTempLine(std::u16string_view line) {
+  const TLineTokens t(line);
+  const std::u16string_view t0 = t[0];
+  if (t0.empty()) return;
+  if (t0.find(u"file=") != std::u16string_view::npos) {
+    // The equals sign ended the head part, so token 0 holds the whole path, spaces included.
+    ZumenFile = From(t0, 5);
+    return;
+  }
+  if (CanBeKeyword(t0) && (ReadSettingLine(t) || ReadStateLine(t) || ReadEntityLine(t))) return;
+  if (t.n() == 4) ReadStraightLine(t);
+}
+
+// The drawing's settings: axis angle, scales, sheet, text kinds, paper mode, area, colours.
+bool TJGdata::ReadSettingLine(const TLineTokens& t) {
+  const std::u16string_view t0 = t[0];
+  const int n = t.n();
+  if (t0 == u"hk" && n >= 2) {
+    Jikukaku = t.Real(1);
+  } else if (t0 == u"hs" && n >= 17) {
+    for (int k = 0; k < 16; ++k) LGrpScale[static_cast<std::size_t>(k)] = t.Real(k + 1);
+  } else if (t0 == u"hzs" && n >= 3) {
+    ZumenXsize = t.Real(1);
+    ZumenYsize = t.Real(2);
+  } else if ((t0 == u"hcw" || t0 == u"hch" || t0 == u"hcd" || t0 == u"hcc") && n >= 11) {
+    for (int k = 1; k <= 10; ++k) {
+      TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(k)];
+      if (t0 == u"hcw") m.MjsW = t.Real(k);
+      if (t0 == u"hch") m.MjsH = t.Real(k);
+      if (t0 == u"hcd") m.MjsD = t.Real(k);
+      if (t0 == u"hcc") m.MjsC = t.Int(k);
+    }
+  } else if (t0 == u"bz") {
+    Zusun = true;
+  } else if (t0 == u"hn" && n >= 5) {
+    AreaX1 = t.Real(1);
+    AreaY1 = t.Real(2);
+    AreaX2 = t.Real(3);
+    AreaY2 = t.Real(4);
+  } else if (t0 == u"hrgb" && n >= 9) {
+    for (int k = 1; k < n && static_cast<std::size_t>(k) <= RGB.size(); ++k) {
+      RGB[static_cast<std::size_t>(k) - 1] = t.Int(k);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Names, attribute lines, grouping lines and indicated points: lines that change the state the
+// next entities are read with.
+bool TJGdata::ReadStateLine(const TLineTokens& t) {
+  const std::u16string_view t0 = t[0];
+  const int n = t.n();
+  if (Starts(t0, u"lgn") || Starts(t0, u"lyn")) {
+    std::u16string name(From(t0, 3));
+    for (int k = 1; k < n; ++k) {
+      name += u' ';
+      name.append(t[k]);
+    }
+    std::u16string* slot =
+        t0[1] == u'g' ? Entry(LGrpName, w_LGrp) : Entry(LayName, w_LGrp * 16 + w_Lay);
+    if (slot) *slot = std::move(name);
+    return true;
+  }
+
+  // Every attribute line but "z1" to "z5" closes a curve group. The first line of each kind
+  // also gives the host's current setting of that kind.
+  if (Starts(t0, u"lg")) {
+    w_LGrp = HexDigitAt(t0, 2);
+    if (w_FlgLGrp) {
+      CurLGrp = w_LGrp;
+      w_FlgLGrp = false;
+    }
+    if (int* stat = Entry(LGrpStat, w_LGrp); stat && n >= 2) *stat = t.Int(1);
+  } else if (Starts(t0, u"ly")) {
+    w_Lay = HexDigitAt(t0, 2);
+    if (w_FlgLay) {
+      CurLay = w_Lay;
+      w_FlgLay = false;
+    }
+    if (int* stat = Entry(LayStat, w_LGrp * 16 + w_Lay); stat && n >= 2) *stat = t.Int(1);
+  } else if (Starts(t0, u"lc")) {
+    w_Col = StrToIntZ(From(t0, 2));
+    if (w_FlgCol) {
+      CurCol = w_Col;
+      w_FlgCol = false;
+    }
+    if (w_Col == 10 && n >= 2) w_SlCol = t.Int(1);  // the RGB value the next solids take
+  } else if (Starts(t0, u"lt")) {
+    w_Ltp = StrToIntZ(From(t0, 2));
+    if (w_FlgLtp) {
+      CurLtp = w_Ltp;
+      w_FlgLtp = false;
+    }
+  } else if (Starts(t0, u"lw")) {
+    w_Wid = StrToIntZ(From(t0, 2));
+    if (w_FlgWid) {
+      CurWid = w_Wid;
+      w_FlgWid = false;
+    }
+    WidF = true;
+  } else if (Starts(t0, u"cn$")) {
+    w_Font = From(t0, 3);
+    if (CurFont.empty()) CurFont = w_Font;
+  } else if (Starts(t0, u"cn")) {
+    w_Mjs = StrToIntZ(From(t0, 2));
+    const bool freeSize = w_Mjs == 0 && n >= 5;
+    if (freeSize) {
+      w_MjsW = t.Real(1);
+      w_MjsH = t.Real(2);
+      w_MjsD = t.Real(3);
+      w_MjsC = t.Int(4);
+    }
+    if (w_FlgMjs) {
+      CurMjs = w_Mjs;
+      w_FlgMjs = false;
+      if (freeSize) {
+        CurMjsW = w_MjsW;
+        CurMjsH = w_MjsH;
+        CurMjsD = w_MjsD;
+        CurMjsC = w_MjsC;
+      }
+    }
+  } else if (Starts(t0, u"cc")) {
+    w_Mbs = StrToIntZ(Mid(t0, 2, 1));
+    if (w_Mbs < 0 || w_Mbs > 8) w_Mbs = 0;
+  } else if (t0.size() == 2 && t0[0] == u'z' && t0[1] >= u'1' && t0[1] <= u'5') {
+    w_Attr |= 1 << (t0[1] - u'1');
+    return true;
+  } else if (Starts(t0, u"pn")) {
+    w_PtCol = StrToIntZ(From(t0, 2));
+  } else if (t0 == u"pl") {
+    ++w_CrvNo;
+    w_DimFl = false;
+    w_CrvFl = true;
+    return true;
+  } else if (t0 == u"msg") {
+    w_DimFl = true;
+  } else if (t0 == u"#") {
+    w_DimFl = false;
+  } else if (Starts(t0, u"hp") && n >= 3) {
+    // "hp" number [suffix]: the suffix says what the user picked the point on.
+    struct Suffix {
+      std::u16string_view text;
+      int sta;
+    };
+    static constexpr Suffix kSuffixes[] = {{u"-", 1}, {u"ln", 2}, {u"ci", 3}, {u"ch", 4}};
+    std::u16string_view number = From(t0, 2);
+    int sta = 0;
+    for (const Suffix& s : kSuffixes) {
+      const std::size_t p = t0.find(s.text);
+      if (p == std::u16string_view::npos) continue;
+      number = Mid(t0, 2, static_cast<std::ptrdiff_t>(p) - 2);
+      sta = s.sta;
+    }
+    const int k = StrToIntZ(number);
+    TJwwIndPoint* point = k >= 1 && k <= 99 ? Entry(IPoints, k) : nullptr;
+    if (point) {
+      *point = TJwwIndPoint{true, t.Real(1), t.Real(2), sta};
+      ++IPointN;
+    }
+    return true;
+  } else if (Starts(t0, u"hhp")) {
+    // Only "ln", "ci" and "ch" end the number here; a "-" makes it unreadable, so 0.
+    std::ptrdiff_t count = static_cast<std::ptrdiff_t>(t0.size());
+    for (const std::u16string_view s : {u"ln", u"ci", u"ch"}) {
+      const std::size_t p = t0.find(s);
+      if (p != std::u16string_view::npos && p >= 3) count = static_cast<std::ptrdiff_t>(p) - 3;
+    }
+    w_IPNo = StrToIntZ(Mid(t0, 3, count));
+    return true;
+  } else {
+    return false;
+  }
+  w_CrvFl = false;
+  return true;
+}
+
+template <class T>
+T& TJGdata::AddEntity(int yn, int& count, std::vector<T>& a) {
+  if (count < 0) count = 0;
+  SetEntNo(yn, count);
+  ++count;
+  GrowByRule(a, count);
+  // Only a count set from outside the store can get ahead of the array; catch it up.
+  if (a.size() < static_cast<std::size_t>(count)) {
+    a.resize((static_cast<std::size_t>(count) + 999) / 1000 * 1000);
+  }
+  T& e = a[static_cast<std::size_t>(count) - 1];
+  SetEntAttr(e.att);
+  return e;
+}
+
+// A text takes the size and colour of its text kind, or the free size of the last "cn0" line,
+// never the colour of the last "lc" line.
+void TJGdata::ReadText(TJwwEntText& tx, int no, const TLineTokens& t) {
+  tx.no = no;
+  tx.cc = w_Mbs;
+  tx.cn = w_Mjs;
+  if (tx.cn >= 1 && tx.cn <= 10) {
+    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(tx.cn)];
+    tx.mw = m.MjsW;
+    tx.mh = m.MjsH;
+    tx.md = m.MjsD;
+    tx.att.Col = m.MjsC;
+  } else {
+    tx.mw = w_MjsW;
+    tx.mh = w_MjsH;
+    tx.md = w_MjsD;
+    tx.att.Col = w_MjsC;
+  }
+  tx.x1 = t.Real(1);
+  tx.y1 = t.Real(2);
+  tx.x2 = t.Real(3);
+  tx.y2 = t.Real(4);
+  tx.fo = w_Font;
+  tx.st.assign(t[5]);
+}
+
+// Corners that coincide are dropped, so a degenerate quadrilateral is stored as the triangle or
+// the two-corner solid that it draws as.
+void TJGdata::AddCornerSolid(const TLineTokens& t) {
+  double x[5] = {}, y[5] = {};  // x[1]..x[4]; [0] unused so indices match the corner numbers
+  for (int k = 1; k <= 4; ++k) {
+    x[k] = t.Real(2 * k - 1);
+    y[k] = t.Real(2 * k);
+  }
+  const auto same = [&](int a, int b) {
+    return std::fabs(x[a] - x[b]) <= kCornerTolerance && std::fabs(y[a] - y[b]) <= kCornerTolerance;
+  };
+  int c[4] = {1, 2, 3, 4};
+  int corners = 4;
+  const auto keep = [&](std::initializer_list<int> which) {
+    corners = 0;
+    for (const int k : which) c[corners++] = k;
+  };
+  if (t.n() == 5) {
+    keep({1, 2});
+  } else if (t.n() == 7) {
+    if (same(1, 2)) {
+      keep({1, 3});
+    } else if (same(2, 3)) {
+      keep({1, 2});
+    } else {
+      keep({1, 2, 3});
+    }
+  } else if (same(1, 2) && same(1, 3)) {
+    keep({1, 4});
+  } else if (same(2, 3) && same(2, 4)) {
+    keep({1, 2});
+  } else if (same(1, 2) && same(3, 4)) {
+    keep({1, 3});
+  } else if (same(4, 1) || same(4, 2) || same(4, 3)) {
+    keep({1, 2, 3});
+  } else if (same(3, 1) || same(3, 2)) {
+    keep({1, 2, 4});
+  } else if (same(2, 1)) {
+    keep({1, 3, 4});
+  }
+
+  if (corners == 2) {
+    TJwwEntSld2& s = AddEntity(9, EntSld2N, EntSld2);
+    s.Color = w_SlCol;
+    s.x1 = x[c[0]], s.y1 = y[c[0]], s.x2 = x[c[1]], s.y2 = y[c[1]];
+  } else if (corners == 3) {
+    TJwwEntSld3& s = AddEntity(10, EntSld3N, EntSld3);
+    s.Color = w_SlCol;
+    s.x1 = x[c[0]], s.y1 = y[c[0]], s.x2 = x[c[1]], s.y2 = y[c[1]];
+    s.x3 = x[c[2]], s.y3 = y[c[2]];
+  } else {
+    TJwwEntSld4& s = AddEntity(11, EntSld4N, EntSld4);
+    s.Color = w_SlCol;
+    s.x1 = x[1], s.y1 = y[1], s.x2 = x[2], s.y2 = y[2];
+    s.x3 = x[3], s.y3 = y[3], s.x4 = x[4], s.y4 = y[4];
+  }
+}
+
+// Entities other than straight lines. Each one ends a curve group or a dimension and uses up
+// the "z" bits and the "hhp" number.
+bool TJGdata::ReadEntityLine(const TLineTokens& t) {
+  const std::u16string_view t0 = t[0];
+  const int n = t.n();
+  const int textNo = TextKeywordNo(t0);
+  if (t0 == u"ci" && n == 4) {
+    TJwwEntCircle& e = AddEntity(2, EntCircN, EntCirc);
+    e.cx = t.Real(1);
+    e.cy = t.Real(2);
+    e.cr = t.Real(3);
+  } else if (t0 == u"ci" && n >= 8) {
+    TJwwEntArc& e = AddEntity(3, EntArcN, EntArc);
+    e.cx = t.Real(1);
+    e.cy = t.Real(2);
+    e.cr = t.Real(3);
+    e.sa = t.Real(4);
+    e.ea = t.Real(5);
+    e.he = t.Real(6);
+    e.ka = t.Real(7);
+  } else if (textNo >= 0 && n >= 6) {
+    if (textNo == 2 && w_DimFl) {  // the "cs" text that completes a dimension
+      TJwwEntDim& d = AddEntity(7, EntDimN, EntDim);
+      d.lin = EntSunLine;
+      d.lin.CrvNo = 0;
+      SetEntAttr(d.txt.att);
+      ReadText(d.txt, 2, t);
+    } else {
+      ReadText(AddEntity(4, EntTextN, EntText), textNo, t);
+    }
+  } else if (t0 == u"pt" && (n == 3 || n >= 6)) {
+    if (n == 3) {
+      TJwwEntPnt& e = AddEntity(5, EntPntN, EntPnt);
+      e.px = t.Real(1);
+      e.py = t.Real(2);
+      e.att.Col = w_PtCol;
+    } else {
+      TJwwEntMark& e = AddEntity(6, EntMarkN, EntMark);
+      e.px = t.Real(1);
+      e.py = t.Real(2);
+      e.att.Col = w_PtCol;
+      e.bai = t.Real(3);
+      e.ang = t.Real(4);
+      e.cod = t.Int(5);
+    }
+  } else if (t0 == u"BL" && n >= 4) {
+    TJwwEntBlk& e = AddEntity(8, EntBlkN, EntBlk);
+    e.px = t.Real(1);
+    e.py = t.Real(2);
+    e.nam.assign(t[3]);
+  } else if (t0 == u"sl" && (n == 5 || n == 7 || n >= 9)) {
+    AddCornerSolid(t);
+  } else if ((t0 == u"sc" || t0 == u"se") && n >= 9) {
+    TJwwEntSldC& e =
+        t0 == u"sc" ? AddEntity(12, EntSldCN, EntSldC) : AddEntity(13, EntSldEN, EntSldE);
+    e.Color = w_SlCol;
+    e.cx = t.Real(1);
+    e.cy = t.Real(2);
+    e.cr = t.Real(3);
+    e.he = t.Real(4);
+    e.ka = t.Real(5);
+    e.sa = t.Real(6);
+    e.da = t.Real(7);
+    e.fl = t.Int(8);
+  } else if ((t0 == u"so" || t0 == u"sg") && n >= 9) {
+    TJwwEntSldD& e =
+        t0 == u"so" ? AddEntity(14, EntSldON, EntSldO) : AddEntity(15, EntSldGN, EntSldG);
+    e.Color = w_SlCol;
+    e.cx = t.Real(1);
+    e.cy = t.Real(2);
+    e.cr = t.Real(3);
+    e.he = t.Real(4);
+    e.ka = t.Real(5);
+    e.sa = t.Real(6);
+    e.da = t.Real(7);
+    e.ri = t.Real(8);
+  } else {
+    return false;
+  }
+  w_Attr = 0;
+  w_IPNo = 0;
+  w_CrvFl = false;
+  w_DimFl = false;
+  return true;
+}
+
+// Any line of four tokens that no keyword took: a straight line, or inside a dimension the
+// dimension's line, which waits for its text and adds no entity of its own.
+void TJGdata::ReadStraightLine(const TLineTokens& t) {
+  TJwwEntLine* l = &EntSunLine;
+  if (w_DimFl) {
+    SetEntAttr(EntSunLine.att);
+    EntSunLine.CrvNo = 0;
+  } else {
+    l = &AddEntity(1, EntLineN, EntLine);
+    l->CrvNo = w_CrvFl ? w_CrvNo : 0;
+  }
+  l->x1 = t.Real(0);
+  l->y1 = t.Real(1);
+  l->x2 = t.Real(2);
+  l->y2 = t.Real(3);
+  w_Attr = 0;
+  w_IPNo = 0;
+}

@@ -1,0 +1,242 @@
+// The store's own operations: its defaults, its release, the reading order and the mappings
+// between the host's colour and line-type numbers and what they mean.
+#include <climits>
+
+#include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
+
+namespace {
+
+// Releases the storage as well as the entries, so a freed store holds no memory.
+template <class T>
+void Release(std::vector<T>& a) {
+  std::vector<T>().swap(a);
+}
+
+}  // namespace
+
+TJGdata::TJGdata() { DataInit(); }
+
+TJGdata::~TJGdata() { DataFree(); }
+
+void TJGdata::DataInit() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+  w_IPNo = 0;
+  w_LGrp = w_Lay = 0;
+  w_Col = 1;
+  w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = 2.0;
+  w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = u"<ＭＳ ゴシック>";
+  w_Attr = 0;
+  w_CrvNo = 0;
+  w_CrvFl = false;
+  w_DimFl = false;
+  w_PtCol = 1;
+  w_SlCol = 0;
+
+  MojiCode = false;
+  Jikukaku = 0.0;
+  ZumenFile.clear();
+  LGrpScale.fill(1.0);
+  ZumenXsize = 1189.0;  // an A0 sheet
+  ZumenYsize = 841.0;
+  Mojisyu.fill(TJwwMojisyu{3.0, 3.0, 0.0, 2});
+  Zusun = false;
+  AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
+  CurLGrp = CurLay = 0;
+  CurCol = 1;
+  CurLtp = 1;
+  CurWid = 0;
+  CurMjs = 1;
+  CurMjsW = 2.0;
+  CurMjsH = 2.0;
+  CurMjsD = 0.0;
+  CurMjsC = 1;
+  CurFont.clear();
+  IPoints.assign(100, TJwwIndPoint{});
+  IPointN = 0;
+  WidF = false;
+  LGrpStat.assign(16, 0);
+  LGrpName.assign(16, std::u16string());
+  LayStat.assign(256, 0);
+  LayName.assign(256, std::u16string());
+
+  EntN = 0;
+  EntNo.clear();
+  EntLineN = 0;
+  EntLine.clear();
+  EntSunLine = TJwwEntLine{};
+  EntSunLine.att.Col = 1;
+  EntSunLine.att.Ltp = 1;
+  EntSunLine.x2 = 1.0;
+  EntCircN = 0;
+  EntCirc.clear();
+  EntArcN = 0;
+  EntArc.clear();
+  EntTextN = 0;
+  EntText.clear();
+  EntPntN = 0;
+  EntPnt.clear();
+  EntMarkN = 0;
+  EntMark.clear();
+  EntDimN = 0;
+  EntDim.clear();
+  EntBlkN = 0;
+  EntBlk.clear();
+  EntSld2N = 0;
+  EntSld2.clear();
+  EntSld3N = 0;
+  EntSld3.clear();
+  EntSld4N = 0;
+  EntSld4.clear();
+  EntSldCN = 0;
+  EntSldC.clear();
+  EntSldEN = 0;
+  EntSldE.clear();
+  EntSldON = 0;
+  EntSldO.clear();
+  EntSldGN = 0;
+  EntSldG.clear();
+  t_MemN = 0;
+  t_Mem.Clear();
+  t_PLineN = 0;
+  t_PLine.clear();
+  aCol = aSCol = 0;
+}
+
+void TJGdata::DataFree() {
+  Release(LGrpStat);
+  Release(LGrpName);
+  Release(LayStat);
+  Release(LayName);
+  Release(IPoints);
+  Release(EntNo);
+  Release(EntLine);
+  Release(EntCirc);
+  Release(EntArc);
+  Release(EntText);
+  Release(EntPnt);
+  Release(EntMark);
+  Release(EntDim);
+  Release(EntBlk);
+  Release(EntSld2);
+  Release(EntSld3);
+  Release(EntSld4);
+  Release(EntSldC);
+  Release(EntSldE);
+  Release(EntSldO);
+  Release(EntSldG);
+  t_Mem.Clear();
+  Release(t_PLine);
+  // A count that outlived its array would send the next reader past the end of it.
+  EntN = EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
+  EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
+  t_MemN = t_PLineN = 0;
+}
+
+void TJGdata::StopJwwGaibu() {
+  t_MemN = 0;
+  t_Mem.Clear();
+}
+
+void TJGdata::SetEntNo(int a_yn, int a_no) {
+  if (EntN < 0) EntN = 0;
+  ++EntN;
+  GrowByRule(EntNo, EntN);
+  // Only a count set from outside the store can get ahead of the array; catch it up.
+  if (EntNo.size() < static_cast<std::size_t>(EntN)) {
+    EntNo.resize((static_cast<std::size_t>(EntN) + 999) / 1000 * 1000);
+  }
+  EntNo[static_cast<std::size_t>(EntN) - 1] = TJwwEntNo{a_yn, a_no};
+}
+
+void TJGdata::SetEntAttr(TJwwEntAttr& at) {
+  at.IPNo = w_IPNo;
+  at.LGrp = w_LGrp;
+  at.Lay = w_Lay;
+  at.Col = w_Col;
+  at.Ltp = w_Ltp;
+  at.Wid = w_Wid;
+  at.Attr = w_Attr;
+}
+
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
+
+int TJGdata::GetColorDisp(int col) {
+  switch (col) {
+    case 1:
+      return MakeRGB(0, 192, 192);
+    case 2:
+      return MakeRGB(0, 0, 0);
+    case 3:
+      return MakeRGB(0, 192, 0);
+    case 4:
+      return MakeRGB(192, 192, 0);
+    case 5:
+      return MakeRGB(192, 0, 192);
+    case 6:
+      return MakeRGB(0, 0, 255);
+    case 7:
+      return MakeRGB(0, 128, 128);
+    case 8:
+      return MakeRGB(255, 0, 128);
+    case 9:
+      return MakeRGB(255, 128, 255);
+    case 101:
+      return MakeRGB(0, 0, 0);
+    case 102:
+      return MakeRGB(255, 0, 0);
+    case 103:
+      return MakeRGB(0, 255, 0);
+    case 104:
+      return MakeRGB(0, 0, 255);
+    case 105:
+      return MakeRGB(255, 255, 0);
+    case 106:
+      return MakeRGB(255, 0, 255);
+    case 107:
+      return MakeRGB(0, 255, 255);
+    case 108:
+      return MakeRGB(0, 0, 0);
+    case 109:
+      return MakeRGB(192, 0, 128);
+    case 110:
+      return MakeRGB(192, 128, 64);
+    case 111:
+      return MakeRGB(255, 128, 0);
+    case 112:
+      return MakeRGB(128, 192, 128);
+    case 113:
+      return MakeRGB(0, 128, 255);
+    case 114:
+      return MakeRGB(128, 64, 255);
+    case 115:
+      return MakeRGB(192, 192, 192);
+    case 116:
+      return MakeRGB(128, 128, 128);
+    default:
+      return 0;
+  }
+}
+
+// The host numbers its extra colours from 101 and its extra line types from 11 and 31; the
+// caller's numbers run on from 10 and 19. Huge numbers stop at the top instead of wrapping.
+int TJGdata::GetColCode(int a) {
+  if (a <= 0) return CurCol;
+  if (a <= 9) return a;
+  return a > INT_MAX - 91 ? INT_MAX : a + 91;
+}
+
+int TJGdata::GetLtpCode(int a) {
+  if (a <= 0) return CurLtp;
+  if (a <= 9) return a;
+  if (a <= 18) return a + 1;
+  return a > INT_MAX - 12 ? INT_MAX : a + 12;
+}

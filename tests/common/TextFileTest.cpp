@@ -1,0 +1,339 @@
+// Text files as the host and the tool exchange them: encodings in both directions, loading
+// with the byte-order mark, splitting into lines, and saving without ever leaving half a file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "support/Snippet.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Utf8Case {
+  const char* name;
+  std::string_view bytes;
+  std::u16string_view text;
+};
+
+const Utf8Case kUtf8Cases[] = {
+    {"Ascii", "ci 1 2", u"ci 1 2"},
+    {"TwoThreeAndFourBytes", "\xC3\xA9\xE5\x9B\xB3\xF0\x9F\x98\x80", u"é図😀"},
+    {"StrayContinuationByte", "a\x80z", u"a\uFFFDz"},
+    {"ImpossibleBytes", "\xC0\xC1\xF5\xFF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"TruncatedSequenceThenAscii",
+     "\xE5\x9B"
+     "a",
+     u"\uFFFDa"},
+    {"TruncatedAtTheEnd", "a\xF0\x9F\x98", u"a\uFFFD"},
+    {"OverlongSlash", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+    {"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+    {"AboveTheLastCodePoint", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"NulPassesThrough", "a\0b"sv, u"a\0b"sv},
+};
+
+TEST(Utf8ToUtf16, DecodesAndReplacesEachBrokenSequenceOnce) {
+  for (const Utf8Case& c : kUtf8Cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text);
+  }
+}
+
+TEST(Utf16ToUtf8, EncodesAndReplacesLoneSurrogates) {
+  EXPECT_EQ(Utf16ToUtf8(u"é図😀 ci"), "\xC3\xA9\xE5\x9B\xB3\xF0\x9F\x98\x80 ci");
+  EXPECT_EQ(Utf16ToUtf8(u"a\xD800"
+                        u"b\xDC00"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToUtf8(u"\xDBFF"), "\xEF\xBF\xBD");
+}
+
+struct AnsiCase {
+  const char* name;
+  std::string_view bytes;
+  std::u16string_view text;
+};
+
+// Both directions: these bytes and this text are each other's image in cp932.
+const AnsiCase kAnsiCases[] = {
+    {"Ascii", "lc10 255\\~", u"lc10 255\\~"},
+    {"Hiragana", "\x82\xA0\x82\xA2", u"あい"},
+    {"HalfWidthKatakana", "\xB1\xDF", u"ｱﾟ"},
+    {"TrailByteInTheAsciiRange", "\x83\x5C\x95\x5C", u"ソ表"},
+    {"MicrosoftExtensions", "\x87\x40\xFA\x5C", u"①纊"},
+    {"FullWidthSpace", "\x81\x40", u"　"},
+};
+
+TEST(AnsiCodePage, IsCp932BothWays) {
+  for (const AnsiCase& c : kAnsiCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AnsiToUtf16(c.bytes), c.text);
+    EXPECT_EQ(Utf16ToAnsi(c.text), c.bytes);
+  }
+}
+
+TEST(AnsiCodePage, UndecodableBytesBecomeReplacement) {
+  EXPECT_EQ(AnsiToUtf16("a\x80"
+                        "b\xA0\xFD"),
+            u"a\uFFFDb\uFFFD\uFFFD");
+  EXPECT_EQ(AnsiToUtf16("\x81\x20"
+                        "x"),
+            u"\uFFFD x");                       // a lead byte with no trail byte
+  EXPECT_EQ(AnsiToUtf16("x\x82"), u"x\uFFFD");  // cut off after a lead byte
+}
+
+TEST(AnsiCodePage, UnencodableCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(Utf16ToAnsi(u"a€b"), "a?b");
+  EXPECT_EQ(Utf16ToAnsi(u"😀あ"), "?\x82\xA0");  // one mark for the whole pair
+  EXPECT_EQ(Utf16ToAnsi(u"\xD800x\xDC00"), "?x?");
+}
+
+struct SplitCase {
+  const char* name;
+  std::u16string_view text;
+  std::vector<std::u16string_view> lines;
+};
+
+const SplitCase kSplitCases[] = {
+    {"Empty", u"", {}},
+    {"LastLineWithoutEnd", u"a\r\nb", {u"a", u"b"}},
+    {"FinalEndAddsNothing", u"a\n", {u"a"}},
+    {"EveryKindOfEnd", u"a\rb\nc\r\nd", {u"a", u"b", u"c", u"d"}},
+    {"LfCrIsTwoEnds", u"a\n\rb", {u"a", u"", u"b"}},
+    {"EmptyLinesCount", u"\n\n", {u"", u""}},
+};
+
+TEST(SplitLines, EndsLinesAtCrLfCrAndLf) {
+  for (const SplitCase& c : kSplitCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::u16string_view> lines = {u"stale"};
+    SplitLines(c.text, lines);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+struct LoadCase {
+  const char* name;
+  std::string_view bytes;
+  std::u16string_view text;
+  bool utf8;
+};
+
+const LoadCase kLoadCases[] = {
+    {"Utf8MarkIsDroppedAndReported",
+     "\xEF\xBB\xBF"
+     "a\xE5\x9B\xB3\r\n",
+     u"a図\r\n", true},
+    {"Utf16LittleEndian",
+     "\xFF\xFE"
+     "a\0\xF3V\n\0"sv,
+     u"a図\n", false},
+    {"Utf16BigEndian", "\xFE\xFF\0aV\xF3\0\n"sv, u"a図\n", false},
+    {"NoMarkIsAnsi", "a\x90\x7D\n", u"a図\n", false},
+    {"TextEndsAtTheFirstNul",
+     "\xEF\xBB\xBF"
+     "a\nb\0c\n"sv,
+     u"a\nb", true},
+    {"Utf16NulIsAWholeUnit",
+     "\xFF\xFE"
+     "a\0\0\x01"
+     "b\0\0\0c\0"sv,
+     u"a\x0100"
+     u"b",
+     false},
+    {"EmptyFile", "", u"", false},
+    {"OnlyAMark", "\xEF\xBB\xBF", u"", true},
+};
+
+TEST(LoadTextFile, TakesTheEncodingFromTheMark) {
+  for (const LoadCase& c : kLoadCases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string name = WriteTempFile(u"");
+    WriteBytes(name, c.bytes);
+    std::u16string text = u"stale";
+    bool utf8 = !c.utf8;
+    EXPECT_TRUE(LoadTextFile(name, text, utf8));
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(utf8, c.utf8);
+  }
+}
+
+TEST(LoadTextFile, RefusesWhatItCannotRead) {
+  TempFolder folder;
+  // A device that never ends must be refused, not read until memory runs out.
+  for (const std::u16string& name : {std::u16string(), folder.File(u"missing.txt"), folder.Dir(),
+                                     std::u16string(u"/dev/zero")}) {
+    std::u16string text = u"stale";
+    bool utf8 = true;
+    EXPECT_FALSE(LoadTextFile(name, text, utf8));
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(utf8);
+  }
+}
+
+std::vector<std::u16string> LinesRead(const std::u16string& name, bool& utf8) {
+  std::vector<std::u16string> lines;
+  EXPECT_TRUE(ReadTextLines(name, utf8, [&](std::u16string_view l) { lines.emplace_back(l); }));
+  return lines;
+}
+
+// Decoding the whole file at once is the reference: reading line by line must give exactly its
+// lines, wherever the pieces it decodes happen to end. Random bytes rich in lead bytes, broken
+// sequences and line ends put every kind of character across those ends.
+TEST(ReadTextLines, GivesTheLinesOfTheWholeText) {
+  const unsigned char kAlphabet[] = {'a',  ' ',  '\r', '\n', 0xE5, 0x9B, 0xB3, 0xF0,
+                                     0x9F, 0x98, 0x80, 0x82, 0xA0, 0x5C, 0xFF, 0x81};
+  std::uint32_t state = 12345;
+  for (const std::string_view mark : {"\xEF\xBB\xBF"sv, "\xFF\xFE"sv, "\xFE\xFF"sv, ""sv}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(mark)));
+    std::string bytes(mark);
+    for (int k = 0; k < 400'000; ++k) {
+      state = state * 1664525u + 1013904223u;
+      bytes.push_back(static_cast<char>(kAlphabet[state >> 28]));
+    }
+    const std::u16string name = WriteTempFile(u"");
+    WriteBytes(name, bytes);
+    std::u16string text;
+    bool wholeUtf8 = false, utf8 = false;
+    ASSERT_TRUE(LoadTextFile(name, text, wholeUtf8));
+    std::vector<std::u16string_view> want;
+    SplitLines(text, want);
+    const std::vector<std::u16string> got = LinesRead(name, utf8);
+    EXPECT_EQ(utf8, wholeUtf8);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      if (got[k] != want[k]) {
+        ADD_FAILURE() << "line " << k << " differs";
+        break;
+      }
+    }
+  }
+}
+
+// A CR LF cut in two by the end of a piece is still one line end.
+TEST(ReadTextLines, CrLfAcrossAnyPieceEndIsOneLineEnd) {
+  for (const SnippetEncoding e : {SnippetEncoding::Utf8Bom, SnippetEncoding::Utf16LE,
+                                  SnippetEncoding::Utf16BE, SnippetEncoding::Ansi}) {
+    const std::size_t unitBytes =
+        e == SnippetEncoding::Utf16LE || e == SnippetEncoding::Utf16BE ? 2 : 1;
+    for (int power = 8; power <= 18; power += 2) {
+      for (const std::size_t before : {2u, 1u, 0u}) {
+        const std::u16string first((std::size_t{1} << power) / unitBytes - before, u'a');
+        bool utf8 = false;
+        const std::vector<std::u16string> lines =
+            LinesRead(WriteTempFile(first + u"\r\nb\r\n", e), utf8);
+        ASSERT_EQ(lines.size(), 2u) << power << " " << before;
+        EXPECT_EQ(lines[0], first);
+        EXPECT_EQ(lines[1], u"b");
+      }
+    }
+  }
+}
+
+TEST(ReadTextLines, StopsAtTheFirstNulOfUtf16) {
+  std::u16string text(100'000, u'a');
+  text += u"\nb\nc"sv;
+  text[100'003] = u'\0';
+  bool utf8 = true;
+  const std::vector<std::u16string> lines =
+      LinesRead(WriteTempFile(text, SnippetEncoding::Utf16BE), utf8);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], u"b");
+  EXPECT_FALSE(utf8);
+}
+
+TEST(ReadTextLines, RefusesWhatItCannotRead) {
+  TempFolder folder;
+  bool called = false;
+  bool utf8 = true;
+  EXPECT_FALSE(ReadTextLines(folder.File(u"missing.txt"), utf8,
+                             [&](std::u16string_view) { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(utf8);
+}
+
+TEST(SaveTextFile, WritesUtf8WithMarkOrAnsi) {
+  TempFolder folder;
+  const std::u16string name = folder.File(u"JWC_TEMP.TXT");
+  EXPECT_TRUE(SaveTextFile(name, u"hd\r\nch 0 0 1 0 \"図\r\n", true));
+  EXPECT_EQ(ReadBytes(name),
+            "\xEF\xBB\xBF"
+            "hd\r\nch 0 0 1 0 \"\xE5\x9B\xB3\r\n");
+  EXPECT_TRUE(SaveTextFile(name, u"hq\r\n図€\r\n", false));
+  EXPECT_EQ(ReadBytes(name), "hq\r\n\x90\x7D?\r\n");
+}
+
+TEST(SaveTextFile, NamesThatAreNotAsciiReachTheDisk) {
+  TempFolder folder;
+  const std::u16string name = folder.File(u"図面 1.txt");
+  EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", true));
+  std::u16string text;
+  bool utf8 = false;
+  EXPECT_TRUE(LoadTextFile(name, text, utf8));
+  EXPECT_EQ(text, u"hq\r\n");
+}
+
+std::vector<std::filesystem::path> FolderContents(const TempFolder& folder) {
+  std::vector<std::filesystem::path> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder.Path(), ec)) {
+    names.push_back(e.path().filename());
+  }
+  return names;
+}
+
+TEST(SaveTextFile, MissingFolderCreatesNothing) {
+  TempFolder folder;
+  EXPECT_FALSE(SaveTextFile(folder.File(u"no/such/JWC_TEMP.TXT"), u"hd\r\n", true));
+  EXPECT_TRUE(FolderContents(folder).empty());
+}
+
+TEST(SaveTextFile, FailureLeavesTheTargetAndNoTemporaryFile) {
+  TempFolder folder;
+  // A folder in the file's place makes the final rename fail after the data is written.
+  const std::u16string name = folder.File(u"JWC_TEMP.TXT");
+  std::error_code ec;
+  std::filesystem::create_directory(PathOf(name), ec);
+  WriteBytes(name + u"/inside", "kept");
+  EXPECT_FALSE(SaveTextFile(name, u"hd\r\n", false));
+  EXPECT_EQ(ReadBytes(name + u"/inside"), "kept");
+  EXPECT_EQ(FolderContents(folder), std::vector<std::filesystem::path>{"JWC_TEMP.TXT"});
+}
+
+TEST(SaveTextFile, WriteFailureLeavesTheOldFileAsItWas) {
+  TempFolder folder;
+  const std::u16string name = folder.File(u"JWC_TEMP.TXT");
+  WriteBytes(name, "old");
+  // A file-size limit makes the write itself fail part way, as a full disk would.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = SaveTextFile(name, std::u16string(100000, u'x'), false);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ReadBytes(name), "old");
+  EXPECT_EQ(FolderContents(folder).size(), 1u);
+}
+
+TEST(SaveTextFile, ReplacesAnOlderFileWhole) {
+  TempFolder folder;
+  const std::u16string name = folder.File(u"JWC_TEMP.TXT");
+  WriteBytes(name, std::string(10000, 'x'));
+  EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", false));
+  EXPECT_EQ(ReadBytes(name), "hq\r\n");
+  EXPECT_EQ(FolderContents(folder).size(), 1u);
+}
+
+}  // namespace

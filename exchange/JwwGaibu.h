@@ -382,6 +382,14 @@ class TJGdata {
   // ---- Writer internals (JwwGaibuWrite.cpp, JwwGaibuEmit.cpp) ----
   int GetColCode(int a);
   int GetLtpCode(int a);
+  // The argument rules that the attribute commands and the setters share, so a value means
+  // the same whether it is written or only set.
+  int NormalWidth(int wid) const;
+  void NormalTextKind(int& mjs, double& mw, double& mh, double& md, int& col, int mode);
+  const std::u16string& NormalFont(const std::u16string& fnt) const;
+  static int NormalTextOption(int mbs);
+  static int NormalRgb(int col);
+  static int RgbOf(int r, int g, int b);
 
   // ---- Re-emission helpers, one per kind (JwwGaibuEmit.cpp) ----
   // Each takes the entity's index in its kind's array and only the overrides its kind uses:

@@ -71,24 +71,11 @@ void TJGdata::A_Ltp(int ltp, int mode) {
   w_Ltp = ltp;
 }
 
-void TJGdata::A_Wid(int wid) {
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > 30000) wid = 0;
-  w_Wid = wid;
-}
+void TJGdata::A_Wid(int wid) { w_Wid = NormalWidth(wid); }
 
 // The free size and colour are kept for every kind, so a later switch to kind 0 finds them.
 void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  if (mode == 1) col = GetColCode(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    if (CurMjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
+  NormalTextKind(mjs, mw, mh, md, col, mode);
   w_MjsW = mw;
   w_MjsH = mh;
   w_MjsD = md;
@@ -97,14 +84,9 @@ void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
   aCol = GetColorDisp(col);
 }
 
-void TJGdata::A_Mbs(int mbs) {
-  if (mbs < 0 || mbs > 8) mbs = 0;
-  w_Mbs = mbs;
-}
+void TJGdata::A_Mbs(int mbs) { w_Mbs = NormalTextOption(mbs); }
 
-void TJGdata::A_Font(const std::u16string& fnt) {
-  w_Font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
-}
+void TJGdata::A_Font(const std::u16string& fnt) { w_Font = NormalFont(fnt); }
 
 void TJGdata::A_PCol(int col, int mode) {
   if (mode == 1) col = GetColCode(col);
@@ -113,14 +95,12 @@ void TJGdata::A_PCol(int col, int mode) {
 }
 
 void TJGdata::A_SCol(int col) {
-  if (col < 0 || col > 0xFFFFFF) col = 0;
-  w_SlCol = col;
-  aSCol = col;
+  w_SlCol = NormalRgb(col);
+  aSCol = w_SlCol;
 }
 
 void TJGdata::A_SColRGB(int r, int g, int b) {
-  auto component = [](int v) { return (v < 0 || v > 255) ? 0 : v; };
-  w_SlCol = component(r) + component(g) * 256 + component(b) * 65536;
+  w_SlCol = RgbOf(r, g, b);
   aSCol = w_SlCol;
 }
 

@@ -92,6 +92,23 @@ class TJGdata::TLineTokens {
   Span spans_[kMaxTokens];  // only the first n_ are ever set or read
 };
 
+namespace {
+
+// The curved solids share everything up to their eighth value, whose meaning differs.
+template <class Solid, class Tokens>
+void ReadCurvedSolid(Solid& e, int colour, const Tokens& t) {
+  e.Color = colour;
+  e.cx = t.Real(1);
+  e.cy = t.Real(2);
+  e.cr = t.Real(3);
+  e.he = t.Real(4);
+  e.ka = t.Real(5);
+  e.sa = t.Real(6);
+  e.da = t.Real(7);
+}
+
+}  // namespace
+
 // Spaces and tabs separate tokens only up to the first double quote or equals sign; from there
 // on the rest of the line belongs to the token being filled, so a text keeps its spaces and
 // quotes. No separator is half of a surrogate pair, so cutting by code units never splits one.
@@ -483,26 +500,12 @@ bool TJGdata::ReadEntityLine(const TLineTokens& t) {
   } else if ((t0 == u"sc" || t0 == u"se") && n >= 9) {
     TJwwEntSldC& e =
         t0 == u"sc" ? AddEntity(12, EntSldCN, EntSldC) : AddEntity(13, EntSldEN, EntSldE);
-    e.Color = w_SlCol;
-    e.cx = t.Real(1);
-    e.cy = t.Real(2);
-    e.cr = t.Real(3);
-    e.he = t.Real(4);
-    e.ka = t.Real(5);
-    e.sa = t.Real(6);
-    e.da = t.Real(7);
+    ReadCurvedSolid(e, w_SlCol, t);
     e.fl = t.Int(8);
   } else if ((t0 == u"so" || t0 == u"sg") && n >= 9) {
     TJwwEntSldD& e =
         t0 == u"so" ? AddEntity(14, EntSldON, EntSldO) : AddEntity(15, EntSldGN, EntSldG);
-    e.Color = w_SlCol;
-    e.cx = t.Real(1);
-    e.cy = t.Real(2);
-    e.cr = t.Real(3);
-    e.he = t.Real(4);
-    e.ka = t.Real(5);
-    e.sa = t.Real(6);
-    e.da = t.Real(7);
+    ReadCurvedSolid(e, w_SlCol, t);
     e.ri = t.Real(8);
   } else {
     return false;

@@ -33,6 +33,36 @@ std::u16string HexText(int v) {
 
 }  // namespace
 
+int TJGdata::NormalWidth(int wid) const {
+  if (wid == -1) wid = CurWid;
+  return (wid < 0 || wid > kMaxWidth) ? 0 : wid;
+}
+
+void TJGdata::NormalTextKind(int& mjs, double& mw, double& mh, double& md, int& col, int mode) {
+  if (mode == 1) col = GetColCode(col);
+  if (mjs >= 0 && mjs <= kMaxTextKind) return;
+  mjs = CurMjs;
+  if (CurMjs == 0) {
+    mw = CurMjsW;
+    mh = CurMjsH;
+    md = CurMjsD;
+    col = CurMjsC;
+  }
+}
+
+const std::u16string& TJGdata::NormalFont(const std::u16string& fnt) const {
+  return (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+}
+
+int TJGdata::NormalTextOption(int mbs) { return (mbs < 0 || mbs > kMaxTextOption) ? 0 : mbs; }
+
+int TJGdata::NormalRgb(int col) { return (col < 0 || col > kMaxRgbValue) ? 0 : col; }
+
+int TJGdata::RgbOf(int r, int g, int b) {
+  const auto component = [](int c) { return (c < 0 || c > kMaxRgbComponent) ? 0 : c; };
+  return MakeRGB(component(r), component(g), component(b));
+}
+
 void TJGdata::S_Init() {
   w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
   w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
@@ -105,8 +135,7 @@ void TJGdata::S_Ltp(int ltp, int mode) {
 void TJGdata::S_Wid(int wid) {
   // A host that sent no widths does not expect any back.
   if (!WidF) return;
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > kMaxWidth) wid = 0;
+  wid = NormalWidth(wid);
   if (!w_FlgWid && wid == w_Wid) return;
   SendMem(u"lw" + IntToText(wid));
   w_Wid = wid;
@@ -114,16 +143,7 @@ void TJGdata::S_Wid(int wid) {
 }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  if (mode == 1) col = GetColCode(col);
-  if (mjs < 0 || mjs > kMaxTextKind) {
-    mjs = CurMjs;
-    if (CurMjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
+  NormalTextKind(mjs, mw, mh, md, col, mode);
   // Only a free size (kind 0) carries its size and colour in the line; a numbered kind's
   // size is the host's own, so it alone decides.
   const bool sizeChanged =
@@ -144,7 +164,7 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
 }
 
 void TJGdata::S_Mbs(int mbs) {
-  if (mbs < 0 || mbs > kMaxTextOption) mbs = 0;
+  mbs = NormalTextOption(mbs);
   if (!w_FlgMbs && mbs == w_Mbs) return;
   SendMem(u"cc" + IntToText(mbs));
   w_Mbs = mbs;
@@ -152,7 +172,7 @@ void TJGdata::S_Mbs(int mbs) {
 }
 
 void TJGdata::S_Font(const std::u16string& fnt) {
-  const std::u16string& font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+  const std::u16string& font = NormalFont(fnt);
   if (!w_FlgFont && font == w_Font) return;
   SendMem(u"cn\"$" + font);
   w_Font = font;
@@ -168,7 +188,7 @@ void TJGdata::S_PCol(int col, int mode) {
 }
 
 void TJGdata::S_SCol(int col) {
-  if (col < 0 || col > kMaxRgbValue) col = 0;
+  col = NormalRgb(col);
   // The RGB value only means something while colour 10 is in force, so a different colour
   // since the last lc10 line forces the line as well.
   if (!w_FlgCol && w_Col == kRgbColour && !w_FlgSCol && col == w_SlCol) return;
@@ -180,8 +200,7 @@ void TJGdata::S_SCol(int col) {
 }
 
 void TJGdata::S_SColRGB(int r, int g, int b) {
-  const auto component = [](int c) { return (c < 0 || c > kMaxRgbComponent) ? 0 : c; };
-  const int value = MakeRGB(component(r), component(g), component(b));
+  const int value = RgbOf(r, g, b);
   if (!w_FlgSCol && value == w_SlCol) return;
   SendMem(u"lc10 " + IntToText(value));
   w_SlCol = value;

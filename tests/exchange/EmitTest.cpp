@@ -8,22 +8,13 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "support/BufferText.h"
 #include "support/Snippet.h"
 
 namespace {
 
 using Overrides = std::array<int, 8>;
 constexpr Overrides kOwn = {-1, -1, -1, -1, -1, -1, -1, 0};
-
-// The buffer as one text, a line feed between lines, so expectations read like the file.
-std::u16string BufferText(const TJGdata& jg) {
-  std::u16string out;
-  for (int k = 0; k < jg.t_MemN; ++k) {
-    if (k > 0) out += u'\n';
-    out += jg.t_Mem[k];
-  }
-  return out;
-}
 
 void ReadSnippet(TJGdata& jg, std::u16string_view snippet) {
   jg.OpenTempFile(WriteTempFile(snippet));

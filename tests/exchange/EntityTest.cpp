@@ -6,35 +6,11 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "support/BufferText.h"
 
 namespace {
 
-// The buffered lines joined by "\n", in UTF-8 so that a failure prints readable text.
-std::string Output(const TJGdata& jg) {
-  std::u16string all;
-  for (int k = 0; k < jg.t_MemN; ++k) {
-    if (k > 0) all += u'\n';
-    all += jg.t_Mem[k];
-  }
-  return Utf16ToUtf8(all);
-}
-
-struct EntityCase {
-  const char* name;
-  void (*run)(TJGdata&);
-  const char* want;  // the lines written, joined by "\n"
-};
-
-void ExpectOutputs(const EntityCase* begin, const EntityCase* end) {
-  for (const EntityCase* c = begin; c != end; ++c) {
-    SCOPED_TRACE(c->name);
-    TJGdata jg;
-    c->run(jg);
-    EXPECT_EQ(Output(jg), c->want);
-  }
-}
-
-const EntityCase kLineAndPointCases[] = {
+const CommandCase kLineAndPointCases[] = {
     {"LineWithinTheToleranceDropped", [](TJGdata& jg) { jg.S_Line(0, 0, 5e-11, -5e-11); }, ""},
     {"LineOneToleranceLongWritten", [](TJGdata& jg) { jg.S_Line(0, 0, 1e-10, 0); }, "0 0 1E-10 0"},
     {"ShortLineInScientificForm", [](TJGdata& jg) { jg.S_Line(0, 0, 1e-9, 0); }, "0 0 1E-9 0"},
@@ -73,7 +49,7 @@ TEST(EntityLines, LinesPointsAndCircles) {
   ExpectOutputs(std::begin(kLineAndPointCases), std::end(kLineAndPointCases));
 }
 
-const EntityCase kTextCases[] = {
+const CommandCase kTextCases[] = {
     {"KeywordFollowsNo",
      [](TJGdata& jg) {
        for (int no = -1; no <= 12; ++no) jg.S_Text(no, 0, 0, 1, 0, u"a");
@@ -115,7 +91,7 @@ TEST(EntityLines, TextsAndDimensions) {
   ExpectOutputs(std::begin(kTextCases), std::end(kTextCases));
 }
 
-const EntityCase kSolidCases[] = {
+const CommandCase kSolidCases[] = {
     {"TwoCornerSolid",
      [](TJGdata& jg) {
        jg.S_Solid2(0, 0, 5e-11, 0);
@@ -175,7 +151,7 @@ const EntityCase kSolidCases[] = {
 
 TEST(EntityLines, Solids) { ExpectOutputs(std::begin(kSolidCases), std::end(kSolidCases)); }
 
-const EntityCase kPolylineCases[] = {
+const CommandCase kPolylineCases[] = {
     {"NoSegmentsWriteNothing", [](TJGdata& jg) { jg.S_PLine(); }, ""},
     {"OneSegmentIsAPlainLine",
      [](TJGdata& jg) {

@@ -12,35 +12,10 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "support/BufferText.h"
 #include "support/Snippet.h"
 
 namespace {
-
-// The buffered lines joined by "\n", in UTF-8 so that a failure prints readable text.
-std::string Output(const TJGdata& jg) {
-  std::u16string all;
-  for (int k = 0; k < jg.t_MemN; ++k) {
-    if (k > 0) all += u'\n';
-    all += jg.t_Mem[k];
-  }
-  return Utf16ToUtf8(all);
-}
-
-struct CommandCase {
-  const char* name;
-  void (*run)(TJGdata&);
-  const char* want;  // the lines written, joined by "\n"
-};
-
-void ExpectOutputs(const CommandCase* begin, const CommandCase* end) {
-  for (const CommandCase* c = begin; c != end; ++c) {
-    SCOPED_TRACE(c->name);
-    TJGdata jg;
-    jg.S_Init();
-    c->run(jg);
-    EXPECT_EQ(Output(jg), c->want);
-  }
-}
 
 const CommandCase kLayerCases[] = {
     {"FirstCallWritesEvenTheResetValue",

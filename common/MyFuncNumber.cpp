@@ -98,16 +98,18 @@ std::u16string NonFiniteText(double v) {
   return s;
 }
 
+// Both readers start alike: U+0020 spaces only, then one optional sign. True for "-".
+bool SkipSpacesAndSign(std::u16string_view s, std::size_t& i) {
+  while (i < s.size() && s[i] == u' ') ++i;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) return s[i++] == u'-';
+  return false;
+}
+
 }  // namespace
 
 int StrToIntZ(std::u16string_view s) {
   std::size_t i = 0;
-  while (i < s.size() && s[i] == u' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-    negative = s[i] == u'-';
-    ++i;
-  }
+  const bool negative = SkipSpacesAndSign(s, i);
   bool hex = false;
   if (i < s.size() && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) {
     hex = true;
@@ -151,12 +153,7 @@ std::u16string IntToText(int v) {
 
 double StrToFloatZ(std::u16string_view s) {
   std::size_t i = 0;
-  while (i < s.size() && s[i] == u' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-    negative = s[i] == u'-';
-    ++i;
-  }
+  const bool negative = SkipSpacesAndSign(s, i);
   if (i >= s.size()) return 0;
 
   // The text is checked here and rebuilt in the one form from_chars takes: it accepts no "+"

@@ -23,6 +23,25 @@ const std::u16string_view kLine10 = u"hp1 0 0\n0 0 10 0\n";
 const std::u16string_view kLine5 = u"hp1 0 0\n0 0 5 0\n";
 const std::u16string_view kCorner = u"hp1 0 0\n0 0 2 0\n2 0 2 10\n";
 
+// What one division gives: the dash points and the far end of the curve.
+struct Division {
+  int count = -1;
+  std::vector<TPntField2> list;
+  double ex = -1, ey = -1;
+};
+
+// Reads the snippet, measures from indicated point 1 and divides from (x, y) with the pattern.
+Division Divide(TDashRun& run, std::u16string_view snippet, const TLinePitch& pattern, double x,
+                double y, double offset) {
+  LoadSnippet(run, snippet);
+  MeasureFromPoint1(run);
+  run.ResetEndPointFlags();
+  run.pt = pattern;
+  Division d;
+  run.DivideCurve(x, y, offset, d.count, d.list, d.ex, d.ey);
+  return d;
+}
+
 std::vector<TPntField2> OnXAxis(std::initializer_list<double> xs) {
   std::vector<TPntField2> points;
   for (double x : xs) points.push_back({x, 0});
@@ -91,14 +110,7 @@ TEST(DivideCurve, DashPoints) {
   for (const DivideCase& c : kDivideCases) {
     SCOPED_TRACE(c.name);
     TDashRun run;
-    LoadSnippet(run, c.snippet);
-    MeasureFromPoint1(run);
-    run.ResetEndPointFlags();
-    run.pt = c.pattern;
-    int count = -1;
-    std::vector<TPntField2> list;
-    double ex = -1, ey = -1;
-    run.DivideCurve(0, 0, c.offset, count, list, ex, ey);
+    const auto [count, list, ex, ey] = Divide(run, c.snippet, c.pattern, 0, 0, c.offset);
     ASSERT_EQ(count, static_cast<int>(c.want.size()));
     for (int i = 0; i < count; ++i) {
       EXPECT_NEAR(list[i].x, c.want[i].x, 1e-9) << "point " << i;
@@ -112,14 +124,8 @@ TEST(DivideCurve, DashPoints) {
 TEST(DivideCurve, ArcEnteredAtItsEndRunsClockwise) {
   // A half circle of radius 10 from (10, 0) over the top to (-10, 0), started at its end.
   TDashRun run;
-  LoadSnippet(run, u"hp1 -10 0\nci 0 0 10 0 180 1 0\n");
-  MeasureFromPoint1(run);
-  run.ResetEndPointFlags();
-  run.pt = Pattern({3, 2});
-  int count = 0;
-  std::vector<TPntField2> list;
-  double ex = 0, ey = 0;
-  run.DivideCurve(-10, 0, 0, count, list, ex, ey);
+  const auto [count, list, ex, ey] =
+      Divide(run, u"hp1 -10 0\nci 0 0 10 0 180 1 0\n", Pattern({3, 2}), -10, 0, 0);
   // Breaks every 3 and 2 along 10π ≈ 31.4: twelve of them, then the end inside a solid part.
   ASSERT_EQ(count, 15);
   const double along[] = {0, 3, 5, 8, 10, 13, 15, 18, 20, 23, 25, 28, 30};
@@ -136,14 +142,8 @@ TEST(DivideCurve, ArcEnteredAtItsEndRunsClockwise) {
 
 TEST(DivideCurve, EllipseDashesStayOnTheEllipse) {
   TDashRun run;
-  LoadSnippet(run, u"hp1 2 0\nci 0 0 2 0 180 0.5 0\n");
-  MeasureFromPoint1(run);
-  run.ResetEndPointFlags();
-  run.pt = Pattern({1, 0.5});
-  int count = 0;
-  std::vector<TPntField2> list;
-  double ex = 0, ey = 0;
-  run.DivideCurve(2, 0, 0, count, list, ex, ey);
+  const auto [count, list, ex, ey] =
+      Divide(run, u"hp1 2 0\nci 0 0 2 0 180 0.5 0\n", Pattern({1, 0.5}), 2, 0, 0);
   // 4.8442 long: breaks at 1, 1.5, 2.5, 3, 4 and 4.5, then the end inside a solid part.
   ASSERT_EQ(count, 9);
   for (const TPntField2& p : list) {
@@ -157,17 +157,11 @@ TEST(DivideCurve, EllipseDashesStayOnTheEllipse) {
 
 TEST(DivideCurve, ConsumesTheDividedChainOnly) {
   TDashRun run;
-  LoadSnippet(run, u"hp1 0 0\n0 0 10 0\n10 0 20 0\nlc5\n20 0 30 0\n");
-  MeasureFromPoint1(run);
-  run.ResetEndPointFlags();
-  run.pt = Pattern({3, 2});
-  int count = 0;
-  std::vector<TPntField2> list;
-  double ex = 0, ey = 0;
-  run.DivideCurve(0, 0, 0, count, list, ex, ey);
+  const Division d =
+      Divide(run, u"hp1 0 0\n0 0 10 0\n10 0 20 0\nlc5\n20 0 30 0\n", Pattern({3, 2}), 0, 0, 0);
   const std::vector<bool> usable = {false, false, false, false, true, true};
   for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
-  EXPECT_EQ(ex, 20);
+  EXPECT_EQ(d.ex, 20);
 }
 
 TEST(DivideCurve, EmptyListWritesNothing) {

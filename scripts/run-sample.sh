@@ -24,7 +24,7 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   echo "No DISPLAY: the tool runs on a virtual display (Xvfb), and OK is pressed for you with"
   echo "the pattern row saved in host/sample/q208.dat."
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     "$build/q208-host" "${args[@]}" --keys Return "$@" || status=$?
 fi
 echo

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 #ifdef Q208_TOOL_EXE
 
-// An Xvfb server that picks a free display number itself and says which.
+// An Xvfb server that picks a free display number itself and says which. It must not reset
+// when its last client leaves, or a key press sent between two clients can find no server.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
@@ -39,7 +40,7 @@ class VirtualDisplay {
       if (devNull >= 0) dup2(devNull, 2);
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);

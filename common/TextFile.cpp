@@ -16,7 +16,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cerrno>
 #endif
@@ -440,6 +442,46 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   return target.parent_path() / name;
 }
 
+// Creates `path` (it must not exist yet) and writes the pieces into it. The data reaches the
+// disk before the caller renames the file into place, so a crash after the rename can never
+// expose a file whose bytes are still missing. False when the file could not be created;
+// `created` then says whether a partial file is left to remove.
+bool WriteNewFile(const std::filesystem::path& path, std::initializer_list<std::string_view> pieces,
+                  bool& created) {
+  created = false;
+#ifdef _WIN32
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  created = true;
+  for (std::string_view piece : pieces)
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  out.flush();
+  return static_cast<bool>(out);
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  created = true;
+  bool ok = true;
+  for (std::string_view piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (ok && left > 0) {
+      const ssize_t n = ::write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+#endif
+}
+
 }  // namespace
 
 std::filesystem::path PathOf(const std::u16string& fileName) {
@@ -457,7 +499,9 @@ std::string Utf16ToUtf8(std::u16string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t ascii = AsciiRunEnd(s, i);
-    for (; i < ascii; ++i) out.push_back(static_cast<char>(s[i]));
+    const std::size_t at = out.size();
+    out.resize(at + (ascii - i));
+    for (std::size_t k = at; i < ascii; ++i, ++k) out[k] = static_cast<char>(s[i]);
     if (i == s.size()) break;
     std::uint32_t c = s[i++];
     if (IsHighSurrogate(static_cast<char16_t>(c)) && i < s.size() && IsLowSurrogate(s[i])) {
@@ -568,18 +612,15 @@ bool SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool
   std::error_code ec;
   std::filesystem::path temp;
   try {
-    const std::string bytes = utf8 ? "\xEF\xBB\xBF" + Utf16ToUtf8(text) : Utf16ToAnsi(text);
+    const std::string bytes = utf8 ? Utf16ToUtf8(text) : Utf16ToAnsi(text);
     const std::filesystem::path target = PathOf(fileName);
     temp = TemporaryBeside(target);
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) return false;  // no such folder, or not ours to write: nothing was created
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      if (!out) {
-        std::filesystem::remove(temp, ec);
-        return false;
-      }
+    bool created = false;
+    if (!WriteNewFile(temp, {utf8 ? std::string_view("\xEF\xBB\xBF") : std::string_view(), bytes},
+                      created)) {
+      // No such folder, or not ours to write: then nothing was created.
+      if (created) std::filesystem::remove(temp, ec);
+      return false;
     }
     std::filesystem::rename(temp, target, ec);
     if (ec) {

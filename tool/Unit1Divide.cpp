@@ -82,6 +82,7 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
     double wx = px, wy = py;
     double base = carry;
     double rest = carry + length;  // from the last dash point to the element's far end
+    int stalled = 0;               // steps in a row that left rest as it was
     while (rest >= cur) {
       const double step = cur - base;
       if (arc == nullptr) {
@@ -95,9 +96,12 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
       const double before = rest;
       rest -= cur;
       base = 0;
-      // Far beyond what the OK check admits, a pitch can be too small to shorten what is left;
-      // the division then ends rather than loop for ever.
-      if (!(rest < before)) {
+      // A value far below what is left (a first solid of 1e-13 on a long curve) vanishes in
+      // the subtraction; the walk goes on with the next one. Only a whole period that shortens
+      // nothing, which no accepted pattern gives, ends the division rather than loop for ever.
+      if (rest < before) {
+        stalled = 0;
+      } else if (++stalled >= pt.n) {
         SetStatus(u"");
         return;
       }

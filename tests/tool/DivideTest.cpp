@@ -121,6 +121,19 @@ TEST(DivideCurve, DashPoints) {
   }
 }
 
+TEST(DivideCurve, TinyFirstSolidDoesNotEndALongDivision) {
+  // Taking 1e-13 from 2000 leaves 2000 in doubles; the dots after it must still follow.
+  TDashRun run;
+  const auto [count, list, ex, ey] =
+      Divide(run, u"hp1 0 0\n0 0 2000 0\n", Pattern({1e-13, 1}), 0, 0, 0);
+  ASSERT_EQ(count, 4002);
+  EXPECT_EQ(list[1].x, 1e-13);
+  EXPECT_NEAR(list[2].x, 1, 1e-9);
+  EXPECT_EQ(list[3].x, list[2].x);
+  EXPECT_NEAR(list[4001].x, 2000, 1e-9);
+  EXPECT_EQ(ex, 2000);
+}
+
 TEST(DivideCurve, ArcEnteredAtItsEndRunsClockwise) {
   // A half circle of radius 10 from (10, 0) over the top to (-10, 0), started at its end.
   TDashRun run;

@@ -29,10 +29,14 @@ bool NoDirection(double dx, double dy) {
 bool NoRadius(double r) { return r <= kCoincide; }
 bool NoFlatness(double h) { return std::fabs(h) <= kCoincide; }
 
-// Takes the next entry of a store array by the growth rule and clears it, since room beyond
-// the count may hold what an earlier run of the store left there.
+// Records the new entity in the reading order, takes the next entry of its array by the
+// growth rule and clears it, since room beyond the count may hold what an earlier run of the
+// store left there. A count set below zero from outside starts the array again, as a file
+// read into the store would.
 template <class T>
-T& NewEntry(std::vector<T>& a, int& count) {
+T& NewEntry(TJGdata& jg, int yn, std::vector<T>& a, int& count) {
+  if (count < 0) count = 0;
+  jg.SetEntNo(yn, count);
   ++count;
   GrowByRule(a, count);
   if (a.size() < static_cast<std::size_t>(count)) {
@@ -115,8 +119,7 @@ void TJGdata::A_Attr(int att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (Coincide(ax1, ay1, ax2, ay2)) return;
-  SetEntNo(1, EntLineN);
-  TJwwEntLine& r = NewEntry(EntLine, EntLineN);
+  TJwwEntLine& r = NewEntry(*this, 1, EntLine, EntLineN);
   SetEntAttr(r.att);
   r.x1 = ax1;
   r.y1 = ay1;
@@ -125,8 +128,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  SetEntNo(5, EntPntN);
-  TJwwEntPnt& r = NewEntry(EntPnt, EntPntN);
+  TJwwEntPnt& r = NewEntry(*this, 5, EntPnt, EntPntN);
   SetEntAttr(r.att);
   r.att.Col = w_PtCol;
   r.px = ax;
@@ -136,8 +138,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
   if (acod < -7 || acod > 11) acod = -3;
   if (std::fabs(abai) <= kCoincide) abai = 1;
-  SetEntNo(6, EntMarkN);
-  TJwwEntMark& r = NewEntry(EntMark, EntMarkN);
+  TJwwEntMark& r = NewEntry(*this, 6, EntMark, EntMarkN);
   SetEntAttr(r.att);
   r.att.Col = w_PtCol;
   r.px = ax;
@@ -149,8 +150,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (NoRadius(ar)) return;
-  SetEntNo(2, EntCircN);
-  TJwwEntCircle& r = NewEntry(EntCirc, EntCircN);
+  TJwwEntCircle& r = NewEntry(*this, 2, EntCirc, EntCircN);
   SetEntAttr(r.att);
   r.cx = ax;
   r.cy = ay;
@@ -161,8 +161,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
                     double aka) {
   if (NoRadius(ar)) return;
   if (NoFlatness(ah)) ah = 1;
-  SetEntNo(3, EntArcN);
-  TJwwEntArc& r = NewEntry(EntArc, EntArcN);
+  TJwwEntArc& r = NewEntry(*this, 3, EntArc, EntArcN);
   SetEntAttr(r.att);
   r.cx = ax;
   r.cy = ay;
@@ -201,8 +200,7 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
   if (NoDirection(ax2, ay2) || StripSpaces(am).empty()) return;
   if (ano < 0 || ano > 9) ano = 0;
   std::u16string text = am;  // `am` may be a stored text that the growth below moves
-  SetEntNo(4, EntTextN);
-  TJwwEntText& r = NewEntry(EntText, EntTextN);
+  TJwwEntText& r = NewEntry(*this, 4, EntText, EntTextN);
   SetEntAttr(r.att);
   TakeTextKind(r, w_Mjs, Mojisyu, w_MjsW, w_MjsH, w_MjsD, w_MjsC);
   r.no = ano;
@@ -225,8 +223,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     const double steps = d / kDimTextStep;
     text = FloatToText(steps < 9e15 ? std::trunc(steps + 0.5) * kDimTextStep : d);
   }
-  SetEntNo(7, EntDimN);
-  TJwwEntDim& r = NewEntry(EntDim, EntDimN);
+  TJwwEntDim& r = NewEntry(*this, 7, EntDim, EntDimN);
   SetEntAttr(r.att);
   SetEntAttr(r.lin.att);
   r.lin.CrvNo = 0;
@@ -248,8 +245,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (Coincide(ax1, ay1, ax2, ay2)) return;
-  SetEntNo(9, EntSld2N);
-  TJwwEntSld2& r = NewEntry(EntSld2, EntSld2N);
+  TJwwEntSld2& r = NewEntry(*this, 9, EntSld2, EntSld2N);
   SetEntAttr(r.att);
   r.Color = w_SlCol;
   r.x1 = ax1;
@@ -263,8 +259,7 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
       Coincide(ax3, ay3, ax1, ay1)) {
     return;
   }
-  SetEntNo(10, EntSld3N);
-  TJwwEntSld3& r = NewEntry(EntSld3, EntSld3N);
+  TJwwEntSld3& r = NewEntry(*this, 10, EntSld3, EntSld3N);
   SetEntAttr(r.att);
   r.Color = w_SlCol;
   r.x1 = ax1;
@@ -297,8 +292,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
     A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
     return;
   }
-  SetEntNo(11, EntSld4N);
-  TJwwEntSld4& r = NewEntry(EntSld4, EntSld4N);
+  TJwwEntSld4& r = NewEntry(*this, 11, EntSld4, EntSld4N);
   SetEntAttr(r.att);
   r.Color = w_SlCol;
   r.x1 = ax1;
@@ -348,8 +342,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int acod) {
   if (NoRadius(ar) || NoFlatness(ah)) return;
   if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
-  SetEntNo(12, EntSldCN);
-  TJwwEntSldC& r = NewEntry(EntSldC, EntSldCN);
+  TJwwEntSldC& r = NewEntry(*this, 12, EntSldC, EntSldCN);
   SetEntAttr(r.att);
   FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada, acod);
 }
@@ -358,8 +351,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int acod) {
   if (NoRadius(ar) || NoFlatness(ah)) return;
   if (acod != 0 && acod != 100) return;
-  SetEntNo(13, EntSldEN);
-  TJwwEntSldC& r = NewEntry(EntSldE, EntSldEN);
+  TJwwEntSldC& r = NewEntry(*this, 13, EntSldE, EntSldEN);
   SetEntAttr(r.att);
   FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada, acod);
 }
@@ -367,8 +359,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (NoRadius(ar) || NoRing(ar, ari) || NoFlatness(ah)) return;
-  SetEntNo(14, EntSldON);
-  TJwwEntSldD& r = NewEntry(EntSldO, EntSldON);
+  TJwwEntSldD& r = NewEntry(*this, 14, EntSldO, EntSldON);
   SetEntAttr(r.att);
   FillRingSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
 }
@@ -376,8 +367,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (NoRadius(ar) || NoRing(ar, ari) || NoFlatness(ah)) return;
-  SetEntNo(15, EntSldGN);
-  TJwwEntSldD& r = NewEntry(EntSldG, EntSldGN);
+  TJwwEntSldD& r = NewEntry(*this, 15, EntSldG, EntSldGN);
   SetEntAttr(r.att);
   FillRingSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
 }

@@ -93,6 +93,21 @@ TEST(Appenders, ReadingOrderNamesEachKindsOwnIndex) {
   EXPECT_EQ(jg.EntLine[1].CrvNo, 0);
 }
 
+// A count is a public field; one set below zero must not send the append before the array.
+TEST(Appenders, CountSetBelowZeroStartsAgainAtZero) {
+  TJGdata jg;
+  jg.EntLineN = -3;
+  jg.EntSld3N = -1000;
+  jg.A_Line(0, 0, 7, 0);
+  jg.A_Solid4(0, 0, 0, 0, 1, 0, 1, 1);  // reduced to a triangle
+  ASSERT_EQ(jg.EntN, 2);
+  EXPECT_EQ(std::make_tuple(jg.EntLineN, jg.EntNo[0].yn, jg.EntNo[0].no), std::make_tuple(1, 1, 0));
+  EXPECT_EQ(std::make_tuple(jg.EntSld3N, jg.EntNo[1].yn, jg.EntNo[1].no),
+            std::make_tuple(1, 10, 0));
+  EXPECT_EQ(jg.EntLine[0].x2, 7);
+  EXPECT_EQ(jg.EntSld3[0].y3, 1);
+}
+
 TEST(Appenders, GrowInStepsOfAThousand) {
   TJGdata jg;
   for (int k = 1; k <= 1000; ++k) jg.A_Line(0, 0, k, 0);

@@ -1,7 +1,9 @@
 #include "BigDrawing.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <string_view>
+
+#include "common/MyFunc.h"
 
 namespace {
 
@@ -26,22 +28,14 @@ class Lines {
     while (*s) out_.push_back(static_cast<unsigned char>(*s++));
     return *this;
   }
-  Lines& Text(const char16_t* s) {
+  Lines& Text(std::u16string_view s) {
     Separate();
     out_.append(s);
     return *this;
   }
-  // Fifteen significant digits, the form the host writes its reals in.
-  Lines& Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return Word(buf);
-  }
-  Lines& Int(long v) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%ld", v);
-    return Word(buf);
-  }
+  // The number forms the host writes.
+  Lines& Num(double v) { return Text(FloatToText(v)); }
+  Lines& Int(int v) { return Text(IntToText(v)); }
   void End() {
     out_.append(u"\r\n");
     fresh_ = true;

@@ -58,12 +58,48 @@ struct Circle {
   double r = 0;
 };
 
+// The centre and radius of the circle through three points; false when the points lie too
+// nearly on one line for one. The ellipse walks need only these, 3600 times an arc, so they
+// are spared the three directions that CircleBy3Points goes on to work out.
 bool CircleThrough(const Point& p0, const Point& p1, const Point& p2, Circle& circle) {
-  double sa = 0;
-  double ea = 0;
-  bool ccw = false;
-  return CircleBy3Points(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, circle.c.x, circle.c.y, circle.r, sa,
-                         ea, ccw);
+  if (PointLineDistance(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y) < kSameTolerance) return false;
+  const double d = (p2.x - p1.x) * (p0.y - p1.y) - (p2.y - p1.y) * (p0.x - p1.x);
+  if (std::fabs(d) < kSameTolerance) return false;
+
+  const double s0 = p1.x * p1.x + p1.y * p1.y - p0.x * p0.x - p0.y * p0.y;
+  const double s2 = p1.x * p1.x + p1.y * p1.y - p2.x * p2.x - p2.y * p2.y;
+  const double centreY = (-0.5 * (p2.x - p1.x) * s0 + 0.5 * (p0.x - p1.x) * s2) / d;
+  const double centreX = (0.5 * (p2.y - p1.y) * s0 - 0.5 * (p0.y - p1.y) * s2) / d;
+  const double radius = Distance(p0.x, p0.y, centreX, centreY);
+  if (radius < kSameTolerance) return false;
+  circle = Circle{{centreX, centreY}, radius};
+  return true;
+}
+
+// One step of a walk along an ellipse, from q0 to q1, measured on the circle through q0, q1 and
+// the next point q2, or along the chord where the three are too flat for a circle. The length
+// and the walk to a length share it, so both cut the arc alike.
+struct Step {
+  bool onCircle = false;
+  Circle circle;
+  double b0 = 0;  // on a circle: the direction from its centre to q0
+  double length = 0;
+};
+
+Step MeasureStep(const Point& q0, const Point& q1, const Point& q2, bool forward) {
+  Step s;
+  s.onCircle = CircleThrough(q0, q1, q2, s.circle);
+  if (!s.onCircle) {
+    s.length = Distance(q0.x, q0.y, q1.x, q1.y);
+    return s;
+  }
+  const Point& c = s.circle.c;
+  s.b0 = AngleOf(q0.x - c.x, q0.y - c.y);
+  const double b1 = AngleOf(q1.x - c.x, q1.y - c.y);
+  double delta = forward ? b1 - s.b0 : s.b0 - b1;
+  if (delta < 0) delta += 2 * kPi;
+  s.length = s.circle.r * delta;
+  return s;
 }
 
 }  // namespace
@@ -118,19 +154,11 @@ bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, doub
   sa = 0;
   ea = 0;
   ccw = false;
-  if (PointLineDistance(x0, y0, x1, y1, x2, y2) < kSameTolerance) return false;
-  const double d = (x2 - x1) * (y0 - y1) - (y2 - y1) * (x0 - x1);
-  if (std::fabs(d) < kSameTolerance) return false;
-
-  const double s0 = x1 * x1 + y1 * y1 - x0 * x0 - y0 * y0;
-  const double s2 = x1 * x1 + y1 * y1 - x2 * x2 - y2 * y2;
-  const double centreY = (-0.5 * (x2 - x1) * s0 + 0.5 * (x0 - x1) * s2) / d;
-  const double centreX = (0.5 * (y2 - y1) * s0 - 0.5 * (y0 - y1) * s2) / d;
-  const double radius = Distance(x0, y0, centreX, centreY);
-  if (radius < kSameTolerance) return false;
-  cx = centreX;
-  cy = centreY;
-  r = radius;
+  Circle circle;
+  if (!CircleThrough({x0, y0}, {x1, y1}, {x2, y2}, circle)) return false;
+  cx = circle.c.x;
+  cy = circle.c.y;
+  r = circle.r;
 
   const double a0 = AngleOf(x0 - cx, y0 - cy);
   const double a1 = AngleOf(x1 - cx, y1 - cy);
@@ -171,16 +199,8 @@ double EllipseArcLength(double /*cx*/, double /*cy*/, double r, double f, double
   for (int i = 0; i < kEllipseSteps; ++i) {
     theta += h;
     const Point q2 = EllipsePoint(0, 0, r, f, t, theta);
-    // Each step is measured on the circle through it and the next point, so the last step
-    // looks one step past ea.
-    Circle c;
-    if (CircleThrough(q0, q1, q2, c)) {
-      double delta = AngleOf(q1.x - c.c.x, q1.y - c.c.y) - AngleOf(q0.x - c.c.x, q0.y - c.c.y);
-      if (delta < 0) delta += 2 * kPi;
-      sum += c.r * delta;
-    } else {
-      sum += Distance(q0.x, q0.y, q1.x, q1.y);
-    }
+    // The last step looks one step past ea for its circle.
+    sum += MeasureStep(q0, q1, q2, true).length;
     q0 = q1;
     q1 = q2;
   }
@@ -213,36 +233,27 @@ void EllipsePointAtLength(double px, double py, double dir, double len, double c
   for (int pieces = 0;;) {
     theta += h;
     const Point q2 = EllipsePoint(cx, cy, r, f, t, theta);
-    Circle c;
-    if (CircleThrough(q0, q1, q2, c)) {
-      const double b1 = AngleOf(q1.x - c.c.x, q1.y - c.c.y);
-      const double b0 = AngleOf(q0.x - c.c.x, q0.y - c.c.y);
-      double delta = forward ? b1 - b0 : b0 - b1;
-      if (delta < 0) delta += 2 * kPi;
-      const double piece = c.r * delta;
-      if (acc + piece >= len) {
+    const Step step = MeasureStep(q0, q1, q2, forward);
+    if (acc + step.length >= len) {
+      if (step.onCircle) {
+        const Circle& c = step.circle;
         const double rest = (len - acc) / c.r;
-        const double gamma = forward ? b0 + rest : b0 - rest;
+        const double gamma = forward ? step.b0 + rest : step.b0 - rest;
         // The point found on the little circle is put back onto the ellipse itself.
         const Point onCircle{c.c.x + c.r * std::cos(gamma), c.c.y + c.r * std::sin(gamma)};
         const Point p =
             EllipsePoint(cx, cy, r, f, t, EllipseParameter(onCircle.x, onCircle.y, cx, cy, f, t));
         x = p.x;
         y = p.y;
-        return;
-      }
-      acc += piece;
-    } else {
-      const double piece = Distance(q0.x, q0.y, q1.x, q1.y);
-      if (acc + piece >= len) {
+      } else {
         // Too flat for a circle: the point stays on the chord.
         const double phi = AngleOf(q1.x - q0.x, q1.y - q0.y);
         x = q0.x + (len - acc) * std::cos(phi);
         y = q0.y + (len - acc) * std::sin(phi);
-        return;
       }
-      acc += piece;
+      return;
     }
+    acc += step.length;
     q0 = q1;
     q1 = q2;
     if (++pieces == kEllipseSteps) {

@@ -1,5 +1,6 @@
 // Text to number and number to text. The readers accept exactly the forms the host writes and
 // give 0 for anything else; the writers fix the digits of every number in the exchange file.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -32,10 +33,14 @@ int HexDigitValue(char16_t c) {
   return -1;
 }
 
-// A positive finite value as 0.d1d2d3... x 10^point. An empty digit string is zero.
+// A positive finite value as 0.d1d2d3... x 10^point; no digits is zero. The digits are kept in
+// place because the writer turns every number of every line into text.
 struct DecimalDigits {
-  std::string digits;
+  char digits[kWorkingDigits] = {};
+  int count = 0;
   int point = 0;
+  // The digit at 0-based position i, zeros before and after the digits there are.
+  char At(int i) const { return i >= 0 && i < count ? digits[i] : '0'; }
 };
 
 DecimalDigits WorkingDigits(double magnitude) {
@@ -49,8 +54,8 @@ DecimalDigits WorkingDigits(double magnitude) {
   const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
   const std::size_t e = text.find('e');
   if (e == std::string_view::npos || e + 2 > text.size()) return d;
-  for (std::size_t i = 0; i < e; ++i) {
-    if (text[i] != '.') d.digits.push_back(text[i]);
+  for (std::size_t i = 0; i < e && d.count < kWorkingDigits; ++i) {
+    if (text[i] != '.') d.digits[d.count++] = text[i];
   }
   const char sign = text[e + 1];
   const char* first = text.data() + e + 2;
@@ -62,34 +67,30 @@ DecimalDigits WorkingDigits(double magnitude) {
 
 // Keeps the first `keep` digits, rounding half away from zero on the digits there are.
 void RoundToDigits(DecimalDigits& d, int keep) {
-  if (keep >= static_cast<int>(d.digits.size())) return;
+  if (keep >= d.count) return;
   if (keep < 0) {
-    d.digits.clear();
+    d.count = 0;
     return;
   }
-  const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
-  d.digits.resize(static_cast<std::size_t>(keep));
+  const bool up = d.digits[keep] >= '5';
+  d.count = keep;
   if (!up) return;
-  for (std::size_t i = d.digits.size(); i-- > 0;) {
+  for (int i = d.count; i-- > 0;) {
     if (d.digits[i] != '9') {
       ++d.digits[i];
       return;
     }
     d.digits[i] = '0';
   }
-  // All nines (or nothing kept): the carry opens a new leading digit.
-  d.digits.insert(d.digits.begin(), '1');
+  // All nines, now zeros (or nothing kept): the carry opens a new leading digit, in the room a
+  // dropped digit left.
+  d.digits[d.count++] = '0';
+  d.digits[0] = '1';
   ++d.point;
 }
 
-void DropTrailingZeros(std::string& digits) {
-  while (!digits.empty() && digits.back() == '0') digits.pop_back();
-}
-
-// The digit at 0-based position i of 0.d1d2d3..., zeros before and after the digits there are.
-char DigitAt(const std::string& digits, int i) {
-  if (i < 0 || i >= static_cast<int>(digits.size())) return '0';
-  return digits[static_cast<std::size_t>(i)];
+void DropTrailingZeros(DecimalDigits& d) {
+  while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
 }
 
 std::u16string NonFiniteText(double v) {
@@ -154,46 +155,39 @@ std::u16string IntToText(int v) {
 double StrToFloatZ(std::u16string_view s) {
   std::size_t i = 0;
   const bool negative = SkipSpacesAndSign(s, i);
-  if (i >= s.size()) return 0;
 
-  // The text is checked here and rebuilt in the one form from_chars takes: it accepts no "+"
-  // and needs a digit before the exponent, while "5.", ".5", "." and "e5" are all valid here.
-  std::string mantissa;
-  bool anyDigit = false;
-  while (i < s.size() && IsDigit(s[i])) {
-    mantissa.push_back(static_cast<char>(s[i++]));
-    anyDigit = true;
-  }
+  // The text is checked here and copied as the narrow text from_chars reads, without the "+" it
+  // does not take. The copy is never longer than the text, so a number of the usual length
+  // needs no allocation.
+  char small[64];
+  std::string large;
+  char* const text = s.size() <= sizeof small ? small : (large.resize(s.size()), large.data());
+  char* out = text;
+  if (negative) *out++ = '-';
+  const auto copyDigits = [&] {
+    const std::size_t first = i;
+    while (i < s.size() && IsDigit(s[i])) *out++ = static_cast<char>(s[i++]);
+    return i != first;
+  };
+  bool anyDigit = copyDigits();
   if (i < s.size() && s[i] == u'.') {
-    ++i;
-    std::string fraction;
-    while (i < s.size() && IsDigit(s[i])) {
-      fraction.push_back(static_cast<char>(s[i++]));
-      anyDigit = true;
-    }
-    if (!fraction.empty()) mantissa += "." + fraction;
+    *out++ = static_cast<char>(s[i++]);
+    if (copyDigits()) anyDigit = true;
   }
-  std::string exponent;
   if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
     ++i;
-    exponent = "e";
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-      exponent.push_back(static_cast<char>(s[i++]));
-    const std::size_t firstDigit = i;
-    while (i < s.size() && IsDigit(s[i])) exponent.push_back(static_cast<char>(s[i++]));
-    if (i == firstDigit) return 0;
+    *out++ = 'e';
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) *out++ = static_cast<char>(s[i++]);
+    if (!copyDigits()) return 0;
   }
   if (i != s.size()) return 0;
   if (!anyDigit) return 0;  // "." or "e5": valid, and nothing but zero
 
-  const std::string text = (negative ? "-" : "") + (mantissa.empty() ? "0" : mantissa) + exponent;
   double value = 0;
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto res = std::from_chars(text, out, value);
   // Out of range gives 0 like any invalid number: an infinity must never reach the drawing.
   // A value too small for a double is also reported out of range; 0 is right for it too.
-  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value)) {
-    return 0;
-  }
+  if (res.ec != std::errc() || res.ptr != out || !std::isfinite(value)) return 0;
   return value;
 }
 
@@ -203,28 +197,39 @@ std::u16string FloatToText(double v) {
 
   DecimalDigits d = WorkingDigits(std::fabs(v));
   RoundToDigits(d, kExchangeDigits);
-  DropTrailingZeros(d.digits);
-  if (d.digits.empty()) return u"0";
+  DropTrailingZeros(d);
+  if (d.count == 0) return u"0";
 
-  std::string out = v < 0 ? "-" : "";
+  // At most a sign, "0.", three zeros and fifteen digits; or a digit, a point, fourteen digits
+  // and "E-324".
+  char buf[32];
+  char* o = buf;
+  if (v < 0) *o++ = '-';
   const int e = d.point;
-  const int count = static_cast<int>(d.digits.size());
   // The switch points of %.15g; only the exponent is written the host's way.
   if (e >= -3 && e <= kExchangeDigits) {
     if (e <= 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e), '0');
-      out += d.digits;
+      *o++ = '0';
+      *o++ = '.';
+      o = std::fill_n(o, -e, '0');
+      o = std::copy_n(d.digits, d.count, o);
     } else {
-      for (int k = 0; k < e; ++k) out.push_back(DigitAt(d.digits, k));
-      if (count > e) out += "." + d.digits.substr(static_cast<std::size_t>(e));
+      for (int k = 0; k < e; ++k) *o++ = d.At(k);
+      if (d.count > e) {
+        *o++ = '.';
+        o = std::copy(d.digits + e, d.digits + d.count, o);
+      }
     }
   } else {
-    out.push_back(d.digits[0]);
-    if (count > 1) out += "." + d.digits.substr(1);
-    out += "E" + std::to_string(e - 1);
+    *o++ = d.digits[0];
+    if (d.count > 1) {
+      *o++ = '.';
+      o = std::copy(d.digits + 1, d.digits + d.count, o);
+    }
+    *o++ = 'E';
+    o = std::to_chars(o, buf + sizeof buf, e - 1).ptr;
   }
-  return Widen(out);
+  return Widen(std::string_view(buf, static_cast<std::size_t>(o - buf)));
 }
 
 std::u16string FloatToFixedN(int n, double v) {
@@ -234,21 +239,20 @@ std::u16string FloatToFixedN(int n, double v) {
 
   DecimalDigits d = WorkingDigits(std::fabs(v));
   RoundToDigits(d, d.point + n);
-  DropTrailingZeros(d.digits);
+  DropTrailingZeros(d);
 
   std::u16string out;
-  if (v < 0 && !d.digits.empty()) out.push_back(u'-');  // never "-0.000"
+  if (v < 0 && d.count > 0) out.push_back(u'-');  // never "-0.000"
   const int integerDigits = d.point > 0 ? d.point : 1;
   for (int k = 0; k < integerDigits; ++k) {
-    out.push_back(static_cast<char16_t>(DigitAt(d.digits, d.point - integerDigits + k)));
+    out.push_back(static_cast<char16_t>(d.At(d.point - integerDigits + k)));
     const int left = integerDigits - 1 - k;
     // A region without a thousands separator reports none (0).
     if (left > 0 && left % 3 == 0 && gThousandsSeparator != 0) out.push_back(gThousandsSeparator);
   }
   if (n > 0) {
     out.push_back(gDecimalSeparator);
-    for (int k = 0; k < n; ++k)
-      out.push_back(static_cast<char16_t>(DigitAt(d.digits, d.point + k)));
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<char16_t>(d.At(d.point + k)));
   }
   return out;
 }

@@ -87,6 +87,8 @@ constexpr FloatCase kFloatCases[] = {
     {"InfRefused", u"INF", 0},
     {"FullWidthDigitRefused", u"\uFF11", 0},
     {"ManyDigits", u"0.1000000000000000000000000000000000001", 0.1},
+    {"LongerThanAnyNumberTheHostWrites",
+     u"1000000000000000000000000000000000000000000000000000000000000000000000.0", 1e69},
     {"NearestDouble", u"0.30000000000000004", 0.1 + 0.2},
     {"NegativeCoordinate", u"-1234.5678", -1234.5678},
     // An infinity must never reach the drawing.

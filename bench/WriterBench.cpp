@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -47,11 +46,7 @@ BenchFolder& Folder() {
 TJGdata& BigStore() {
   static TJGdata* store = [] {
     const std::u16string name = Folder().File("input.txt");
-    {
-      const std::string bytes = "\xEF\xBB\xBF" + Utf16ToUtf8(MakeBigDrawing(kEntities));
-      std::ofstream out(std::filesystem::path(name), std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    SaveTextFile(name, MakeBigDrawing(kEntities), true);
     auto* jg = new TJGdata;
     jg->OpenTempFile(name);
     return jg;
@@ -61,7 +56,7 @@ TJGdata& BigStore() {
 
 std::uintmax_t SizeOf(const std::u16string& name) {
   std::error_code ec;
-  const std::uintmax_t n = std::filesystem::file_size(std::filesystem::path(name), ec);
+  const std::uintmax_t n = std::filesystem::file_size(PathOf(name), ec);
   return ec ? 0 : n;
 }
 
@@ -212,7 +207,7 @@ void PlainEntity(const TJGdata& jg, const TJwwEntNo& e, PlainLines& l) {
 
 void BM_BaselineToChars(benchmark::State& state) {
   const TJGdata& jg = BigStore();
-  const std::string out = (std::filesystem::path(Folder().File("baseline.txt"))).string();
+  const std::string out = PathOf(Folder().File("baseline.txt")).string();
   int lines = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -119,12 +119,16 @@ struct TJwwMojisyu {
 };
 
 // Grows a store array by the host's rule: the count goes to n first, and when n mod 1000 = 1
-// the visible length becomes n + 999. The capacity underneath at least doubles, because a
-// fixed step of 1000 would make a million appends quadratic.
+// the visible length becomes n + 999. A count set from outside the store can also get ahead of
+// the array; it is caught up to the next step, so entry n - 1 always exists. The capacity
+// underneath at least doubles, because a fixed step of 1000 would make a million appends
+// quadratic.
 template <class T>
 void GrowByRule(std::vector<T>& a, int n) {
-  if (n % 1000 != 1) return;
-  const std::size_t want = static_cast<std::size_t>(n) + 999;
+  if (n <= 0) return;
+  const std::size_t need = static_cast<std::size_t>(n);
+  if (n % 1000 != 1 && a.size() >= need) return;
+  const std::size_t want = (need + 999) / 1000 * 1000;
   if (want > a.capacity()) a.reserve(std::max(want, 2 * a.capacity()));
   a.resize(want);
 }
@@ -376,8 +380,26 @@ class TJGdata {
   void ReadStraightLine(const TLineTokens& t);
   void ReadText(TJwwEntText& tx, int no, const TLineTokens& t);
   void AddCornerSolid(const TLineTokens& t);
+
+  // ---- Store internals ----
+  // The one way a new entity enters the store, for the reader and the appenders alike: it is
+  // recorded in the reading order, takes the next entry of its array by the growth rule,
+  // cleared (room beyond the count may hold what an earlier run left there), and the attribute
+  // state as if it had been read. A count set below zero from outside starts the array again.
   template <class T>
-  T& AddEntity(int yn, int& count, std::vector<T>& a);
+  T& AddEntity(int yn, int& count, std::vector<T>& a) {
+    if (count < 0) count = 0;
+    SetEntNo(yn, count);
+    ++count;
+    GrowByRule(a, count);
+    T& e = a[static_cast<std::size_t>(count) - 1];
+    e = T{};
+    SetEntAttr(e.att);
+    return e;
+  }
+  // A new text takes the size and colour of its text kind, or the free size of the last "cn0"
+  // line, never the colour of the last "lc" line; its "cc" option and font are the current ones.
+  void SetTextState(TJwwEntText& t, int no, double x1, double y1, double x2, double y2);
 
   // ---- Writer internals (JwwGaibuWrite.cpp, JwwGaibuEmit.cpp) ----
   int GetColCode(int a);
@@ -390,6 +412,15 @@ class TJGdata {
   static int NormalTextOption(int mbs);
   static int NormalRgb(int col);
   static int RgbOf(int r, int g, int b);
+  // The same for the geometry (JwwGaibuEntity.cpp): the entity commands and the appenders drop
+  // the same degenerate entities and normalise the same values.
+  static bool Coincide(double x1, double y1, double x2, double y2);
+  static bool NoDirection(double dx, double dy);
+  static bool NoRadius(double r);
+  static bool NoFlatness(double h);
+  static bool NoBand(double r, double h, double ri);
+  static void NormalMark(double& bai, int& cod);
+  static std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2);
 
   // ---- Re-emission helpers, one per kind (JwwGaibuEmit.cpp) ----
   // Each takes the entity's index in its kind's array and only the overrides its kind uses:

@@ -28,24 +28,34 @@ const T* StoredAt(const std::vector<T>& a, int count, int k) {
   return &a[static_cast<std::size_t>(k)];
 }
 
-void SendLayer(TJGdata& jg, const TJwwEntAttr& at, int a1, int a2) {
-  jg.S_LGrp(IsLayerNumber(a1) ? a1 : at.LGrp);
-  jg.S_Lay(IsLayerNumber(a2) ? a2 : at.Lay);
+// Looks entity k of a kind up and writes its layer lines; null, with nothing written, when the
+// array does not hold it.
+template <class T>
+const T* StartEntity(TJGdata& jg, const std::vector<T>& a, int count, int k, int a1, int a2) {
+  const T* r = StoredAt(a, count, k);
+  if (r == nullptr) return nullptr;
+  jg.S_LGrp(IsLayerNumber(a1) ? a1 : r->att.LGrp);
+  jg.S_Lay(IsLayerNumber(a2) ? a2 : r->att.Lay);
+  return r;
 }
 
-void SendLineColour(TJGdata& jg, int ownCol, int a3) { jg.S_Col(a3 != kOwnValue ? a3 : ownCol, 0); }
+int OrOwn(int override, int own) { return override != kOwnValue ? override : own; }
 
-void SendPointColour(TJGdata& jg, int ownCol, int a3) {
-  jg.S_PCol(a3 != kOwnValue ? a3 : ownCol, 0);
+// Colour, line type and width of a line, a circle, an arc or a dimension's line.
+void SendLineStyle(TJGdata& jg, const TJwwEntAttr& at, int a3, int a4, int a5) {
+  jg.S_Col(OrOwn(a3, at.Col), 0);
+  jg.S_Ltp(OrOwn(a4, at.Ltp), 0);
+  jg.S_Wid(OrOwn(a5, at.Wid));
 }
 
 // A solid's own colour 10 travels with its RGB value; any other colour number stands alone.
-void SendSolidColour(TJGdata& jg, const TJwwEntAttr& at, int rgb, int a3, int a8) {
+template <class T>
+void SendSolidColour(TJGdata& jg, const T& solid, int a3, int a8) {
   if (a3 == kOwnValue) {
-    if (at.Col == 10) {
-      jg.S_SCol(rgb);
+    if (solid.att.Col == 10) {
+      jg.S_SCol(solid.Color);
     } else {
-      jg.S_Col(at.Col, 0);
+      jg.S_Col(solid.att.Col, 0);
     }
   } else if (a3 == 10) {
     jg.S_SCol(a8);
@@ -53,10 +63,6 @@ void SendSolidColour(TJGdata& jg, const TJwwEntAttr& at, int rgb, int a3, int a8
     jg.S_Col(a3, 0);
   }
 }
-
-void SendLineType(TJGdata& jg, int ownLtp, int a4) { jg.S_Ltp(a4 != kOwnValue ? a4 : ownLtp, 0); }
-
-void SendWidth(TJGdata& jg, int ownWid, int a5) { jg.S_Wid(a5 != kOwnValue ? a5 : ownWid); }
 
 // A new text colour only exists for free-size texts, so the text keeps its size and becomes
 // one.
@@ -66,7 +72,7 @@ void SendTextLines(TJGdata& jg, const TJwwEntText& t, int a6, int a7) {
   } else {
     jg.S_Mjs(0, t.mw, t.mh, t.md, a6, 0);
   }
-  jg.S_Mbs(a7 != kOwnValue ? a7 : t.cc);
+  jg.S_Mbs(OrOwn(a7, t.cc));
   jg.S_Font(t.fo);
 }
 
@@ -206,12 +212,9 @@ void TJGdata::S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5
 }
 
 void TJGdata::S_EntLine(int k, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntLine* r = StoredAt(EntLine, EntLineN, k);
+  const TJwwEntLine* r = StartEntity(*this, EntLine, EntLineN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendLineColour(*this, r->att.Col, a3);
-  SendLineType(*this, r->att.Ltp, a4);
-  SendWidth(*this, r->att.Wid, a5);
+  SendLineStyle(*this, r->att, a3, a4, a5);
   S_Attr(r->att.Attr);
   S_Line(r->x1, r->y1, r->x2, r->y2);
 }
@@ -219,12 +222,9 @@ void TJGdata::S_EntLine(int k, int a1, int a2, int a3, int a4, int a5) {
 // `next` is the reading-order index just before the group's next line; the block stays open
 // only when that entry is a line of the same group.
 void TJGdata::S_EntLineP(int k, int a1, int a2, int a3, int a4, int a5, int next, int& grp) {
-  const TJwwEntLine* r = StoredAt(EntLine, EntLineN, k);
+  const TJwwEntLine* r = StartEntity(*this, EntLine, EntLineN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendLineColour(*this, r->att.Col, a3);
-  SendLineType(*this, r->att.Ltp, a4);
-  SendWidth(*this, r->att.Wid, a5);
+  SendLineStyle(*this, r->att, a3, a4, a5);
   if (r->CrvNo > 0 && r->CrvNo != grp) {
     S_PLineStart();
     grp = r->CrvNo;
@@ -246,65 +246,53 @@ void TJGdata::S_EntLineP(int k, int a1, int a2, int a3, int a4, int a5, int next
 }
 
 void TJGdata::S_EntCirc(int k, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntCircle* r = StoredAt(EntCirc, EntCircN, k);
+  const TJwwEntCircle* r = StartEntity(*this, EntCirc, EntCircN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendLineColour(*this, r->att.Col, a3);
-  SendLineType(*this, r->att.Ltp, a4);
-  SendWidth(*this, r->att.Wid, a5);
+  SendLineStyle(*this, r->att, a3, a4, a5);
   S_Attr(r->att.Attr);
   S_Circle(r->cx, r->cy, r->cr);
 }
 
 void TJGdata::S_EntArc(int k, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntArc* r = StoredAt(EntArc, EntArcN, k);
+  const TJwwEntArc* r = StartEntity(*this, EntArc, EntArcN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendLineColour(*this, r->att.Col, a3);
-  SendLineType(*this, r->att.Ltp, a4);
-  SendWidth(*this, r->att.Wid, a5);
+  SendLineStyle(*this, r->att, a3, a4, a5);
   S_Attr(r->att.Attr);
   S_Arc(r->cx, r->cy, r->cr, r->sa, r->ea, r->he, r->ka);
 }
 
 // A text's colour rides on its text kind line, so it writes no colour, line type or width.
 void TJGdata::S_EntText(int k, int a1, int a2, int a6, int a7) {
-  const TJwwEntText* r = StoredAt(EntText, EntTextN, k);
+  const TJwwEntText* r = StartEntity(*this, EntText, EntTextN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
   SendTextLines(*this, *r, a6, a7);
   S_Attr(r->att.Attr);
   S_Text(r->no, r->x1, r->y1, r->x2, r->y2, r->st);
 }
 
 void TJGdata::S_EntPnt(int k, int a1, int a2, int a3, int a5) {
-  const TJwwEntPnt* r = StoredAt(EntPnt, EntPntN, k);
+  const TJwwEntPnt* r = StartEntity(*this, EntPnt, EntPntN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendPointColour(*this, r->att.Col, a3);
-  SendWidth(*this, r->att.Wid, a5);
+  S_PCol(OrOwn(a3, r->att.Col), 0);
+  S_Wid(OrOwn(a5, r->att.Wid));
   S_Attr(r->att.Attr);
   S_Ten(r->px, r->py);
 }
 
 void TJGdata::S_EntMark(int k, int a1, int a2, int a3, int a5) {
-  const TJwwEntMark* r = StoredAt(EntMark, EntMarkN, k);
+  const TJwwEntMark* r = StartEntity(*this, EntMark, EntMarkN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendPointColour(*this, r->att.Col, a3);
-  SendWidth(*this, r->att.Wid, a5);
+  S_PCol(OrOwn(a3, r->att.Col), 0);
+  S_Wid(OrOwn(a5, r->att.Wid));
   S_Attr(r->att.Attr);
   S_Mark(r->px, r->py, r->bai, r->ang, r->cod);
 }
 
 // The dimension as a whole owns the layer and the flags; its line owns the drawing attributes.
 void TJGdata::S_EntDim(int k, int a1, int a2, int a3, int a4, int a5, int a6, int a7) {
-  const TJwwEntDim* r = StoredAt(EntDim, EntDimN, k);
+  const TJwwEntDim* r = StartEntity(*this, EntDim, EntDimN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendLineColour(*this, r->lin.att.Col, a3);
-  SendLineType(*this, r->lin.att.Ltp, a4);
-  SendWidth(*this, r->lin.att.Wid, a5);
+  SendLineStyle(*this, r->lin.att, a3, a4, a5);
   SendTextLines(*this, r->txt, a6, a7);
   S_Attr(r->att.Attr);
   S_Dim(r->lin.x1, r->lin.y1, r->lin.x2, r->lin.y2, r->txt.x1, r->txt.y1, r->txt.x2, r->txt.y2,
@@ -314,73 +302,65 @@ void TJGdata::S_EntDim(int k, int a1, int a2, int a3, int a4, int a5, int a6, in
 // The "hd" line removes the selected block references with everything else, so they are
 // written back in the form the reader takes them.
 void TJGdata::S_EntBlk(int k, int a1, int a2) {
-  const TJwwEntBlk* r = StoredAt(EntBlk, EntBlkN, k);
+  const TJwwEntBlk* r = StartEntity(*this, EntBlk, EntBlkN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
   SendMem(BlockLine(*r));
 }
 
 void TJGdata::S_EntSld2(int k, int a1, int a2, int a3, int a8, int a5) {
-  const TJwwEntSld2* r = StoredAt(EntSld2, EntSld2N, k);
+  const TJwwEntSld2* r = StartEntity(*this, EntSld2, EntSld2N, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendSolidColour(*this, r->att, r->Color, a3, a8);
-  SendWidth(*this, r->att.Wid, a5);
+  SendSolidColour(*this, *r, a3, a8);
+  S_Wid(OrOwn(a5, r->att.Wid));
   S_Attr(r->att.Attr);
   S_Solid2(r->x1, r->y1, r->x2, r->y2);
 }
 
 void TJGdata::S_EntSld3(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSld3* r = StoredAt(EntSld3, EntSld3N, k);
+  const TJwwEntSld3* r = StartEntity(*this, EntSld3, EntSld3N, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendSolidColour(*this, r->att, r->Color, a3, a8);
+  SendSolidColour(*this, *r, a3, a8);
   S_Attr(r->att.Attr);
   S_Solid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3);
 }
 
 void TJGdata::S_EntSld4(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSld4* r = StoredAt(EntSld4, EntSld4N, k);
+  const TJwwEntSld4* r = StartEntity(*this, EntSld4, EntSld4N, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendSolidColour(*this, r->att, r->Color, a3, a8);
+  SendSolidColour(*this, *r, a3, a8);
   S_Attr(r->att.Attr);
   S_Solid4(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3, r->x4, r->y4);
 }
 
 void TJGdata::S_EntSldC(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldC* r = StoredAt(EntSldC, EntSldCN, k);
+  const TJwwEntSldC* r = StartEntity(*this, EntSldC, EntSldCN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendSolidColour(*this, r->att, r->Color, a3, a8);
+  SendSolidColour(*this, *r, a3, a8);
   S_Attr(r->att.Attr);
   S_SolidC(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
 }
 
 void TJGdata::S_EntSldE(int k, int a1, int a2, int a3, int a8, int a5) {
-  const TJwwEntSldC* r = StoredAt(EntSldE, EntSldEN, k);
+  const TJwwEntSldC* r = StartEntity(*this, EntSldE, EntSldEN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendSolidColour(*this, r->att, r->Color, a3, a8);
-  SendWidth(*this, r->att.Wid, a5);
+  SendSolidColour(*this, *r, a3, a8);
+  S_Wid(OrOwn(a5, r->att.Wid));
   S_Attr(r->att.Attr);
   S_SolidD(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
 }
 
 void TJGdata::S_EntSldO(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldD* r = StoredAt(EntSldO, EntSldON, k);
+  const TJwwEntSldD* r = StartEntity(*this, EntSldO, EntSldON, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendSolidColour(*this, r->att, r->Color, a3, a8);
+  SendSolidColour(*this, *r, a3, a8);
   S_Attr(r->att.Attr);
   S_SolidO(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
 }
 
 void TJGdata::S_EntSldG(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldD* r = StoredAt(EntSldG, EntSldGN, k);
+  const TJwwEntSldD* r = StartEntity(*this, EntSldG, EntSldGN, k, a1, a2);
   if (r == nullptr) return;
-  SendLayer(*this, r->att, a1, a2);
-  SendSolidColour(*this, r->att, r->Color, a3, a8);
+  SendSolidColour(*this, *r, a3, a8);
   S_Attr(r->att.Attr);
   S_SolidG(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
 }

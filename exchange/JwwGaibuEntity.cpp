@@ -16,19 +16,10 @@ constexpr double kSamePointTolerance = 1e-10;
 // A dimension without text shows its length, rounded to this step so that the float noise
 // of the distance never reaches the fifteen digits written.
 constexpr double kDimLengthStep = 1e-10;
-
-bool Coincide(double px, double py, double qx, double qy) {
-  return std::fabs(px - qx) < kSamePointTolerance && std::fabs(py - qy) < kSamePointTolerance;
-}
+// Mark codes the host draws; any other becomes kPlainMarkCode.
+constexpr int kMinMarkCode = -7, kMaxMarkCode = 11, kPlainMarkCode = -3;
 
 bool IsZero(double v) { return std::fabs(v) <= kSamePointTolerance; }
-
-// The inner radius of an "so" or "sg" solid must leave a band of some width inside the outer
-// edge, or there is nothing to fill.
-bool HasBand(double r, double h, double ri) {
-  return r > kSamePointTolerance && ri > kSamePointTolerance && ri < r - kSamePointTolerance &&
-         !IsZero(h);
-}
 
 // The keyword (which carries its own trailing space where the line needs one), then the
 // numbers separated by single spaces.
@@ -63,6 +54,33 @@ std::u16string TextLine(std::u16string_view keyword, double x1, double y1, doubl
 }
 
 }  // namespace
+
+bool TJGdata::Coincide(double x1, double y1, double x2, double y2) {
+  return std::fabs(x2 - x1) < kSamePointTolerance && std::fabs(y2 - y1) < kSamePointTolerance;
+}
+
+bool TJGdata::NoDirection(double dx, double dy) { return IsZero(dx) && IsZero(dy); }
+
+bool TJGdata::NoRadius(double r) { return r <= kSamePointTolerance; }
+
+bool TJGdata::NoFlatness(double h) { return IsZero(h); }
+
+// The inner radius must leave a band of some width inside the outer edge, or there is nothing
+// to fill.
+bool TJGdata::NoBand(double r, double h, double ri) {
+  return NoRadius(r) || NoFlatness(h) || ri <= kSamePointTolerance || ri >= r - kSamePointTolerance;
+}
+
+void TJGdata::NormalMark(double& bai, int& cod) {
+  if (cod < kMinMarkCode || cod > kMaxMarkCode) cod = kPlainMarkCode;
+  if (IsZero(bai)) bai = 1;
+}
+
+std::u16string TJGdata::DimLengthText(double lx1, double ly1, double lx2, double ly2) {
+  // Rounded in doubles, so no length is too long for it.
+  const double length = Distance(lx1, ly1, lx2, ly2);
+  return FloatToText(std::trunc(length / kDimLengthStep + 0.5) * kDimLengthStep);
+}
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (Coincide(x1, y1, x2, y2)) return;
@@ -105,36 +123,29 @@ void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
 void TJGdata::S_Ten(double x, double y) { SendMem(NumberLine(u"pt ", {x, y})); }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
-  if (cod < -7 || cod > 11) cod = -3;
-  if (IsZero(bai)) bai = 1;
+  NormalMark(bai, cod);
   SendMem(NumberLine(u"pt ", {x, y, bai, ang}) + u' ' + IntToText(cod));
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
-  if (r <= kSamePointTolerance) return;
+  if (NoRadius(r)) return;
   SendMem(NumberLine(u"ci ", {x, y, r}));
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
-  if (r <= kSamePointTolerance || IsZero(h)) return;
+  if (NoRadius(r) || NoFlatness(h)) return;
   SendMem(NumberLine(u"ci ", {x, y, r, sa, ea, h, ka}));
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
-  if (IsZero(x2) && IsZero(y2)) return;
-  if (StripSpaces(m).empty()) return;
+  if (NoDirection(x2, y2) || StripSpaces(m).empty()) return;
   SendMem(TextLine(TextKeyword(no), x1, y1, x2, y2, m));
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (Coincide(lx1, ly1, lx2, ly2)) return;
-  if (IsZero(tx2) && IsZero(ty2)) return;
-  std::u16string text = m;
-  if (StripSpaces(m).empty()) {
-    const double length = Distance(lx1, ly1, lx2, ly2);
-    text = FloatToText(std::trunc(length / kDimLengthStep + 0.5) * kDimLengthStep);
-  }
+  if (Coincide(lx1, ly1, lx2, ly2) || NoDirection(tx2, ty2)) return;
+  const std::u16string text = StripSpaces(m).empty() ? DimLengthText(lx1, ly1, lx2, ly2) : m;
   SendMem(u"msg");
   SendMem(NumberLine(u"", {lx1, ly1, lx2, ly2}));
   // A dimension's text always goes back as "cs", whatever it was read with.
@@ -165,26 +176,26 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-  if (r <= kSamePointTolerance || IsZero(h)) return;
+  if (NoRadius(r) || NoFlatness(h)) return;
   if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
   SendMem(NumberLine(u"sc ", {x, y, r, h, ka, sa, da}) + u' ' + IntToText(cod));
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-  if (r <= kSamePointTolerance || IsZero(h)) return;
+  if (NoRadius(r) || NoFlatness(h)) return;
   if (cod != 0 && cod != 100) return;
   SendMem(NumberLine(u"se ", {x, y, r, h, ka, sa, da}) + u' ' + IntToText(cod));
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-  if (!HasBand(r, h, ri)) return;
+  if (NoBand(r, h, ri)) return;
   SendMem(NumberLine(u"so ", {x, y, r, h, ka, sa, da, ri}));
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-  if (!HasBand(r, h, ri)) return;
+  if (NoBand(r, h, ri)) return;
   SendMem(NumberLine(u"sg ", {x, y, r, h, ka, sa, da, ri}));
 }

@@ -346,44 +346,8 @@ bool TJGdata::ReadStateLine(const TLineTokens& t) {
   return true;
 }
 
-template <class T>
-T& TJGdata::AddEntity(int yn, int& count, std::vector<T>& a) {
-  if (count < 0) count = 0;
-  SetEntNo(yn, count);
-  ++count;
-  GrowByRule(a, count);
-  // Only a count set from outside the store can get ahead of the array; catch it up.
-  if (a.size() < static_cast<std::size_t>(count)) {
-    a.resize((static_cast<std::size_t>(count) + 999) / 1000 * 1000);
-  }
-  T& e = a[static_cast<std::size_t>(count) - 1];
-  SetEntAttr(e.att);
-  return e;
-}
-
-// A text takes the size and colour of its text kind, or the free size of the last "cn0" line,
-// never the colour of the last "lc" line.
 void TJGdata::ReadText(TJwwEntText& tx, int no, const TLineTokens& t) {
-  tx.no = no;
-  tx.cc = w_Mbs;
-  tx.cn = w_Mjs;
-  if (tx.cn >= 1 && tx.cn <= 10) {
-    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(tx.cn)];
-    tx.mw = m.MjsW;
-    tx.mh = m.MjsH;
-    tx.md = m.MjsD;
-    tx.att.Col = m.MjsC;
-  } else {
-    tx.mw = w_MjsW;
-    tx.mh = w_MjsH;
-    tx.md = w_MjsD;
-    tx.att.Col = w_MjsC;
-  }
-  tx.x1 = t.Real(1);
-  tx.y1 = t.Real(2);
-  tx.x2 = t.Real(3);
-  tx.y2 = t.Real(4);
-  tx.fo = w_Font;
+  SetTextState(tx, no, t.Real(1), t.Real(2), t.Real(3), t.Real(4));
   tx.st.assign(t[5]);
 }
 

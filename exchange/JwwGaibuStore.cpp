@@ -138,11 +138,30 @@ void TJGdata::SetEntNo(int a_yn, int a_no) {
   if (EntN < 0) EntN = 0;
   ++EntN;
   GrowByRule(EntNo, EntN);
-  // Only a count set from outside the store can get ahead of the array; catch it up.
-  if (EntNo.size() < static_cast<std::size_t>(EntN)) {
-    EntNo.resize((static_cast<std::size_t>(EntN) + 999) / 1000 * 1000);
-  }
   EntNo[static_cast<std::size_t>(EntN) - 1] = TJwwEntNo{a_yn, a_no};
+}
+
+void TJGdata::SetTextState(TJwwEntText& t, int no, double x1, double y1, double x2, double y2) {
+  t.no = no;
+  t.cc = w_Mbs;
+  t.cn = w_Mjs;
+  if (t.cn >= 1 && t.cn <= 10) {
+    const TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(t.cn)];
+    t.mw = m.MjsW;
+    t.mh = m.MjsH;
+    t.md = m.MjsD;
+    t.att.Col = m.MjsC;
+  } else {
+    t.mw = w_MjsW;
+    t.mh = w_MjsH;
+    t.md = w_MjsD;
+    t.att.Col = w_MjsC;
+  }
+  t.x1 = x1;
+  t.y1 = y1;
+  t.x2 = x2;
+  t.y2 = y2;
+  t.fo = w_Font;
 }
 
 void TJGdata::SetEntAttr(TJwwEntAttr& at) {

@@ -31,6 +31,16 @@ std::u16string HexText(int v) {
   return out;
 }
 
+// True when a cached command must write `v`: its first call since the reset, or a value other
+// than the one written last. The cache then holds `v`.
+template <class T>
+bool MustWrite(bool& first, T& written, const T& v) {
+  if (!first && v == written) return false;
+  written = v;
+  first = false;
+  return true;
+}
+
 }  // namespace
 
 int TJGdata::NormalWidth(int wid) const {
@@ -100,46 +110,33 @@ void TJGdata::S_Area() {
 }
 
 void TJGdata::S_LGrp(int lgrp) {
-  if (!w_FlgLGrp && lgrp == w_LGrp) return;
+  if (!MustWrite(w_FlgLGrp, w_LGrp, lgrp)) return;
   SendMem(u"lg" + HexText(lgrp));
-  w_LGrp = lgrp;
-  w_FlgLGrp = false;
   // The host takes a layer number relative to the group, so a new group needs its layer again.
   w_FlgLay = true;
 }
 
 void TJGdata::S_Lay(int lay) {
-  if (!w_FlgLay && lay == w_Lay) return;
-  SendMem(u"ly" + HexText(lay));
-  w_Lay = lay;
-  w_FlgLay = false;
+  if (MustWrite(w_FlgLay, w_Lay, lay)) SendMem(u"ly" + HexText(lay));
 }
 
 void TJGdata::S_Col(int col, int mode) {
   if (mode == 1) col = GetColCode(col);
-  if (!w_FlgCol && col == w_Col) return;
+  if (!MustWrite(w_FlgCol, w_Col, col)) return;
   SendMem(u"lc" + IntToText(col));
-  w_Col = col;
-  w_FlgCol = false;
   w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int ltp, int mode) {
   if (mode == 1) ltp = GetLtpCode(ltp);
-  if (!w_FlgLtp && ltp == w_Ltp) return;
-  SendMem(u"lt" + IntToText(ltp));
-  w_Ltp = ltp;
-  w_FlgLtp = false;
+  if (MustWrite(w_FlgLtp, w_Ltp, ltp)) SendMem(u"lt" + IntToText(ltp));
 }
 
 void TJGdata::S_Wid(int wid) {
   // A host that sent no widths does not expect any back.
   if (!WidF) return;
   wid = NormalWidth(wid);
-  if (!w_FlgWid && wid == w_Wid) return;
-  SendMem(u"lw" + IntToText(wid));
-  w_Wid = wid;
-  w_FlgWid = false;
+  if (MustWrite(w_FlgWid, w_Wid, wid)) SendMem(u"lw" + IntToText(wid));
 }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
@@ -165,26 +162,16 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
 
 void TJGdata::S_Mbs(int mbs) {
   mbs = NormalTextOption(mbs);
-  if (!w_FlgMbs && mbs == w_Mbs) return;
-  SendMem(u"cc" + IntToText(mbs));
-  w_Mbs = mbs;
-  w_FlgMbs = false;
+  if (MustWrite(w_FlgMbs, w_Mbs, mbs)) SendMem(u"cc" + IntToText(mbs));
 }
 
 void TJGdata::S_Font(const std::u16string& fnt) {
-  const std::u16string& font = NormalFont(fnt);
-  if (!w_FlgFont && font == w_Font) return;
-  SendMem(u"cn\"$" + font);
-  w_Font = font;
-  w_FlgFont = false;
+  if (MustWrite(w_FlgFont, w_Font, NormalFont(fnt))) SendMem(u"cn\"$" + w_Font);
 }
 
 void TJGdata::S_PCol(int col, int mode) {
   if (mode == 1) col = GetColCode(col);
-  if (!w_FlgPCol && col == w_PtCol) return;
-  SendMem(u"pn" + IntToText(col));
-  w_PtCol = col;
-  w_FlgPCol = false;
+  if (MustWrite(w_FlgPCol, w_PtCol, col)) SendMem(u"pn" + IntToText(col));
 }
 
 void TJGdata::S_SCol(int col) {
@@ -201,10 +188,7 @@ void TJGdata::S_SCol(int col) {
 
 void TJGdata::S_SColRGB(int r, int g, int b) {
   const int value = RgbOf(r, g, b);
-  if (!w_FlgSCol && value == w_SlCol) return;
-  SendMem(u"lc10 " + IntToText(value));
-  w_SlCol = value;
-  w_FlgSCol = false;
+  if (MustWrite(w_FlgSCol, w_SlCol, value)) SendMem(u"lc10 " + IntToText(value));
 }
 
 void TJGdata::S_Attr(int att) {

@@ -77,6 +77,9 @@ std::string Utf16ToAnsi(std::u16string_view s);
 // Bytes that do not decode become U+FFFD.
 std::u16string AnsiToUtf16(std::string_view s);
 
+// The bytes of a regular file, read to its real end. False when it is not a regular file or
+// cannot be read.
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 // Loads a whole text file: the encoding from a byte-order mark (UTF-8, UTF-16 LE or BE, the
 // mark removed), else the ANSI code page. The text stops at the first NUL; line ends are kept
 // as they were. False, with an empty text, when the file cannot be read.

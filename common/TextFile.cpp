@@ -325,28 +325,6 @@ std::string EncodeAnsi(std::u16string_view s) {
 
 #endif
 
-// Reads every byte of a file. Anything but a regular file gives false: a folder cannot be read,
-// a pipe may block for ever and a device may never end.
-bool ReadAllBytes(const std::filesystem::path& path, std::string& bytes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > 0 && size < bytes.max_size()) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-  }
-  // Whatever the size said, read on to the real end: the file may still be growing.
-  char buf[1 << 16];
-  while (in) {
-    in.read(buf, sizeof buf);
-    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-  }
-  return !in.bad();
-}
-
 enum class Encoding { Utf8, Utf16LE, Utf16BE, Ansi };
 
 // A file's text after its byte-order mark, and how it is encoded. For the 8-bit encodings the
@@ -484,6 +462,29 @@ bool WriteNewFile(const std::filesystem::path& path, std::initializer_list<std::
 
 }  // namespace
 
+// Reads every byte of a file. Anything but a regular file gives false: a folder cannot be read,
+// a pipe may block for ever and a device may never end.
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+  bytes.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > 0 && size < bytes.max_size()) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  // Whatever the size said, read on to the real end: the file may still be growing.
+  char buf[1 << 16];
+  while (in) {
+    in.read(buf, sizeof buf);
+    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+  }
+  return !in.bad();
+}
+
 std::filesystem::path PathOf(const std::u16string& fileName) {
 #ifdef _WIN32
   return std::filesystem::path(std::wstring(fileName.begin(), fileName.end()));
@@ -545,7 +546,7 @@ bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wa
   if (fileName.empty()) return false;
   try {
     std::string bytes;
-    if (!ReadAllBytes(PathOf(fileName), bytes)) return false;
+    if (!ReadFileBytes(PathOf(fileName), bytes)) return false;
     const Body body = BodyOf(bytes);
     Decoder(body.encoding).Decode(body.bytes, true, text);
     text.resize(std::min(text.size(), text.find(u'\0')));
@@ -565,7 +566,7 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   if (fileName.empty()) return false;
   try {
     std::string bytes;
-    if (!ReadAllBytes(PathOf(fileName), bytes)) return false;
+    if (!ReadFileBytes(PathOf(fileName), bytes)) return false;
     const Body body = BodyOf(bytes);
     wasUtf8 = body.encoding == Encoding::Utf8;
     Decoder decoder(body.encoding);

@@ -49,7 +49,6 @@ std::u16string ResultDrawingText(TJGdata& sent, AppliedAnswer& applied);
 
 // ---- Files ------------------------------------------------------------------------------
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 // A file that could not be written whole is removed.
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 

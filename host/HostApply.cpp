@@ -21,9 +21,9 @@ std::u16string FirstLineOf(const std::u16string& fileName) {
   std::u16string text;
   bool wasUtf8 = false;
   if (!LoadTextFile(fileName, text, wasUtf8)) return {};
-  std::vector<std::u16string_view> lines;
-  SplitLines(text, lines);
-  return lines.empty() ? std::u16string() : std::u16string(TrimBlanks(lines.front()));
+  const std::u16string_view first =
+      std::u16string_view(text).substr(0, text.find_first_of(u"\r\n"));
+  return std::u16string(TrimBlanks(first));
 }
 
 template <std::size_t N>
@@ -90,17 +90,6 @@ std::u16string EntityLines(TJGdata& jg) {
 }
 
 }  // namespace
-
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
-  bytes.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-  }
-  return !in.bad();
-}
 
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   {

@@ -29,9 +29,10 @@ bool Finite(std::initializer_list<double> values) {
 
 // The point at parameter t (degrees) of an arc: the ellipse's own frame, then turned by ka.
 Pt EllipsePoint(double cx, double cy, double r, double he, double ka, double tDeg) {
-  const double u = r * std::cos(tDeg * kDegree), v = r * he * std::sin(tDeg * kDegree);
-  const double c = std::cos(ka * kDegree), s = std::sin(ka * kDegree);
-  return {cx + u * c - v * s, cy + u * s + v * c};
+  Pt p;
+  RotatePoint(cx + r * std::cos(tDeg * kDegree), cy + r * he * std::sin(tDeg * kDegree), cx, cy, ka,
+              p.x, p.y);
+  return p;
 }
 
 // Counter-clockwise from sa to ea; equal angles are the whole ellipse.

@@ -69,6 +69,7 @@ class TJointIndex {
     int head = -1;  // first entry; -1 once all of them are consumed
     bool used = false;
   };
+  // The slot that holds the cell (cx, cy), or the free one where it would go.
   std::size_t SlotOf(std::int64_t cx, std::int64_t cy) const;
 
   std::vector<Cell> slots_;   // a power of two long, at most half full

@@ -15,8 +15,8 @@ constexpr double kCellsPerUnit = 1024.0;  // a power of two, so scaling a coordi
 constexpr double kCellLimit = 4.0e18;     // keys stay well inside a 64-bit integer
 constexpr double kQueryMargin = 2 * kJoinTolerance;  // covers the rounding of the joint test
 
-bool SameJoint(const TPntField& e, double x, double y) {
-  return std::fabs(e.x - x) <= kJoinTolerance && std::fabs(e.y - y) <= kJoinTolerance;
+bool SameJoint(double ax, double ay, double bx, double by) {
+  return std::fabs(ax - bx) <= kJoinTolerance && std::fabs(ay - by) <= kJoinTolerance;
 }
 
 bool SameKey(const TPntField& e, int lgrp, int lay, int col, int ltp) {
@@ -55,7 +55,10 @@ std::size_t TJointIndex::SlotOf(std::int64_t cx, std::int64_t cy) const {
   h ^= h >> 31;
   h *= 0xBF58476D1CE4E5B9ULL;
   h ^= h >> 29;
-  return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t s = static_cast<std::size_t>(h) & mask;
+  while (slots_[s].used && (slots_[s].cx != cx || slots_[s].cy != cy)) s = (s + 1) & mask;
+  return s;
 }
 
 void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn) {
@@ -74,9 +77,7 @@ void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn) {
       outside_.push_back(i);
       continue;
     }
-    std::size_t s = SlotOf(cx, cy);
-    while (slots_[s].used && (slots_[s].cx != cx || slots_[s].cy != cy)) s = (s + 1) & (size - 1);
-    Cell& cell = slots_[s];
+    Cell& cell = slots_[SlotOf(cx, cy)];
     cell.used = true;
     cell.cx = cx;
     cell.cy = cy;
@@ -96,15 +97,13 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
   int best = -1;
   const auto consider = [&](int i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
-    if (SameKey(e, lgrp, lay, col, ltp) && SameJoint(e, x, y) && (best < 0 || i < best)) best = i;
+    if (SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y) && (best < 0 || i < best))
+      best = i;
   };
-  const std::size_t mask = slots_.size() - 1;
   for (std::int64_t cx = x0; cx <= x1; ++cx) {
     for (std::int64_t cy = y0; cy <= y1; ++cy) {
-      std::size_t s = SlotOf(cx, cy);
-      while (slots_[s].used && (slots_[s].cx != cx || slots_[s].cy != cy)) s = (s + 1) & mask;
       // Consumed entries never come back within a walk, so they leave the list for good.
-      int* link = &slots_[s].head;
+      int* link = &slots_[SlotOf(cx, cy)].head;
       while (*link >= 0) {
         const int i = *link;
         if (!pnt[static_cast<std::size_t>(i)].fl) {
@@ -126,7 +125,7 @@ int FindJointLinear(const std::vector<TPntField>& pnt, int pn, double x, double 
                     int lay, int col, int ltp) {
   for (int i = 0; i < pn; ++i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
-    if (e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e, x, y)) return i;
+    if (e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) return i;
   }
   return -1;
 }
@@ -138,6 +137,9 @@ void TDashRun::ListEndPoints() {
   pn = 0;
   pnt.clear();
   if (JG) {
+    const int lines = std::min<int>(JG->EntLineN, static_cast<int>(JG->EntLine.size()));
+    const int arcs = std::min<int>(JG->EntArcN, static_cast<int>(JG->EntArc.size()));
+    pnt.reserve(2 * static_cast<std::size_t>(std::max(lines, 0) + std::max(arcs, 0)));
     const auto add = [this](double x, double y, int t1, int t2, int n, const TJwwEntAttr& at) {
       TPntField e;
       e.x = x;
@@ -154,13 +156,11 @@ void TDashRun::ListEndPoints() {
       pnt.push_back(e);
       ++pn;
     };
-    const int lines = std::min<int>(JG->EntLineN, static_cast<int>(JG->EntLine.size()));
     for (int i = 0; i < lines; ++i) {
       const TJwwEntLine& l = JG->EntLine[static_cast<std::size_t>(i)];
       add(l.x1, l.y1, 0, 0, i, l.att);
       add(l.x2, l.y2, 0, 1, i, l.att);
     }
-    const int arcs = std::min<int>(JG->EntArcN, static_cast<int>(JG->EntArc.size()));
     for (int i = 0; i < arcs; ++i) {
       const TJwwEntArc& a = JG->EntArc[static_cast<std::size_t>(i)];
       // Without a radius or a positive flatness the arc has no length to walk: the frame angles
@@ -169,7 +169,7 @@ void TDashRun::ListEndPoints() {
       double sx = 0, sy = 0, ex = 0, ey = 0;
       ArcPoint(a, a.sa, sx, sy);
       ArcPoint(a, a.ea, ex, ey);
-      if (std::fabs(ex - sx) <= kJoinTolerance && std::fabs(ey - sy) <= kJoinTolerance) continue;
+      if (SameJoint(sx, sy, ex, ey)) continue;
       add(sx, sy, 1, 0, i, a.att);
       add(ex, ey, 1, 1, i, a.att);
     }

@@ -68,26 +68,29 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
     const double qx = pnt[static_cast<std::size_t>(partner)].x;
     const double qy = pnt[static_cast<std::size_t>(partner)].y;
     const double length = PieceLength(a, px, py, qx, qy);
-    double phi = 0, dir = 0;
-    const TJwwEntArc* arc = nullptr;
-    if (e.t1 == 0) {
-      phi = AngleOf(qx - px, qy - py);
-    } else {
-      arc = &JG->EntArc[static_cast<std::size_t>(e.n)];
-      dir = arc->ea - arc->sa;
-      if (dir < 0) dir += 360;
-      if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
-    }
-
     double wx = px, wy = py;
     double base = carry;
     double rest = carry + length;  // from the last dash point to the element's far end
     int stalled = 0;               // steps in a row that left rest as it was
+
+    // A line's direction is worked out once, and only when a dash point falls on it.
+    double cosPhi = 0, sinPhi = 0, dir = 0;
+    const TJwwEntArc* arc = nullptr;
+    if (e.t1 != 0) {
+      arc = &JG->EntArc[static_cast<std::size_t>(e.n)];
+      dir = arc->ea - arc->sa;
+      if (dir < 0) dir += 360;
+      if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
+    } else if (rest >= cur) {
+      const double phi = AngleOf(qx - px, qy - py);
+      cosPhi = std::cos(phi);
+      sinPhi = std::sin(phi);
+    }
     while (rest >= cur) {
       const double step = cur - base;
       if (arc == nullptr) {
-        wx += step * std::cos(phi);
-        wy += step * std::sin(phi);
+        wx += step * cosPhi;
+        wy += step * sinPhi;
       } else {
         EllipsePointAtLength(wx, wy, dir, step, arc->cx, arc->cy, arc->cr, arc->he, arc->sa,
                              arc->ea, arc->ka, wx, wy);

@@ -37,6 +37,16 @@ std::u16string WithDatExtension(const std::u16string& path) {
   return path + u".dat";
 }
 
+// Where the user pointed at the curve; the origin when the store has no room for the point.
+void IndicatedPoint1(const TJGdata& jg, double& x, double& y) {
+  x = 0;
+  y = 0;
+  if (jg.IPoints.size() > 1) {
+    x = jg.IPoints[1].x;
+    y = jg.IPoints[1].y;
+  }
+}
+
 }  // namespace
 
 TDashRun::TDashRun() = default;
@@ -68,10 +78,7 @@ void TDashRun::FormShow(const std::u16string& exePath) {
 
   ListEndPoints();
   double x = 0, y = 0;
-  if (JG->IPoints.size() > 1) {
-    x = JG->IPoints[1].x;
-    y = JG->IPoints[1].y;
-  }
+  IndicatedPoint1(*JG, x, y);
   LenA = MeasureCurve(x, y);
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
 }
@@ -145,10 +152,7 @@ void TDashRun::RunGaibuProc() {
     list.reserve(static_cast<std::size_t>(room));
   }
   double x = 0, y = 0;
-  if (JG->IPoints.size() > 1) {
-    x = JG->IPoints[1].x;
-    y = JG->IPoints[1].y;
-  }
+  IndicatedPoint1(*JG, x, y);
   int count = 0;
   double ex = 0, ey = 0;
   DivideCurve(x, y, offset, count, list, ex, ey);
@@ -175,21 +179,16 @@ void TDashRun::RunGaibuProc() {
 
   JG->SendMem(u"hd");
   JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  if (selA == 0) {
-    JG->S_LGrp(JG->CurLGrp);
-    JG->S_Lay(JG->CurLay);
-    JG->S_Col(JG->CurCol, 0);
-    JG->S_PCol(JG->CurCol, 0);
-    JG->S_Ltp(1, 0);
-    JG->S_Wid(JG->CurWid);
-  } else {
-    JG->S_LGrp(at1);
-    JG->S_Lay(at2);
-    JG->S_Col(at3, 0);
-    JG->S_PCol(at3, 0);
-    JG->S_Ltp(1, 0);
-    JG->S_Wid(at5);
-  }
+  // The dashes take the host's current attributes or those of the curve's first element, and
+  // are always solid.
+  const bool ofFirstElement = selA != 0;
+  const int col = ofFirstElement ? at3 : JG->CurCol;
+  JG->S_LGrp(ofFirstElement ? at1 : JG->CurLGrp);
+  JG->S_Lay(ofFirstElement ? at2 : JG->CurLay);
+  JG->S_Col(col, 0);
+  JG->S_PCol(col, 0);
+  JG->S_Ltp(1, 0);
+  JG->S_Wid(ofFirstElement ? at5 : JG->CurWid);
 
   if (count > 0) {
     TPntField2 prev = list[0];

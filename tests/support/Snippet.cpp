@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 
@@ -77,6 +76,7 @@ void WriteBytes(const std::u16string& fileName, std::string_view bytes) {
 }
 
 std::string ReadBytes(const std::u16string& fileName) {
-  std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  ReadFileBytes(PathOf(fileName), bytes);
+  return bytes;
 }

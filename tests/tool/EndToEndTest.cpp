@@ -38,7 +38,7 @@ struct HostFolder {
   std::u16string exchange = folder.File(u"JWC_TEMP.TXT");
   std::u16string settings = folder.File(u"q208.dat");
   HostFolder() {
-    WriteBytes(exchange, "\xEF\xBB\xBF" + Utf16ToUtf8(kExchange));
+    WriteTextAs(exchange, kExchange);
     WriteBytes(settings, Utf8File(SettingsLines()));
   }
 };

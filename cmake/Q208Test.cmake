@@ -8,3 +8,9 @@ function(q208_add_test)
   include(GoogleTest)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# q208_add_folder_test(<target> <lib>): the folder's every *Test.cpp as one test executable.
+function(q208_add_folder_test NAME LIB)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  q208_add_test(NAME ${NAME} LIBS ${LIB} SOURCES ${sources})
+endfunction()

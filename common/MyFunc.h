@@ -1,6 +1,7 @@
 // Small free functions shared by the exchange library and the tool: the number forms of the
 // exchange file, 0-based text slicing and filters, plane geometry of points, circles and
-// ellipse arcs, and the thin seam to the platform (text files, file tests, the Escape key).
+// ellipse arcs, and whole text files, file tests and the Escape key built on the platform seam
+// (Platform.h, which this header brings along).
 #pragma once
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/Platform.h"
 
 // ---- Numbers ----------------------------------------------------------------------------
 
@@ -20,7 +23,8 @@ double StrToFloatZ(std::u16string_view s);
 std::u16string FloatToText(double v);
 // Shown to the user only, so it follows the user's regional separators.
 std::u16string FloatToFixedN(int n, double v);
-// The regional separators FloatToFixedN uses; "." and "," until someone sets others.
+// The regional separators FloatToFixedN uses; "." and "," until someone sets others (the window
+// sets the user's, from UserNumberSeparators).
 void SetNumberSeparators(char16_t decimalSeparator, char16_t thousandsSeparator);
 
 // ---- Text (positions are 0-based, -1 is "not found") -------------------------------------
@@ -35,14 +39,14 @@ std::u16string StripQuotes(std::u16string_view s);
 bool IsHalfWidth(std::u16string_view s);
 int SurrogateKind(std::u16string_view s);
 
-// ---- Files and platform ------------------------------------------------------------------
+// ---- Files and the Escape key -------------------------------------------------------------
 
 bool FileExistsSafe(const std::u16string& fileName);
 bool DeleteFileSafe(const std::u16string& fileName);
 // Asks the installed probe; with none installed the key is never down.
 bool EscapePressed();
-// The window installs the real key query; tests install their own. An empty probe restores
-// the default.
+// The window installs the real key query (SystemEscapeKeyDown); tests install their own. An
+// empty probe restores the default.
 void SetEscapeProbe(std::function<bool()> probe);
 int MakeRGB(int r, int g, int b);
 
@@ -64,15 +68,13 @@ double EllipseArcLength(double cx, double cy, double r, double f, double sa, dou
 void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
                           double r, double f, double sa, double ea, double t, double& x, double& y);
 
-// ---- Text files and encodings (platform seam) --------------------------------------------
-
-// File names are UTF-16 in the core; this is the one place they become a platform path.
-std::filesystem::path PathOf(const std::u16string& fileName);
+// ---- Text files and encodings -------------------------------------------------------------
 
 std::string Utf16ToUtf8(std::u16string_view s);
 // Invalid bytes become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);
-// The system's ANSI code page (cp932 here). Characters it cannot hold become "?".
+// The ANSI code page (cp932 on POSIX, the system's own on Windows). Characters it cannot hold
+// become "?".
 std::string Utf16ToAnsi(std::u16string_view s);
 // Bytes that do not decode become U+FFFD.
 std::u16string AnsiToUtf16(std::string_view s);

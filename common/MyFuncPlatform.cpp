@@ -1,5 +1,5 @@
-// The seam to the platform: file tests, the Escape key and the executable's own folder. Only
-// this file knows which system it runs on.
+// File tests, the Escape key probe and the executable's own folder: the program's side of the
+// platform, written once on top of the standard library and the seam in Platform.h.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -7,10 +7,7 @@
 #include <utility>
 
 #include "common/MyFunc.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "common/Platform.h"
 
 namespace {
 
@@ -18,35 +15,6 @@ std::function<bool()>& EscapeProbe() {
   static std::function<bool()> probe;
   return probe;
 }
-
-#ifdef _WIN32
-std::filesystem::path RunningExecutable() {
-  std::wstring name(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-    if (n == 0) return {};
-    if (n < name.size()) {
-      name.resize(n);
-      return std::filesystem::path(name);
-    }
-    name.resize(name.size() * 2);  // truncated: ask again with more room
-  }
-}
-
-std::u16string PathText(const std::filesystem::path& p) {
-  const std::wstring& native = p.native();
-  return std::u16string(native.begin(), native.end());
-}
-#else
-std::filesystem::path RunningExecutable() {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : p;
-}
-
-// Through the lenient decoder: a folder name that is not valid UTF-8 must not throw.
-std::u16string PathText(const std::filesystem::path& p) { return Utf8ToUtf16(p.native()); }
-#endif
 
 }  // namespace
 
@@ -82,12 +50,9 @@ int MakeRGB(int r, int g, int b) {
 }
 
 std::u16string ExecutableDir() {
-  const std::filesystem::path exe = RunningExecutable();
-  if (exe.empty() || !exe.has_parent_path()) return {};  // the platform could not tell
-  std::u16string dir = PathText(exe.parent_path());
-  if (dir.empty() ||
-      dir.back() != static_cast<char16_t>(std::filesystem::path::preferred_separator)) {
-    dir.push_back(static_cast<char16_t>(std::filesystem::path::preferred_separator));
+  const std::u16string exe = ExecutablePath();
+  for (std::size_t i = exe.size(); i > 0; --i) {
+    if (IsPathSeparator(exe[i - 1])) return exe.substr(0, i);
   }
-  return dir;
+  return {};  // the platform could not tell
 }

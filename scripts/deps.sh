@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tool need, but only those
 # that are missing, so a warm machine pays nothing.
+#   scripts/deps.sh            the Linux build, its tests and the sample run
+#   scripts/deps.sh --windows  also the Windows cross-build and its tests under Wine: mingw-w64,
+#                              Wine, an X server for its windows and the ja_JP.UTF-8 locale
+#                              that gives Wine the Japanese ANSI code page
 set -euo pipefail
 
 packages=(
@@ -10,6 +14,24 @@ packages=(
   xvfb xauth xdotool x11-utils
   fonts-ipafont-gothic
 )
+windows_packages=(
+  g++-mingw-w64-x86-64-posix wine wine64 locales
+  xvfb xdotool x11-apps fonts-ipafont-gothic python3
+)
+
+windows=false
+case "${1:-}" in
+  --windows) windows=true ;;
+  "") ;;
+  *)
+    echo "usage: $0 [--windows]" >&2
+    exit 2
+    ;;
+esac
+if $windows; then packages+=("${windows_packages[@]}"); fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,8 +42,12 @@ done
 
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Without the locale itself Wine still reports code page 932 but cannot pass Japanese file names.
+if $windows && ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  echo "Generating the ja_JP.UTF-8 locale"
+  "${sudo_cmd[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi

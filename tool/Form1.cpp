@@ -2,7 +2,6 @@
 // and what it shows afterwards.
 #include "tool/Form1.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,12 +15,13 @@
 #include <algorithm>
 
 #include "common/MyFunc.h"
+#include "common/Platform.h"
 
 TForm1::TForm1(const QString& exePath, QWidget* parent) : QWidget(parent), exePath_(exePath) {
   BuildWindow();
   run_.Sinks.ShowStatus = [this](const std::u16string& text) { ShowStatus(text); };
   run_.Sinks.ShowMessage = [this](const std::u16string& text) { ShowMessage(text); };
-  SetEscapeProbe(&TForm1::EscapeKeyDown);
+  SetEscapeProbe(&SystemEscapeKeyDown);
 }
 
 TForm1::~TForm1() { SetEscapeProbe({}); }
@@ -89,13 +89,15 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::ShowRunValues() {
-  for (int r = 1; r <= 20; ++r) {
+  for (std::size_t r = 1; r <= kPatternRows; ++r) {
     const TPitchRow& row = run_.Rows[r];
     CB[r]->setCurrentIndex(row.CntIdx);
-    for (int k = 1; k <= 8; ++k) ShowWhole(Edit[r][k], row.PitchText[k]);
+    for (std::size_t k = 1; k <= kPitchesPerRow; ++k) ShowWhole(Edit[r][k], row.PitchText[k]);
     ShowWhole(EditC[r], row.Comment);
   }
-  if (run_.ChosenRow >= 1 && run_.ChosenRow <= 20) RB[run_.ChosenRow]->setChecked(true);
+  if (run_.ChosenRow >= 1 && run_.ChosenRow <= kPatternRows) {
+    RB[static_cast<std::size_t>(run_.ChosenRow)]->setChecked(true);
+  }
   (run_.AttrOfFirstElement ? RadioButton2 : RadioButton1)->setChecked(true);
   CheckBox1->setChecked(run_.BothEnds);
 
@@ -105,14 +107,16 @@ void TForm1::ShowRunValues() {
 }
 
 void TForm1::ReadControls() {
-  for (int r = 1; r <= 20; ++r) {
+  run_.ChosenRow = 0;
+  for (std::size_t r = 1; r <= kPatternRows; ++r) {
     TPitchRow& row = run_.Rows[r];
     row.CntIdx = CB[r]->currentIndex();
-    for (int k = 1; k <= 8; ++k) row.PitchText[k] = Edit[r][k]->text().toStdU16String();
+    for (std::size_t k = 1; k <= kPitchesPerRow; ++k) {
+      row.PitchText[k] = Edit[r][k]->text().toStdU16String();
+    }
     row.Comment = EditC[r]->text().toStdU16String();
+    if (RB[r]->isChecked()) run_.ChosenRow = static_cast<int>(r);
   }
-  const int chosen = rowGroup_->checkedId();
-  run_.ChosenRow = chosen >= 1 ? chosen : 0;
   run_.AttrOfFirstElement = RadioButton2->isChecked();
   run_.BothEnds = CheckBox1->isChecked();
 }

@@ -1,6 +1,6 @@
-// The tool's only window: the fixed dialog over one TDashRun. It reads its controls into the
-// run's plain values, calls the run, and shows what the run leaves; every check and all output
-// happen in the run.
+// The tool's only window, in Qt: the dialog of Form1Layout.h over one TDashRun. It reads its
+// controls into the run's plain values, calls the run, and shows what the run leaves; every
+// check and all output happen in the run.
 //
 //   first show            -> TDashRun::FormShow, then placed at Fmx, Fmy, controls filled
 //   Button1 (OK, Enter)   -> controls into the run, TDashRun::Button1Click; closes when accepted
@@ -13,20 +13,15 @@
 #include <array>
 #include <string>
 
+#include "tool/Form1Layout.h"
 #include "tool/Unit1.h"
 
-// The application title, which is also the window caption and the message boxes' caption.
-inline constexpr char16_t kAppTitle[] = u"q208－破線な曲線";
-
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -52,14 +47,11 @@ class TForm1 : public QWidget {
   void Button1Click();
   void Button2Click();
 
+  // Makes every control of the layout, in its order, and sets the Tab order to match.
   void BuildWindow();
-  void BuildMainArea();
-  void BuildPatternRows();
-  void BuildButtons();
-  void SetTabOrder();
+  // Remembers a control the handlers need under its name or its row and position.
+  void Keep(const TControlSpec& spec, QWidget* control);
   static void ShowWhole(QLineEdit* edit, const std::u16string& text);
-  // The Escape key's state at this moment, asked of the X server; false where no one can tell.
-  static bool EscapeKeyDown();
   void ShowStatus(const std::u16string& text);
   void ShowRunValues();
   void ReadControls();
@@ -69,11 +61,7 @@ class TForm1 : public QWidget {
   bool shown_ = false;
   bool closed_ = false;
 
-  QFrame* Panel1 = nullptr;
-  QFrame* Panel2 = nullptr;
-  QFrame* Panel3 = nullptr;
-  QFrame* Panel4 = nullptr;
-  QScrollArea* ScrollBox2 = nullptr;
+  // The controls the handlers read or set; the rest live on as children of the window.
   QLabel* LabelB1 = nullptr;
   QLabel* LabelM = nullptr;
   QRadioButton* RadioButton1 = nullptr;
@@ -81,12 +69,11 @@ class TForm1 : public QWidget {
   QCheckBox* CheckBox1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
-  QButtonGroup* rowGroup_ = nullptr;
 
   // Row r of the pattern table at index r, pitch position k at index k; index 0 stays empty
   // so the numbers match the control names.
-  std::array<QRadioButton*, 21> RB{};
-  std::array<QComboBox*, 21> CB{};
-  std::array<std::array<QLineEdit*, 9>, 21> Edit{};
-  std::array<QLineEdit*, 21> EditC{};
+  std::array<QRadioButton*, kPatternRows + 1> RB{};
+  std::array<QComboBox*, kPatternRows + 1> CB{};
+  std::array<std::array<QLineEdit*, kPitchesPerRow + 1>, kPatternRows + 1> Edit{};
+  std::array<QLineEdit*, kPatternRows + 1> EditC{};
 };

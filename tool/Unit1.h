@@ -1,6 +1,7 @@
 // The run of the dashed-curve tool without its window: start-up, the curve's end points, the
 // chain walk and its length, the division into dashes, the OK check, the close with its output,
-// and the settings file. The Qt window only mirrors this state and forwards its events here.
+// and the settings file. Both windows (Qt and Win32) only mirror this state and forward their
+// events here.
 #pragma once
 
 #include <array>

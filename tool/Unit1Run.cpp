@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/MyFunc.h"
+#include "common/Platform.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -12,14 +13,6 @@ constexpr double kLeastLength = 1e-10;  // a curve must be longer than this to b
 constexpr double kLeastBlank = 1e-10;   // every blank must be longer than this
 constexpr double kMostPeriods = 1e6;    // more periods than this would not fit in memory
 constexpr double kSamePoint = 1e-10;    // dash ends this close in x and in y are one point
-
-bool IsPathSeparator(char16_t c) {
-#ifdef _WIN32
-  return c == u'/' || c == u'\\';
-#else
-  return c == u'/';
-#endif
-}
 
 // Position after the last separator: where the file name starts.
 std::size_t NameStart(const std::u16string& path) {

@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "common/MyFunc.h"
+#include "common/Platform.h"
 #include "support/Snippet.h"
+#include "support/TestSystem.h"
 
 namespace {
 
@@ -89,11 +91,48 @@ TEST(MakeRGB, RedInTheLowestByte) {
   EXPECT_EQ(MakeRGB(256, 0, 0), 0x000100);  // no masking
 }
 
-TEST(ExecutableDir, FolderOfThisTestWithTrailingSeparator) {
+TEST(ExecutablePath, NamesThisTestProgramInsideExecutableDir) {
+  const std::u16string path = ExecutablePath();
   const std::u16string dir = ExecutableDir();
   ASSERT_FALSE(dir.empty());
   EXPECT_EQ(dir.back(), static_cast<char16_t>(std::filesystem::path::preferred_separator));
-  EXPECT_TRUE(FileExistsSafe(dir + u"test_common"));
+  ASSERT_GT(path.size(), dir.size());
+  EXPECT_EQ(path.substr(0, dir.size()), dir);
+  EXPECT_EQ(path.substr(dir.size(), 11), u"test_common");  // ".exe" follows on Windows
+  EXPECT_TRUE(FileExistsSafe(path));
+}
+
+TEST(IsPathSeparator, SlashAlwaysBackslashWhereTheSystemUsesIt) {
+  const bool backslashSeparates = std::filesystem::path::preferred_separator == '\\';
+  EXPECT_TRUE(IsPathSeparator(u'/'));
+  EXPECT_EQ(IsPathSeparator(u'\\'), backslashSeparates);
+  EXPECT_FALSE(IsPathSeparator(u':'));
+  EXPECT_FALSE(IsPathSeparator(u'\xFF3C'));  // the full-width backslash is a name character
+}
+
+TEST(PathOf, NamesComeBackAsTheyWent) {
+  for (const std::u16string name : {u"JWC_TEMP.TXT", u"作図 ツール/q208.dat", u"\U0001F600.dat"}) {
+    EXPECT_EQ(PathText(PathOf(name)), name);
+  }
+  // Half a surrogate pair is no name a system would give, but it must not throw.
+  EXPECT_FALSE(PathText(PathOf(u"a\xD800")).empty());
+}
+
+TEST(SystemEscapeKeyDown, UpWhileNobodyPressesIt) { EXPECT_FALSE(SystemEscapeKeyDown()); }
+
+TEST(UserNumberSeparators, CLocaleAndUnknownRegionsGiveDotAndComma) {
+  if (!LocaleEnvironment::Available()) {
+    GTEST_SKIP() << "the user's region comes from the system's settings, not the environment";
+  }
+  // The C library's own C locale has no grouping; the user has always seen "," there.
+  for (const char* locale : {"C", "POSIX", "C.UTF-8", "xx_XX.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    LocaleEnvironment region(locale);
+    char16_t decimal = 0, thousands = 0;
+    UserNumberSeparators(decimal, thousands);
+    EXPECT_EQ(decimal, u'.');
+    EXPECT_EQ(thousands, u',');
+  }
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // Text files as the host and the tool exchange them: encodings in both directions, loading
 // with the byte-order mark, splitting into lines, and saving without ever leaving half a file.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "common/MyFunc.h"
 #include "support/Snippet.h"
+#include "support/TestSystem.h"
 
 namespace {
 
@@ -88,10 +87,13 @@ TEST(AnsiCodePage, UndecodableBytesBecomeReplacement) {
                         "x"),
             u"\uFFFD x");                       // a lead byte with no trail byte
   EXPECT_EQ(AnsiToUtf16("x\x82"), u"x\uFFFD");  // cut off after a lead byte
+  // Each byte that does not decode is one U+FFFD, and the next byte starts afresh.
+  EXPECT_EQ(AnsiToUtf16("\xA0\x82\xA0\x85\x82\xA0"), u"\uFFFDあ\uFFFDあ");
 }
 
 TEST(AnsiCodePage, UnencodableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(Utf16ToAnsi(u"a€b"), "a?b");
+  EXPECT_EQ(Utf16ToAnsi(u"éあ"), "?\x82\xA0");  // no "e" that merely looks alike
   EXPECT_EQ(Utf16ToAnsi(u"😀あ"), "?\x82\xA0");  // one mark for the whole pair
   EXPECT_EQ(Utf16ToAnsi(u"\xD800x\xDC00"), "?x?");
 }
@@ -309,19 +311,16 @@ TEST(SaveTextFile, FailureLeavesTheTargetAndNoTemporaryFile) {
 }
 
 TEST(SaveTextFile, WriteFailureLeavesTheOldFileAsItWas) {
+  if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit to make a write fail";
   TempFolder folder;
   const std::u16string name = folder.File(u"JWC_TEMP.TXT");
   WriteBytes(name, "old");
-  // A file-size limit makes the write itself fail part way, as a full disk would.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1000;
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ok = SaveTextFile(name, std::u16string(100000, u'x'), false);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  bool ok = true;
+  {
+    // The write itself fails part way, as on a full disk.
+    FileSizeLimit limit(1000);
+    ok = SaveTextFile(name, std::u16string(100000, u'x'), false);
+  }
   EXPECT_FALSE(ok);
   EXPECT_EQ(ReadBytes(name), "old");
   EXPECT_EQ(FolderContents(folder).size(), 1u);

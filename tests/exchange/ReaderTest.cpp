@@ -638,9 +638,10 @@ TEST(Reader, SurvivesBadBytes) {
 
 TEST(Reader, IgnoresTokensBeyondFourHundred) {
   std::u16string line = u"lgn";
-  for (int k = 1; k < 10000; ++k) line += u" " + IntToText(k);
+  // Appended piece by piece: u" " + text trips a false -Wrestrict in GCC 12 at -O3.
+  for (int k = 1; k < 10000; ++k) (line += u' ') += IntToText(k);
   std::u16string rgb = u"hrgb";
-  for (int k = 1; k <= 1000; ++k) rgb += u" " + IntToText(k);
+  for (int k = 1; k <= 1000; ++k) (rgb += u' ') += IntToText(k);
   TJGdata jg;
   jg.OpenTempFile(WriteTempFile(line + u"\n" + rgb + u"\nci 1 2 3\n"));
   const std::u16string& name = jg.LGrpName[0];

@@ -1,9 +1,7 @@
 // The output buffer, the attribute lines and their cache, and saving: what the host finds in
 // the exchange file after a sequence of commands.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -14,6 +12,7 @@
 #include "exchange/JwwGaibu.h"
 #include "support/BufferText.h"
 #include "support/Snippet.h"
+#include "support/TestSystem.h"
 
 namespace {
 
@@ -377,30 +376,8 @@ TEST(SaveTempFile, MissingFolderCreatesNothing) {
   EXPECT_EQ(EntriesIn(folder.Path()), 0);
 }
 
-// Lowers the largest file this process may write, as a full disk would; writes past it fail
-// instead of raising the signal that would end the test.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = SIG_DFL;
-};
-
 TEST(SaveTempFile, FailedSaveDeletesTheExchangeFileAndLeavesNoTemporary) {
+  if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit to make a write fail";
   TempFolder folder;
   const std::u16string fn = folder.File(u"JWC_TEMP.TXT");
   WriteBytes(fn, "ci 0 0 5\r\n");  // the host's selection, which must not come back

@@ -1,0 +1,271 @@
+// The platform seam on Linux and other POSIX systems: /proc for the executable, iconv for cp932,
+// O_EXCL, fsync and rename for the atomic save, the X server for the Escape key and the C
+// library's locale data for the number separators.
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/MyFunc.h"
+#include "common/Platform.h"
+
+// Last: Xlib defines macros (None, Bool, Status ...) that would rename names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// The host is a Japanese program, so the ANSI code page it writes is cp932.
+constexpr const char* kAnsiCodePage = "CP932";
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : to_(to), from_(from) {}
+  ~Converter() {
+    if (opened_ && ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts as much as it can into `out`. Returns false with `in` at the first sequence that
+  // does not convert; the caller decides how far to skip.
+  bool Convert(const char*& in, std::size_t& inLeft, std::string& out) {
+    if (!Open()) return false;
+    char buf[4096];
+    while (inLeft > 0) {
+      char* src = const_cast<char*>(in);
+      char* dst = buf;
+      std::size_t dstLeft = sizeof buf;
+      const std::size_t r = iconv(cd_, &src, &inLeft, &dst, &dstLeft);
+      in = src;
+      out.append(buf, sizeof buf - dstLeft);
+      if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Opened on first use: text that is all ASCII never needs the converter.
+  bool Open() {
+    if (!opened_) cd_ = iconv_open(to_, from_);
+    opened_ = true;
+    return ok();
+  }
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  const char* to_;
+  const char* from_;
+  bool opened_ = false;
+  iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+};
+
+// One converter each way per thread, kept for the thread's life: a file is decoded run by run,
+// and opening a converter costs more than most runs.
+Converter& AnsiDecoder() {
+  thread_local Converter conv("UTF-16LE", kAnsiCodePage);
+  return conv;
+}
+
+Converter& AnsiEncoder() {
+  thread_local Converter conv(kAnsiCodePage, "UTF-16LE");
+  return conv;
+}
+
+bool IsAnsiLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The end of a run of non-ASCII cp932 characters starting at i. A lead byte takes the next
+// byte with it even when that byte looks like ASCII, so a run never ends inside a character.
+std::size_t AnsiRunEnd(std::string_view s, std::size_t i) {
+  while (i < s.size()) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) break;
+    i += IsAnsiLeadByte(b) && i + 1 < s.size() ? 2 : 1;
+  }
+  return i;
+}
+
+void AppendUtf16LE(std::string_view le, std::u16string& out) {
+  for (std::size_t k = 0; k + 1 < le.size(); k += 2) {
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(le[k]) |
+                                        static_cast<unsigned char>(le[k + 1]) << 8));
+  }
+}
+
+// The separators are bytes in the locale's own codeset; one that does not decode to a single
+// code unit is not used.
+bool DecodeSeparator(const char* bytes, const char* codeset, char16_t& c) {
+  if (bytes == nullptr || codeset == nullptr) return false;
+  const std::string_view s(bytes);
+  std::string le;
+  Converter conv("UTF-16LE", codeset);
+  const char* in = s.data();
+  std::size_t left = s.size();
+  if (!conv.Convert(in, left, le) || le.size() != 2) return false;
+  c = static_cast<char16_t>(static_cast<unsigned char>(le[0]) | static_cast<unsigned char>(le[1])
+                                                                    << 8);
+  return true;
+}
+
+// The locale the environment names for numbers, looked up as setlocale(LC_NUMERIC, "") would.
+std::string NumericLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+bool IsCLocale(std::string_view name) {
+  return name == "C" || name == "POSIX" || name.substr(0, 2) == "C.";
+}
+
+}  // namespace
+
+std::u16string ExecutablePath() {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::u16string() : PathText(p);
+}
+
+bool IsPathSeparator(char16_t c) { return c == u'/'; }
+
+// Our own conversion, because the library's throws on a lone surrogate.
+std::filesystem::path PathOf(const std::u16string& fileName) {
+  return std::filesystem::path(Utf16ToUtf8(fileName));
+}
+
+// Through the lenient decoder: a folder name that is not valid UTF-8 must not throw.
+std::u16string PathText(const std::filesystem::path& path) { return Utf8ToUtf16(path.native()); }
+
+std::size_t AppendAnsiRun(std::string_view bytes, std::u16string& out) {
+  const std::size_t end = AnsiRunEnd(bytes, 0);
+  Converter& conv = AnsiDecoder();
+  thread_local std::string wide;
+  const char* in = bytes.data();
+  std::size_t left = end;
+  while (left > 0) {
+    wide.clear();
+    const bool whole = conv.Convert(in, left, wide);
+    AppendUtf16LE(wide, out);
+    if (!whole && left > 0) {  // one byte that does not decode
+      out.push_back(kReplacement);
+      ++in;
+      --left;
+    }
+  }
+  return end;
+}
+
+void AppendAnsiBytes(std::u16string_view text, std::string& out) {
+  Converter& conv = AnsiEncoder();
+  std::string le;
+  le.reserve(text.size() * 2);
+  for (const char16_t c : text) {
+    le.push_back(static_cast<char>(c & 0xFF));
+    le.push_back(static_cast<char>(c >> 8));
+  }
+  const char* in = le.data();
+  std::size_t left = le.size();
+  while (left > 0) {
+    if (conv.Convert(in, left, out) || left == 0) break;
+    // A character the code page cannot hold: one "?" for it, a surrogate pair included.
+    const std::size_t at = static_cast<std::size_t>(in - le.data()) / 2;
+    const bool pair =
+        at + 1 < text.size() && IsHighSurrogate(text[at]) && IsLowSurrogate(text[at + 1]);
+    const std::size_t skip = std::min<std::size_t>(pair ? 4 : 2, left);
+    out.push_back('?');
+    in += skip;
+    left -= skip;
+  }
+}
+
+bool WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
+                     std::span<const std::string_view> pieces) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;  // no such folder, or not ours to write: nothing was created
+  bool ok = true;
+  for (const std::string_view piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (ok && left > 0) {
+      const ssize_t n = ::write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  // The data reaches the disk before the rename, so a crash after it can never expose a file
+  // whose bytes are still missing.
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  std::error_code ec;
+  if (ok) {
+    std::filesystem::rename(temp, target, ec);
+    ok = !ec;
+  }
+  if (!ok) std::filesystem::remove(temp, ec);
+  return ok;
+}
+
+bool SystemEscapeKeyDown() {
+  // One connection for the process, opened on the first question: a run that never asks needs
+  // no X server, and one without a display simply never sees the key.
+  static std::mutex mutex;
+  const std::lock_guard<std::mutex> lock(mutex);
+  static Display* const display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  static const KeyCode code = XKeysymToKeycode(display, XK_Escape);
+  if (code == 0) return false;
+  // One bit per key code, whatever window has the focus: the state of the key itself.
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  return ((static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1U) != 0;
+}
+
+void UserNumberSeparators(char16_t& decimalSeparator, char16_t& thousandsSeparator) {
+  decimalSeparator = u'.';
+  thousandsSeparator = u',';
+  // The C library's own C locale has no grouping; the window has always shown "," there.
+  const std::string name = NumericLocaleName();
+  if (IsCLocale(name)) return;
+  // A locale object of our own, so the program's global locale stays "C" for every number the
+  // exchange file holds.
+  const locale_t region = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
+  if (region == static_cast<locale_t>(0)) return;  // not installed: as the C locale
+  const char* codeset = nl_langinfo_l(CODESET, region);
+  char16_t c = 0;
+  if (DecodeSeparator(nl_langinfo_l(RADIXCHAR, region), codeset, c) && c != 0) {
+    decimalSeparator = c;
+  }
+  const char* thousands = nl_langinfo_l(THOUSEP, region);
+  if (thousands != nullptr && *thousands == '\0') {
+    thousandsSeparator = u'\0';
+  } else if (DecodeSeparator(thousands, codeset, c)) {
+    thousandsSeparator = c;
+  }
+  freelocale(region);
+}

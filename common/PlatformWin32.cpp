@@ -1,0 +1,230 @@
+// The platform seam on Windows: the module's own file name, the system's ANSI code page, a
+// flushed temporary file moved over the target, GetAsyncKeyState and the user's locale.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/MyFunc.h"
+#include "common/Platform.h"
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+// Another program (a virus scanner, an indexer, the host itself) may hold the target open for
+// a moment; the save waits this long for it before it gives up.
+constexpr auto kReplaceRetryTime = std::chrono::seconds(2);
+constexpr DWORD kReplaceRetryPauseMs = 50;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
+
+// The ANSI code page as the system had it when the program started.
+struct CodePage {
+  UINT id = CP_ACP;
+  bool leadByte[256] = {};
+};
+
+const CodePage& AnsiCodePage() {
+  static const CodePage page = [] {
+    CodePage p;
+    p.id = GetACP();
+    CPINFO info{};
+    if (GetCPInfo(p.id, &info)) {
+      // Pairs of bounds, ended by a pair of zeros.
+      for (int k = 0; k + 1 < MAX_LEADBYTES && info.LeadByte[k] != 0; k += 2) {
+        for (unsigned b = info.LeadByte[k]; b <= info.LeadByte[k + 1] && b < 256; ++b) {
+          p.leadByte[b] = true;
+        }
+      }
+    }
+    return p;
+  }();
+  return page;
+}
+
+// Windows may use UTF-8 as its ANSI code page. The byte-wise decoding below knows only lead
+// bytes of double-byte code pages, and WideCharToMultiByte takes none of our flags for UTF-8.
+std::size_t AppendUtf8Run(std::string_view bytes, std::u16string& out) {
+  std::size_t end = 0;
+  while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
+  out += Utf8ToUtf16(bytes.substr(0, end));
+  return end;
+}
+
+void AppendUtf8Bytes(std::u16string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const bool pair =
+        i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]);
+    const std::size_t len = pair ? 2 : 1;
+    if (!pair && (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i]))) {
+      out.push_back('?');
+    } else {
+      out += Utf16ToUtf8(text.substr(i, len));
+    }
+    i += len;
+  }
+}
+
+// Windows gives the bytes a code page leaves unused a C1 control or a private-use character
+// instead of refusing them; they are no more text than on POSIX.
+bool IsUnusedBytePlaceholder(wchar_t c) {
+  return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF);
+}
+
+// One character of at most two bytes, or false when they are not one whole character.
+bool DecodeCharacter(UINT cp, const char* bytes, int count, std::u16string& out) {
+  wchar_t w[2];
+  const int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes, count, w, 2);
+  if (n <= 0 || (count == 1 && n == 1 && IsUnusedBytePlaceholder(w[0]))) return false;
+  out.append(reinterpret_cast<const char16_t*>(w), static_cast<std::size_t>(n));
+  return true;
+}
+
+bool HasAttribute(const std::filesystem::path& p, DWORD attribute) {
+  const DWORD a = GetFileAttributesW(p.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & attribute) != 0;
+}
+
+// MoveFileExW refuses while another program has the target open without sharing its deletion,
+// which only lasts as long as that program needs. A folder or a read-only file in the target's
+// place refuses the same way, but for good.
+bool MoveIntoPlace(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  const auto deadline = std::chrono::steady_clock::now() + kReplaceRetryTime;
+  for (;;) {
+    if (MoveFileExW(temp.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_LOCK_VIOLATION;
+    if (!held || HasAttribute(target, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    Sleep(kReplaceRetryPauseMs);
+  }
+}
+
+// A locale string that is exactly one code unit; an empty one gives u'\0' when `emptyAllowed`.
+bool LocaleSeparator(LCTYPE type, bool emptyAllowed, char16_t& c) {
+  wchar_t buf[8] = {};
+  const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buf, 8);  // counts the NUL
+  if (n == 2 || (n == 1 && emptyAllowed)) {
+    c = static_cast<char16_t>(buf[0]);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::u16string ExecutablePath() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) return {};
+    if (n < name.size()) return std::u16string(name.begin(), name.begin() + n);
+    name.resize(name.size() * 2);  // truncated: ask again with more room
+  }
+}
+
+bool IsPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+std::filesystem::path PathOf(const std::u16string& fileName) {
+  return std::filesystem::path(std::wstring(fileName.begin(), fileName.end()));
+}
+
+std::u16string PathText(const std::filesystem::path& path) {
+  const std::wstring& native = path.native();
+  return std::u16string(native.begin(), native.end());
+}
+
+// Character by character, so that a byte which does not decode gives one U+FFFD and the next
+// byte starts afresh, as the POSIX decoder does; a whole call would drop or replace the run.
+std::size_t AppendAnsiRun(std::string_view bytes, std::u16string& out) {
+  const CodePage& cp = AnsiCodePage();
+  if (cp.id == CP_UTF8) return AppendUtf8Run(bytes, out);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) break;
+    const int count = cp.leadByte[b] && i + 1 < bytes.size() ? 2 : 1;
+    if (DecodeCharacter(cp.id, bytes.data() + i, count, out)) {
+      i += static_cast<std::size_t>(count);
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+    }
+  }
+  return i;
+}
+
+// Character by character with no best fit: "é" must become "?" in cp932, not "e", and a
+// surrogate pair one "?".
+void AppendAnsiBytes(std::u16string_view text, std::string& out) {
+  const CodePage& cp = AnsiCodePage();
+  if (cp.id == CP_UTF8) return AppendUtf8Bytes(text, out);
+  for (std::size_t i = 0; i < text.size();) {
+    const bool pair =
+        i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]);
+    const int count = pair ? 2 : 1;
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    const int n = IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])
+                      ? 0
+                      : WideCharToMultiByte(cp.id, WC_NO_BEST_FIT_CHARS, Wide(text.data() + i),
+                                            count, bytes, sizeof bytes, nullptr, &usedDefault);
+    if (n <= 0 || usedDefault) {
+      out.push_back('?');
+    } else {
+      out.append(bytes, static_cast<std::size_t>(n));
+    }
+    i += static_cast<std::size_t>(count);
+  }
+}
+
+bool WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
+                     std::span<const std::string_view> pieces) {
+  const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;  // no such folder, or not ours to write
+  bool ok = true;
+  for (const std::string_view piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (ok && left > 0) {
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(file, p, want, &written, nullptr) || written == 0) {
+        ok = false;
+        break;
+      }
+      p += written;
+      left -= written;
+    }
+  }
+  // The data reaches the disk before the move, so a crash after it can never expose a file
+  // whose bytes are still missing.
+  if (ok && !FlushFileBuffers(file)) ok = false;
+  if (!CloseHandle(file)) ok = false;
+  if (ok) ok = MoveIntoPlace(temp, target);
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
+}
+
+bool SystemEscapeKeyDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+
+void UserNumberSeparators(char16_t& decimalSeparator, char16_t& thousandsSeparator) {
+  decimalSeparator = u'.';
+  thousandsSeparator = u',';
+  char16_t c = 0;
+  if (LocaleSeparator(LOCALE_SDECIMAL, false, c)) decimalSeparator = c;
+  if (LocaleSeparator(LOCALE_STHOUSAND, true, c)) thousandsSeparator = c;
+}

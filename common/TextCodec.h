@@ -1,0 +1,35 @@
+// The text encodings of the exchange file decoded a piece at a time, and the cutting of decoded
+// text into lines as it arrives. Only the file reader in common/ uses this; the rest of the
+// program goes through MyFunc.h.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Ansi };
+
+// Appends the text of `bytes` to `out` and returns how many bytes it used. Unless `atEnd`, it
+// stops before a character whose bytes may go on in the next piece, so decoding a file piece by
+// piece gives exactly the text of decoding it whole. It may use no bytes at all when the piece
+// offers no place to stop; then the caller decodes the rest at once.
+std::size_t DecodeText(TextEncoding encoding, std::string_view bytes, bool atEnd,
+                       std::u16string& out);
+
+// Cuts decoded text into lines as they arrive, piece by piece. A CR at the end of a piece may
+// be the first half of a CR LF, so the LF that may open the next piece is remembered.
+class LineCutter {
+ public:
+  explicit LineCutter(const std::function<void(std::u16string_view)>& onLine) : onLine_(onLine) {}
+
+  // Hands over every line that `text` completes and drops it from `text`.
+  void Feed(std::u16string& text);
+  // The rest of the text is the last line, when there is any.
+  void Finish(std::u16string& text);
+
+ private:
+  const std::function<void(std::u16string_view)>& onLine_;
+  std::size_t scanned_ = 0;
+  bool skipLf_ = false;
+};

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# CI's Windows stage: installs what the cross-build and Wine need, builds q208.exe and the core
+# test suites with the windows preset, runs the suites and the end-to-end test of q208.exe under
+# Wine in a fresh prefix with the Japanese locale, and packs the download for users.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh --windows
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+# The end-to-end test holds q208.exe's answer against the Linux build's.
+cmake --preset default >/dev/null
+cmake --build --preset default --target q208 q208-host
+
+echo "== core suites and q208.exe under Wine"
+scripts/wine-prefix.sh --prefix build-windows/wineprefix --fresh -- bash -c '
+  ctest --preset windows &&
+  tests/windows/e2e.sh build-windows/q208.exe build-windows/winprobe.exe build build-windows/e2e'
+
+echo "== package"
+scripts/package-windows.sh

@@ -1,0 +1,95 @@
+// Tells the end-to-end test what a user would see of the tool's windows: every visible
+// top-level window with the given caption, where it stands on the screen, and the kind, text
+// and place of each control in it. One line each, in UTF-8, so a shell script can read it:
+//   window  <class> <left> <top> <right> <bottom> <caption>
+//   client  <left> <top> <right> <bottom>      (the window's client area)
+//   control <class> <left> <top> <right> <bottom> <text>
+// All in screen pixels.
+// Exit code 0 when at least one such window was found, 1 when none.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& s) {
+  if (s.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
+                        nullptr);
+  }
+  // One record per line, whatever the text holds.
+  for (char& c : out) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
+// WM_GETTEXT crosses into the other process, where GetWindowTextW would only give captions.
+std::wstring TextOf(HWND w) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, 5000, &copied)) {
+    return {};
+  }
+  text.resize(copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND w) {
+  wchar_t name[256] = {};
+  const int n = GetClassNameW(w, name, 256);
+  return std::wstring(name, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+void Print(const char* what, HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  std::printf("%s %s %ld %ld %ld %ld %s\n", what, Utf8(ClassOf(w)).c_str(), r.left, r.top, r.right,
+              r.bottom, Utf8(TextOf(w)).c_str());
+}
+
+struct Search {
+  std::wstring caption;
+  int found = 0;
+};
+
+BOOL CALLBACK PrintControl(HWND w, LPARAM) {
+  if (IsWindowVisible(w)) Print("control", w);
+  return TRUE;
+}
+
+BOOL CALLBACK PrintWindow(HWND w, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  if (!IsWindowVisible(w) || TextOf(w) != search->caption) return TRUE;
+  ++search->found;
+  Print("window", w);
+  RECT client{};
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, origin.x + client.right,
+              origin.y + client.bottom);
+  EnumChildWindows(w, PrintControl, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: winprobe CAPTION\n");
+    return 2;
+  }
+  Search search{argv[1]};
+  EnumWindows(PrintWindow, reinterpret_cast<LPARAM>(&search));
+  std::fflush(stdout);
+  return search.found > 0 ? 0 : 1;
+}

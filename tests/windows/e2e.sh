@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# The Windows program as users meet it: q208.exe alone in a folder whose name holds Japanese
+# characters and spaces, beside the exchange file and the settings file, started by Wine the
+# way the host starts it, and worked with the keyboard.
+#   - OK on the sample drawing answers as the Linux build does (numbers within 1e-12);
+#   - Cancel leaves both files byte for byte;
+#   - a refused OK shows its message box with the title and the text, and closing the box
+#     keeps the dialog;
+#   - a drawing in cp932 without a byte-order mark comes back in cp932; Alt+K and Alt+Y work;
+#   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png).
+# Usage: e2e.sh Q208_EXE WINPROBE_EXE LINUX_BUILD_DIR OUT
+# Needs a booted Wine prefix (WINEPREFIX) with a Japanese locale (LC_ALL) and an X display
+# (DISPLAY), as scripts/wine-prefix.sh sets them up; LINUX_BUILD_DIR holds q208 and q208-host.
+set -euo pipefail
+
+exe=$(realpath "$1")
+probe=$(realpath "$2")
+linux=$(realpath "$3")
+out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+title='q208－破線な曲線'
+wait_seconds=60
+
+: "${WINEPREFIX:?run under scripts/wine-prefix.sh}" "${DISPLAY:?no X display}"
+mkdir -p "$out"
+out=$(realpath "$out")
+work=$(mktemp -d)
+tool_pid=
+cleanup() {
+  if [ -n "$tool_pid" ] && kill -0 "$tool_pid" 2>/dev/null; then kill "$tool_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log"; cat "$log"; }; done
+  exit 1
+}
+
+crlf() { printf '%s\r\n' "$@"; }
+
+# The visible windows that carry the application title, one X window id per line.
+windows() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null || true; }
+
+# Waits until exactly N such windows are up and prints their ids.
+wait_windows() {
+  local n=$1 ids
+  for _ in $(seq 1 $((wait_seconds * 10))); do
+    ids=$(windows)
+    if [ "$(printf '%s' "$ids" | grep -c .)" -eq "$n" ]; then
+      printf '%s\n' "$ids"
+      return 0
+    fi
+    [ -n "$tool_pid" ] && ! kill -0 "$tool_pid" 2>/dev/null && fail "the tool ended while $n window(s) were awaited"
+    sleep 0.1
+  done
+  fail "not $n window(s) titled $title within ${wait_seconds}s"
+}
+
+# Starts the tool by a Windows path, as the host does, from an unrelated working folder.
+start_tool() {
+  (cd / && exec wine "$1" >"$work/tool.log" 2>&1) &
+  tool_pid=$!
+}
+
+wait_exit() {
+  for _ in $(seq 1 $((wait_seconds * 10))); do
+    kill -0 "$tool_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$tool_pid" 2>/dev/null && fail "the tool did not end after $1"
+  local status=0
+  wait "$tool_pid" || status=$?
+  tool_pid=
+  [ "$status" -eq 0 ] || fail "the tool exited with $status after $1"
+}
+
+# xdotool complains on stderr that a display without a window manager has no focus.
+press() { xdotool key --window "$1" "$2" 2>>"$work/xdotool.log"; }
+
+# The dialog of a tool just started. A key that closed the previous run's window had its release
+# sent to a window that was gone, and Wine keeps such a key down for every later program: the
+# re-emission would take Escape as held and abandon the answer. Releasing both keys here puts
+# the keyboard back as a user's would be.
+new_dialog() {
+  local dialog
+  dialog=$(wait_windows 1)
+  xdotool keyup --window "$dialog" Escape Return 2>>"$work/xdotool.log"
+  printf '%s' "$dialog"
+}
+
+# What winprobe sees of the windows titled with the application title, into $work/probe.txt.
+# Into a file first: Wine's services may hold a pipe open. Wine ends console lines with CR LF.
+probe_windows() {
+  local status=0
+  wine "$probe" "$title" >"$work/probe.raw" 2>"$work/probe.log" || status=$?
+  tr -d '\r' <"$work/probe.raw" >"$work/probe.txt"
+  return "$status"
+}
+
+same_file() {
+  cmp -s "$1" "$2" || {
+    echo "--- want $2"; od -c "$2" | head -30; echo "--- got $1"; od -c "$1" | head -30
+    fail "$(basename "$1") differs"
+  }
+}
+
+# Windows paths of a folder in the prefix's drive C.
+drive_c="$WINEPREFIX/drive_c"
+[ -z "$(windows)" ] || fail "a window titled $title is already open"
+
+# ---- OK on the sample drawing, in C:\作図 ツール\ ----
+folder="$drive_c/作図 ツール"
+rm -rf "$folder"
+mkdir -p "$folder"
+cp "$exe" "$folder/q208.exe"
+cp "$root/host/sample/drawing.txt" "$folder/JWC_TEMP.TXT"
+cp "$root/host/sample/q208.dat" "$folder/q208.dat"
+start_tool 'C:\作図 ツール\q208.exe'
+dialog=$(new_dialog)
+
+# Look at the dialog before it goes: the captions must be text, not boxes.
+probe_windows || fail "winprobe found no dialog"
+# Where the dialog's pixels are on the X screen. Without a window manager nobody draws a frame,
+# and the X window may hold the client area alone; Wine's own coordinates still count the frame.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+read -r _ cl ct cr cb < <(grep -m1 '^client ' "$work/probe.txt")
+read -r _ _ wl wt wr wb _ < <(grep -m1 '^window ' "$work/probe.txt")
+if [ "$WIDTH" -eq $((cr - cl)) ] && [ "$HEIGHT" -eq $((cb - ct)) ]; then
+  dx=$((X - cl)) dy=$((Y - ct))
+else
+  dx=$((X - wl)) dy=$((Y - wt))
+fi
+window_rect="$X $Y $((X + WIDTH)) $((Y + HEIGHT))"
+rect_of() {  # where the control whose text is $1 shows on the X screen, as l,t,r,b
+  awk -v want="$1" -v dx="$dx" -v dy="$dy" '$1 == "control" { t = $0
+       for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t)
+       if (t == want) { print $3 + dx "," $4 + dy "," $5 + dx "," $6 + dy; exit } }' "$work/probe.txt"
+}
+captions=()
+for text in '◆選択した曲線を破線状態に変更します' \
+            '曲線は同一のレイヤ・線色・線種での端点同士が同一で連続する線' \
+            '選択要素のレイヤ・線色・線幅で作図' 'キャンセル (&N)'; do
+  r=$(rect_of "$text")
+  [ -n "$r" ] || { cat "$work/probe.txt"; fail "no control shows '$text'"; }
+  captions+=("$r")
+done
+# A window just mapped may still be painting, so look until the captions are there.
+looked=
+for _ in $(seq 1 $((wait_seconds * 5))); do
+  xwd -root -silent >"$work/shot.xwd"
+  # shellcheck disable=SC2086
+  if python3 "$here/screenshot.py" "$work/shot.xwd" "$out/dialog.png" $window_rect \
+    "${captions[@]}" >"$work/look.log"; then
+    looked=yes
+    break
+  fi
+  sleep 0.2
+done
+cat "$work/look.log"
+[ -n "$looked" ] || fail "the captions do not render as text; see $out/dialog.png"
+
+press "$dialog" Return
+wait_exit "Enter on the sample"
+
+# The same drawing and settings through the Linux build.
+DISPLAY=$DISPLAY "$linux/q208-host" --tool "$linux/q208" --drawing "$root/host/sample/drawing.txt" \
+  --dat "$root/host/sample/q208.dat" --out "$work/linux" --keys Return >"$work/linux-host.log" 2>&1 ||
+  fail "the Linux build did not answer the sample"
+python3 "$here/same_answer.py" "$folder/JWC_TEMP.TXT" "$work/linux/JWC_TEMP.TXT" ||
+  fail "the answer differs from the Linux build's"
+same_file "$folder/q208.dat" "$work/linux/q208.dat"
+echo "ok: OK in 'C:\\作図 ツール\\' answers the sample as the Linux build does"
+
+# ---- A small curve: 0,0 -> 12,0 -> 12,6, with a circle and a Japanese text beside it ----
+exchange_lines=(hp1\ 0\ 0 lg0 ly0 lc2 lt1 '0 0 12 0' '12 0 12 6' lc3 'ci 50 50 5' 'ch 0 20 1 0 "破線')
+# Settings: row 1 chosen but empty; row 20 holds solid 3, blank 2; both-ends correction on.
+write_settings() {
+  local r
+  {
+    printf '\xEF\xBB\xBF'
+    crlf 50 50 1 0
+    for r in $(seq 1 20); do
+      if [ "$r" -eq 20 ]; then crlf 0 3 2 '' '' '' '' '' '' '二十'; else crlf 0 '' '' '' '' '' '' '' '' ''; fi
+    done
+    crlf 1
+  } >"$1"
+}
+to_cp932() { iconv -f UTF-8 -t CP932; }
+
+new_folder() {
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  cp "$exe" "$dir/q208.exe"
+  printf '%s' "$dir"
+}
+
+# ---- Cancel (Escape) leaves both files ----
+dir=$(new_folder "取消 テスト")
+crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
+write_settings "$dir/q208.dat"
+cp "$dir/JWC_TEMP.TXT" "$work/before.TXT"
+cp "$dir/q208.dat" "$work/before.dat"
+start_tool "$dir/q208.exe"
+dialog=$(new_dialog)
+press "$dialog" Escape
+wait_exit "Escape"
+same_file "$dir/JWC_TEMP.TXT" "$work/before.TXT"
+same_file "$dir/q208.dat" "$work/before.dat"
+echo "ok: Escape left both files as they were"
+
+# ---- A refused OK: the message box, then the dialog again ----
+dir=$(new_folder "拒否 テスト")
+crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
+write_settings "$dir/q208.dat"
+cp "$dir/JWC_TEMP.TXT" "$work/before.TXT"
+cp "$dir/q208.dat" "$work/before.dat"
+start_tool "$dir/q208.exe"
+dialog=$(new_dialog)
+press "$dialog" Return
+box=$(wait_windows 2 | grep -vx "$dialog")
+probe_windows || true
+grep -q '^window #32770 ' "$work/probe.txt" || { cat "$work/probe.txt"; fail "no message box"; }
+grep -q '^control Static .* 空白部のピッチは0指定しないで下さい。$' "$work/probe.txt" ||
+  { cat "$work/probe.txt"; fail "the message box does not say the blank is zero"; }
+press "$box" Return
+[ "$(wait_windows 1)" = "$dialog" ] || fail "the dialog did not stay after the message"
+press "$dialog" Escape
+wait_exit "Escape after the message"
+same_file "$dir/JWC_TEMP.TXT" "$work/before.TXT"
+same_file "$dir/q208.dat" "$work/before.dat"
+echo "ok: a refused OK showed its message under the title and kept the dialog"
+
+# ---- cp932 in, cp932 out; Alt+K chooses row 20, Alt+Y is OK ----
+dir=$(new_folder "文字コード テスト")
+crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
+write_settings "$dir/q208.dat"
+start_tool "$dir/q208.exe"
+dialog=$(new_dialog)
+press "$dialog" alt+k
+press "$dialog" alt+y
+wait_exit "Alt+K, Alt+Y"
+# Length 18 with solid 3, blank 2 and both ends drawn: the pattern starts 1.5 further on.
+crlf hd lg0 ly0 lc3 lt1 'ci 50 50 5' cn1 cc0 'cn"$<ＭＳ ゴシック>' 'ch 0 20 1 0 "破線' lc2 pn2 \
+  '0 0 4.5 0' '6.5 0 9.5 0' '11.5 0 12 0' '12 0 12 2.5' '12 4.5 12 6' | to_cp932 >"$work/want.TXT"
+same_file "$dir/JWC_TEMP.TXT" "$work/want.TXT"
+{
+  printf '\xEF\xBB\xBF'
+  crlf 50 50 20 0
+  for r in $(seq 1 20); do
+    if [ "$r" -eq 20 ]; then crlf 0 3 2 '' '' '' '' '' '' '二十'; else crlf 0 '' '' '' '' '' '' '' '' ''; fi
+  done
+  crlf 1
+} >"$work/want.dat"
+same_file "$dir/q208.dat" "$work/want.dat"
+echo "ok: a cp932 drawing came back in cp932; Alt+K chose row 20 and Alt+Y pressed OK"

@@ -1,0 +1,247 @@
+// The Qt widgets of the dialog, made one per entry of the shared layout: each under its own name,
+// at its pixel place, with its caption, colour, access key and typing limit, in keyboard order.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QValidator>
+#include <QWheelEvent>
+#include <algorithm>
+#include <map>
+
+#include "tool/Form1.h"
+
+namespace {
+
+QString Text(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QColor ColourOf(const TColour& c) { return QColor(c.r, c.g, c.b); }
+
+// Refuses typing that would make a text longer than its limit, yet keeps a longer text that
+// was put in whole (from the settings file) and lets the user shorten it. Qt's own maximum
+// length would cut such a text on display and so lose it at the next save.
+class TypingLimit : public QValidator {
+ public:
+  TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+
+  State validate(QString& input, int& /*pos*/) const override {
+    if (input.size() > limit_ && input.size() > length_) return Invalid;
+    length_ = input.size();
+    return Acceptable;
+  }
+
+  // Called before a whole text is put in, so that it counts as already there.
+  void Admit(qsizetype length) { length_ = length; }
+
+ private:
+  int limit_;
+  mutable qsizetype length_ = 0;
+};
+
+// A count box that only answers the wheel when it has the focus; otherwise the wheel scrolls
+// the pattern table and cannot change a count the user is merely passing over.
+class CountBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (!hasFocus()) {
+      event->ignore();
+      return;
+    }
+    QComboBox::wheelEvent(event);
+  }
+};
+
+void Paint(QWidget* w, QPalette::ColorRole role, const TColour& colour) {
+  QPalette pal = w->palette();
+  pal.setColor(role, ColourOf(colour));
+  w->setPalette(pal);
+}
+
+QIcon MakeIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(ColourOf(kForm1.colour));
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(Qt::black, 3, Qt::CustomDashLine, Qt::FlatCap);
+  pen.setDashPattern({2.0, 1.2});
+  painter.setPen(pen);
+  painter.drawArc(QRectF(4, 4, 48, 48), 90 * 16, 90 * 16);
+  return QIcon(pixmap);
+}
+
+// Labels keep their place and grow to the right when the font needs more room than the
+// layout gives, so no caption is ever cut.
+QWidget* MakeLabel(const TControlSpec& spec, QWidget* parent) {
+  auto* label = new QLabel(Text(spec.caption), parent);
+  label->setTextFormat(Qt::PlainText);
+  if (spec.centred) label->setAlignment(Qt::AlignCenter);
+  label->setGeometry(spec.x, spec.y, std::max(spec.w, label->sizeHint().width()), spec.h);
+  return label;
+}
+
+QWidget* MakeEdit(const TControlSpec& spec, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  if (spec.maxLength > 0) edit->setValidator(new TypingLimit(spec.maxLength, edit));
+  if (spec.colour) Paint(edit, QPalette::Base, *spec.colour);
+  return edit;
+}
+
+QWidget* MakeComboBox(const TControlSpec& spec, QWidget* parent) {
+  auto* box = new CountBox(parent);
+  for (const std::u16string& item : spec.items) box->addItem(Text(item));
+  box->setCurrentIndex(0);
+  return box;
+}
+
+QWidget* MakeButton(const TControlSpec& spec, QWidget* parent) {
+  auto* button = new QPushButton(Text(spec.caption), parent);
+  // Enter reaches the default button from every control but a push button, and a focused
+  // push button answers Enter itself.
+  button->setDefault(spec.role == TButtonRole::Default);
+  button->setAutoDefault(spec.role != TButtonRole::Default);
+  return button;
+}
+
+}  // namespace
+
+void TForm1::BuildWindow() {
+  setObjectName(Text(kForm1.name));
+  setWindowTitle(Text(kForm1.caption));
+  setWindowIcon(MakeIcon());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kForm1.clientWidth, kForm1.clientHeight);
+
+  // The layout's font where it exists; otherwise a proportional Japanese gothic, which holds
+  // every caption in the room the layout gives.
+  QFont font;
+  font.setFamilies(
+      {Text(kForm1.fontName), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+  font.setPixelSize(kForm1.fontPixelHeight);
+  setFont(font);
+  Paint(this, QPalette::Window, kForm1.colour);
+  setAutoFillBackground(true);
+
+  QHash<QString, QWidget*> made;
+  std::map<int, QButtonGroup*> groups;
+  QList<QWidget*> tabOrder;
+  for (const TControlSpec& spec : Form1Controls()) {
+    QWidget* parent = made.value(Text(spec.parent), this);
+    auto* scrollArea = qobject_cast<QScrollArea*>(parent);
+    QWidget* control = nullptr;
+    switch (spec.kind) {
+      case TControlKind::Panel:
+        control = new QFrame(scrollArea != nullptr ? nullptr : parent);
+        break;
+      case TControlKind::ScrollBox: {
+        auto* area = new QScrollArea(parent);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->horizontalScrollBar()->setSingleStep(spec.stepX);
+        area->verticalScrollBar()->setSingleStep(spec.stepY);
+        area->horizontalScrollBar()->setTracking(true);
+        area->verticalScrollBar()->setTracking(true);
+        control = area;
+        break;
+      }
+      case TControlKind::Label:
+        control = MakeLabel(spec, parent);
+        break;
+      case TControlKind::Edit:
+        control = MakeEdit(spec, parent);
+        break;
+      case TControlKind::ComboBox:
+        control = MakeComboBox(spec, parent);
+        break;
+      case TControlKind::OptionButton: {
+        auto* option = new QRadioButton(Text(spec.caption), parent);
+        option->setChecked(spec.chosen);
+        QButtonGroup*& group = groups[spec.group];
+        if (group == nullptr) group = new QButtonGroup(this);
+        group->addButton(option);
+        control = option;
+        break;
+      }
+      case TControlKind::CheckBox:
+        control = new QCheckBox(Text(spec.caption), parent);
+        break;
+      case TControlKind::Button:
+        control = MakeButton(spec, parent);
+        break;
+    }
+    control->setObjectName(Text(spec.name));
+    if (spec.kind != TControlKind::Label) control->setGeometry(spec.x, spec.y, spec.w, spec.h);
+    if (!spec.inputMethod) control->setAttribute(Qt::WA_InputMethodEnabled, false);
+    if (spec.colour && spec.kind == TControlKind::Panel) {
+      Paint(control, QPalette::Window, *spec.colour);
+      control->setAutoFillBackground(true);
+    }
+    // The scrolling area's content is larger than the area and keeps its own size.
+    if (scrollArea != nullptr) {
+      control->setFixedSize(spec.w, spec.h);
+      scrollArea->setWidget(control);
+    }
+    if (TakesFocus(spec.kind)) tabOrder << control;
+    made.insert(Text(spec.name), control);
+    Keep(spec, control);
+  }
+  for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TForm1::Keep(const TControlSpec& spec, QWidget* control) {
+  const auto r = static_cast<std::size_t>(spec.row);
+  if (r > 0) {
+    if (spec.kind == TControlKind::OptionButton) RB[r] = qobject_cast<QRadioButton*>(control);
+    if (spec.kind == TControlKind::ComboBox) CB[r] = qobject_cast<QComboBox*>(control);
+    if (spec.kind == TControlKind::Edit) {
+      QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+      if (spec.pitch > 0) {
+        Edit[r][static_cast<std::size_t>(spec.pitch)] = edit;
+      } else {
+        EditC[r] = edit;
+      }
+    }
+  } else if (spec.name == u"LabelB1") {
+    LabelB1 = qobject_cast<QLabel*>(control);
+  } else if (spec.name == u"LabelM") {
+    LabelM = qobject_cast<QLabel*>(control);
+  } else if (spec.name == u"RadioButton1") {
+    RadioButton1 = qobject_cast<QRadioButton*>(control);
+  } else if (spec.name == u"RadioButton2") {
+    RadioButton2 = qobject_cast<QRadioButton*>(control);
+  } else if (spec.name == u"CheckBox1") {
+    CheckBox1 = qobject_cast<QCheckBox*>(control);
+  } else if (spec.name == u"Button1") {
+    Button1 = qobject_cast<QPushButton*>(control);
+  } else if (spec.name == u"Button2") {
+    Button2 = qobject_cast<QPushButton*>(control);
+  }
+}
+
+void TForm1::ShowWhole(QLineEdit* edit, const std::u16string& text) {
+  const QString shown = QString::fromStdU16String(text);
+  if (auto* limit = dynamic_cast<TypingLimit*>(const_cast<QValidator*>(edit->validator()))) {
+    limit->Admit(shown.size());
+  }
+  edit->setText(shown);
+}

@@ -1,0 +1,124 @@
+// The tool's only window on Windows: the dialog of Form1Layout.h made of the system's own
+// controls, over one TDashRun. It reads its controls into the run's plain values, calls the run,
+// and shows what the run leaves; every check and all output happen in the run.
+//
+//   first show            -> TDashRun::FormShow, then placed at Fmx, Fmy, controls filled
+//   Button1 (OK, Enter)   -> controls into the run, TDashRun::Button1Click; closes when accepted
+//   Button2 (Cancel, Esc) -> TDashRun::Button2Click, then closes
+//   closing, by any way   -> controls into the run, TDashRun::FormClose(left, top)
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tool/Form1Layout.h"
+#include "tool/Unit1.h"
+
+class TForm1 {
+ public:
+  // exePath: the executable whose folder holds the exchange file and the settings file.
+  explicit TForm1(std::u16string exePath);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Makes the window and its controls, runs the start-up, places the window and shows it.
+  // False when the system would not make the window.
+  bool Show(HINSTANCE instance, int showCommand);
+
+  // Hands one message of the program's loop on. The dialog's own keys are answered here before
+  // any control sees them: Enter, Escape, Alt with an access key, and the arrows between option
+  // buttons; so is the mouse wheel over the pattern table. Tab and the rest of the keyboard go
+  // through the system's dialog navigation.
+  void Dispatch(MSG& msg);
+
+  TDashRun& Run() { return run_; }
+
+  // The modal box the run's messages appear in: the text, one OK button, the title as caption.
+  void ShowMessage(const std::u16string& text);
+
+ private:
+  // Nothing may unwind through the system's frames that call these; the one thing that could
+  // throw, memory running out, ends the program instead.
+  static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+
+  bool RegisterClasses(HINSTANCE instance);
+  bool MakeControls(HINSTANCE instance);
+  HWND MakeControl(const TControlSpec& spec, HWND parent, int id, HINSTANCE instance);
+  void Keep(const TControlSpec& spec, HWND control);
+  void SetUpScrolling();
+
+  LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // What every panel, the scrolling area and the window share: button clicks, colours, the
+  // background. `handled` false leaves the message to the system.
+  LRESULT ContainerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  HBRUSH ControlColour(HWND control, HDC dc);
+  HBRUSH BrushFor(const TColour& colour);
+
+  bool AnswerKey(const MSG& msg);
+  bool AnswerWheel(const MSG& msg);
+  void FollowFocus(bool byKey);
+  // An access key: chooses an option button, ticks a check box, presses a push button.
+  void Press(std::size_t index);
+  // A click, or Enter or Escape, on the control at `index`.
+  void Clicked(std::size_t index);
+  void Choose(std::size_t index);
+  HWND FirstFocus() const;
+  void Scroll(int bar, int code);
+  void ScrollTo(int bar, int pos);
+  void ScrollIntoView(HWND control);
+
+  void Button1Click();
+  void Button2Click();
+  void Close();
+  void CloseNow();
+  void ShowStatus(const std::u16string& text);
+  void ShowRunValues();
+  void ReadControls();
+  void FitLabel(HWND label, int layoutWidth);
+
+  // The index in Form1Controls() of one of our controls; npos for any other window.
+  std::size_t IndexOf(HWND control) const;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  TDashRun run_;
+  std::u16string exePath_;
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  std::vector<std::pair<TColour, HBRUSH>> brushes_;
+  std::vector<HWND> controls_;  // one per entry of Form1Controls(), in its order
+
+  HWND focus_ = nullptr;      // the control that had the focus when we last looked
+  HWND lastFocus_ = nullptr;  // given back when the window is activated again
+  POINT restoredPlace_{};     // the window's top left when it was last not minimised
+  int scrollX_ = 0, scrollY_ = 0;
+  int stepX_ = 1, stepY_ = 1;
+  bool closeAsked_ = false;  // OK accepted or Cancel pressed: the close is on its way
+  bool closed_ = false;
+  bool inMessageBox_ = false;
+
+  HWND ScrollBox2 = nullptr;
+  HWND Panel4 = nullptr;
+  HWND LabelB1 = nullptr;
+  HWND LabelM = nullptr;
+  HWND RadioButton1 = nullptr;
+  HWND RadioButton2 = nullptr;
+  HWND CheckBox1 = nullptr;
+  HWND Button1 = nullptr;
+  HWND Button2 = nullptr;
+  // Row r of the pattern table at index r, pitch position k at index k; index 0 stays empty
+  // so the numbers match the control names.
+  std::array<HWND, kPatternRows + 1> RB{};
+  std::array<HWND, kPatternRows + 1> CB{};
+  std::array<std::array<HWND, kPitchesPerRow + 1>, kPatternRows + 1> Edit{};
+  std::array<HWND, kPatternRows + 1> EditC{};
+};

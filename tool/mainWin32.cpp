@@ -1,0 +1,29 @@
+// The Windows program: one window, one run, then the end. The tool takes no arguments of its
+// own; its files are found beside the executable, wherever it was copied and started from.
+#include <windows.h>
+// After windows.h, whose types it needs.
+#include <commctrl.h>
+
+#include "common/MyFunc.h"
+#include "common/Platform.h"
+#include "tool/Form1Win32.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
+                    int showCommand) {
+  // The controls in the system's current look, which the manifest asks for.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  // The length the dialog shows follows the user's regional number format; the exchange file
+  // never does.
+  char16_t decimal = u'.';
+  char16_t thousands = u',';
+  UserNumberSeparators(decimal, thousands);
+  SetNumberSeparators(decimal, thousands);
+
+  TForm1 form(ExecutablePath());
+  if (!form.Show(instance, showCommand)) return 1;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) form.Dispatch(msg);
+  return 0;
+}

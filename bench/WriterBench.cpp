@@ -2,11 +2,11 @@
 // and the save, beside a plain writer that formats the same numbers with std::to_chars and
 // writes them, which is what the exchange file costs at the least.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -24,7 +24,7 @@ class BenchFolder {
   BenchFolder() {
     std::error_code ec;
     path_ = std::filesystem::temp_directory_path(ec) /
-            ("q208-bench-writer-" + std::to_string(::getpid()));
+            ("q208-bench-writer-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(path_, ec);
   }
   ~BenchFolder() {

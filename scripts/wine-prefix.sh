@@ -83,9 +83,12 @@ wine_prefix_make() {
     (
       wine_prefix_env "$dir"
       wine wineboot -i
-      for font in 'MS UI Gothic' 'MS Gothic' 'MS PGothic' 'Tahoma'; do
-        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d IPAGothic /f
+      # Proportional where Windows is proportional: Tahoma falls back to a proportional Japanese
+      # gothic there, and so do the dialog fonts of message boxes.
+      for font in 'MS UI Gothic' 'MS PGothic' 'Tahoma' 'MS Shell Dlg' 'MS Shell Dlg 2'; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d IPAPGothic /f
       done
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Gothic' /d IPAGothic /f
       # The registry reaches the disk when the session ends.
       wineserver -w
     ) </dev/null >"$log" 2>&1 || {

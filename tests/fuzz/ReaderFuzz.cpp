@@ -1,12 +1,11 @@
 // Any bytes at all, read as the exchange file: the reader must not crash, hang or reach outside
 // an array, and what it stores must hold together.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -19,7 +18,7 @@ std::filesystem::path& InputPath() {
   static std::filesystem::path path = [] {
     std::error_code ec;
     return std::filesystem::temp_directory_path(ec) /
-           ("q208-fuzz-" + std::to_string(getpid()) + ".txt");
+           ("q208-fuzz-" + std::to_string(std::random_device{}()) + ".txt");
   }();
   return path;
 }

@@ -5,7 +5,7 @@
 #   - OK on the sample drawing answers as the Linux build does (numbers within 1e-12);
 #   - Cancel leaves both files byte for byte;
 #   - a refused OK shows its message box with the title and the text, and closing the box
-#     keeps the dialog;
+#     keeps the dialog; closing the dialog then (Alt+F4) writes nothing;
 #   - a drawing in cp932 without a byte-order mark comes back in cp932; Alt+K and Alt+Y work;
 #   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png).
 # Usage: e2e.sh Q208_EXE WINPROBE_EXE LINUX_BUILD_DIR OUT
@@ -83,12 +83,12 @@ press() { xdotool key --window "$1" "$2" 2>>"$work/xdotool.log"; }
 
 # The dialog of a tool just started. A key that closed the previous run's window had its release
 # sent to a window that was gone, and Wine keeps such a key down for every later program: the
-# re-emission would take Escape as held and abandon the answer. Releasing both keys here puts
+# re-emission would take Escape as held and abandon the answer. Releasing those keys here puts
 # the keyboard back as a user's would be.
 new_dialog() {
   local dialog
   dialog=$(wait_windows 1)
-  xdotool keyup --window "$dialog" Escape Return 2>>"$work/xdotool.log"
+  xdotool keyup --window "$dialog" Escape Return alt F4 2>>"$work/xdotool.log"
   printf '%s' "$dialog"
 }
 
@@ -177,12 +177,13 @@ echo "ok: OK in 'C:\\作図 ツール\\' answers the sample as the Linux build d
 
 # ---- A small curve: 0,0 -> 12,0 -> 12,6, with a circle and a Japanese text beside it ----
 exchange_lines=(hp1\ 0\ 0 lg0 ly0 lc2 lt1 '0 0 12 0' '12 0 12 6' lc3 'ci 50 50 5' 'ch 0 20 1 0 "破線')
-# Settings: row 1 chosen but empty; row 20 holds solid 3, blank 2; both-ends correction on.
+# Settings as the tool writes them: row ${2:-1} chosen; row 1 empty, row 20 holds solid 3,
+# blank 2; both-ends correction on.
 write_settings() {
   local r
   {
     printf '\xEF\xBB\xBF'
-    crlf 50 50 1 0
+    crlf 50 50 "${2:-1}" 0
     for r in $(seq 1 20); do
       if [ "$r" -eq 20 ]; then crlf 0 3 2 '' '' '' '' '' '' '二十'; else crlf 0 '' '' '' '' '' '' '' '' ''; fi
     done
@@ -228,11 +229,11 @@ grep -q '^control Static .* 空白部のピッチは0指定しないで下さい
   { cat "$work/probe.txt"; fail "the message box does not say the blank is zero"; }
 press "$box" Return
 [ "$(wait_windows 1)" = "$dialog" ] || fail "the dialog did not stay after the message"
-press "$dialog" Escape
-wait_exit "Escape after the message"
+press "$dialog" alt+F4
+wait_exit "Alt+F4 after the message"
 same_file "$dir/JWC_TEMP.TXT" "$work/before.TXT"
 same_file "$dir/q208.dat" "$work/before.dat"
-echo "ok: a refused OK showed its message under the title and kept the dialog"
+echo "ok: a refused OK showed its message under the title and kept the dialog; Alt+F4 wrote nothing"
 
 # ---- cp932 in, cp932 out; Alt+K chooses row 20, Alt+Y is OK ----
 dir=$(new_folder "文字コード テスト")
@@ -247,13 +248,6 @@ wait_exit "Alt+K, Alt+Y"
 crlf hd lg0 ly0 lc3 lt1 'ci 50 50 5' cn1 cc0 'cn"$<ＭＳ ゴシック>' 'ch 0 20 1 0 "破線' lc2 pn2 \
   '0 0 4.5 0' '6.5 0 9.5 0' '11.5 0 12 0' '12 0 12 2.5' '12 4.5 12 6' | to_cp932 >"$work/want.TXT"
 same_file "$dir/JWC_TEMP.TXT" "$work/want.TXT"
-{
-  printf '\xEF\xBB\xBF'
-  crlf 50 50 20 0
-  for r in $(seq 1 20); do
-    if [ "$r" -eq 20 ]; then crlf 0 3 2 '' '' '' '' '' '' '二十'; else crlf 0 '' '' '' '' '' '' '' '' ''; fi
-  done
-  crlf 1
-} >"$work/want.dat"
+write_settings "$work/want.dat" 20
 same_file "$dir/q208.dat" "$work/want.dat"
 echo "ok: a cp932 drawing came back in cp932; Alt+K chose row 20 and Alt+Y pressed OK"

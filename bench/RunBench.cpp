@@ -1,5 +1,7 @@
 // The curve walk on a long chain: measuring and dividing a chain of lines and arcs stored in
-// shuffled order, with the joint index and with the scan of the whole end-point list.
+// shuffled order, with the joint index and with the scan of the whole end-point list; and
+// measuring the two shapes that once made the index slow: a crowd of zero-length lines at one
+// point, and a chain among lines too far out for the grid.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tool/Unit1.h"
@@ -15,13 +18,13 @@
 namespace {
 
 // A chain of `elements` lines and circular arcs, every fourth an arc turning left or right,
-// half the lines stored backwards, all stored in shuffled order. Indicated point 1 is the
-// chain's start.
-std::unique_ptr<TJGdata> Chain(int elements) {
+// half the lines stored backwards, all stored in shuffled order together with `others`.
+// Indicated point 1 is the chain's start.
+std::unique_ptr<TJGdata> Chain(int elements, std::vector<TJwwEntLine> others = {}) {
   std::mt19937 random(208);
   std::uniform_real_distribution<double> length(0.5, 3), sweep(20, 90), radius(1, 5);
   std::bernoulli_distribution coin(0.5);
-  std::vector<TJwwEntLine> lines;
+  std::vector<TJwwEntLine> lines = std::move(others);
   std::vector<TJwwEntArc> arcs;
   double x = 0, y = 0, heading = 0;  // heading in degrees
   for (int i = 0; i < elements; ++i) {
@@ -80,11 +83,56 @@ std::unique_ptr<TJGdata> Chain(int elements) {
   return jg;
 }
 
+// `elements` zero-length lines at one point: every end point is a joint of every other, so the
+// walk takes them all, in stored order, from one crowded cell.
+std::unique_ptr<TJGdata> ZeroLengthAtOnePoint(int elements) {
+  auto jg = std::make_unique<TJGdata>();
+  for (int i = 0; i < elements; ++i) {
+    TJwwEntLine e;
+    e.x1 = e.x2 = 12.5;
+    e.y1 = e.y2 = -7.25;
+    jg->SetEntNo(1, jg->EntLineN);
+    jg->EntLine.push_back(e);
+    ++jg->EntLineN;
+  }
+  jg->IPoints[1] = TJwwIndPoint{true, 12.5, -7.25, 0};
+  jg->S_Init();
+  return jg;
+}
+
+// A chain of `elements` shuffled among as many unit lines that join into chains of their own
+// out at x = 1e300, where no grid cell reaches; the walk from the origin never touches them.
+std::unique_ptr<TJGdata> ChainBesideFarOut(int elements) {
+  std::vector<TJwwEntLine> farOut(static_cast<std::size_t>(elements));
+  for (int i = 0; i < elements; ++i) {
+    TJwwEntLine& e = farOut[static_cast<std::size_t>(i)];
+    e.x1 = e.x2 = 1e300;
+    e.y1 = i % 1000;
+    e.y2 = e.y1 + 1;
+  }
+  return Chain(elements, std::move(farOut));
+}
+
 struct Prepared {
   TDashRun run;
   std::vector<int> walkedByIndex;  // the order the index walks, to hold the scan to it
   std::vector<TPntField2> dashesByIndex;
 };
+
+// A drawing measured once, for the shapes that only `MeasureCurve` times.
+Prepared& PreparedShape(std::unique_ptr<TJGdata> (*make)(int), int elements) {
+  static std::map<std::pair<std::unique_ptr<TJGdata> (*)(int), int>, std::unique_ptr<Prepared>>
+      cache;
+  std::unique_ptr<Prepared>& p = cache[{make, elements}];
+  if (!p) {
+    p = std::make_unique<Prepared>();
+    p->run.JG = make(elements);
+    p->run.ListEndPoints();
+    p->run.LenA = p->run.MeasureCurve(p->run.JG->IPoints[1].x, p->run.JG->IPoints[1].y);
+    p->walkedByIndex = p->run.Walked;
+  }
+  return *p;
+}
 
 Prepared& PreparedChain(int elements) {
   static std::map<int, std::unique_ptr<Prepared>> cache;
@@ -156,14 +204,59 @@ void BM_DivideCurve(benchmark::State& state) {
   state.counters["dashes"] = count;
 }
 
+// Times the index alone; `expected` tells whether the walk went where it should.
+void MeasureShape(benchmark::State& state, std::unique_ptr<TJGdata> (*make)(int),
+                  bool (*expected)(const TDashRun&, int)) {
+  const int elements = static_cast<int>(state.range(0));
+  Prepared& p = PreparedShape(make, elements);
+  TDashRun& run = p.run;
+  const double x = run.JG->IPoints[1].x, y = run.JG->IPoints[1].y;
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.ResetEndPointFlags();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(run.MeasureCurve(x, y));
+  }
+  if (run.Walked != p.walkedByIndex || !expected(run, elements))
+    state.SkipWithError("the walk went astray");
+  state.counters["elements"] = static_cast<double>(run.pn / 2);
+}
+
+// The lines are taken in stored order, each entered at its start.
+bool WalkedInStoredOrder(const TDashRun& run, int elements) {
+  if (static_cast<int>(run.Walked.size()) != elements) return false;
+  for (int i = 0; i < elements; ++i) {
+    if (run.Walked[static_cast<std::size_t>(i)] != 2 * i) return false;
+  }
+  return true;
+}
+
+// The whole chain, and nothing out at 1e300.
+bool WalkedTheChainOnly(const TDashRun& run, int elements) {
+  if (static_cast<int>(run.Walked.size()) != elements) return false;
+  return std::none_of(run.Walked.begin(), run.Walked.end(),
+                      [&](int a) { return run.pnt[static_cast<std::size_t>(a)].x == 1e300; });
+}
+
+void BM_MeasureZeroLengthAtOnePoint(benchmark::State& state) {
+  MeasureShape(state, ZeroLengthAtOnePoint, WalkedInStoredOrder);
+}
+
+void BM_MeasureChainBesideFarOut(benchmark::State& state) {
+  MeasureShape(state, ChainBesideFarOut, WalkedTheChainOnly);
+}
+
 // range(0): elements in the chain; range(1): 0 the joint index, 1 the linear scan.
 BENCHMARK(BM_MeasureCurve)
-    ->ArgsProduct({{1000, 10000, 100000}, {0}})
+    ->ArgsProduct({{1000, 10000, 50000, 100000}, {0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureCurve)
     ->ArgsProduct({{1000, 10000, 100000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// range(0): 100,000 zero-length lines; 50,000 chain elements beside 50,000 far-out lines.
+BENCHMARK(BM_MeasureZeroLengthAtOnePoint)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureChainBesideFarOut)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideCurve)->ArgsProduct({{1000, 10000, 100000}, {0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideCurve)
     ->ArgsProduct({{1000, 10000, 100000}, {1}})

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "common/Platform.h"
@@ -96,9 +97,19 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
 // after a final line end does. The views point into `text`.
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
 // Writes `text` (lines already ended with CR LF) as UTF-8 with a byte-order mark, or in the
-// ANSI code page. The file is replaced atomically: a temporary file beside it, then a rename,
-// so a failure leaves the old file as it was and no temporary file behind.
-bool SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8);
+// ANSI code page. A symbolic link is written through to the file it ends at. The file is
+// replaced atomically, through a temporary file beside it, so a failure leaves the old file as
+// it was and no temporary file behind. Only when its folder takes no new file is the file
+// rewritten where it stands instead; a failure then leaves it empty. On failure the result
+// says why in the system's words.
+TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8);
+// A failed save for a reason the program found itself (memory ran out, say), in the same words
+// the system would use for it.
+TSaveResult SaveFailure(std::errc reason);
+// Deletes the temporary files that SaveTextFile left in `folder` when the process writing them
+// ended midway (killed, or the machine stopped): files named as SaveTextFile names them whose
+// process no longer runs. Nothing else in the folder is touched. Returns how many went.
+int RemoveStaleTemporaryFiles(const std::u16string& folder);
 
 // The folder of the running executable, with a trailing separator.
 std::u16string ExecutableDir();

@@ -1,8 +1,10 @@
 // The one door to the operating system: the executable's path, file names, the ANSI code page,
-// the atomic save, the Escape key and the user's number separators. PlatformPosix.cpp and
-// PlatformWin32.cpp each implement all of it; the build picks the one for the target system.
+// the atomic save, process ids, the Escape key and the user's number separators.
+// PlatformPosix.cpp and PlatformWin32.cpp each implement all of it; the build picks the one for
+// the target system.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -17,6 +19,9 @@ bool IsPathSeparator(char16_t c);
 
 // File names are UTF-16 in the core; these are the places they become a platform path and come
 // back. Neither throws, not even on a lone surrogate or a name that is not valid UTF-8.
+// A POSIX name is bytes: each byte that is not part of valid UTF-8 comes back as the lone
+// surrogate U+DC80..U+DCFF, and PathOf turns exactly those into the byte again, so a folder
+// with such a name is still found from its text.
 std::filesystem::path PathOf(const std::u16string& fileName);
 std::u16string PathText(const std::filesystem::path& path);
 
@@ -31,11 +36,45 @@ std::size_t AppendAnsiRun(std::string_view bytes, std::u16string& out);
 // hold exactly gives one "?", a surrogate pair or a lone surrogate included.
 void AppendAnsiBytes(std::u16string_view text, std::string& out);
 
-// Writes `pieces` into `temp`, which must not exist yet, brings the bytes to the disk and then
-// puts `temp` in the place of `target`, so a reader sees either the old file or the whole new
-// one. False on any failure; then `target` is as it was and `temp` is gone.
-bool WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                     std::span<const std::string_view> pieces);
+// How a save went. On failure `reason` is the system's own words for why, fit to be shown to
+// the user.
+struct TSaveResult {
+  bool ok = false;
+  std::u16string reason;
+  explicit operator bool() const { return ok; }
+};
+
+// The file a save of `path` has to replace. A symbolic link is written through: the file at the
+// end of its chain is replaced, in its own folder, and need not exist yet (on Windows, where the
+// end of a broken link cannot be asked for, such a link is replaced itself). Fails, with
+// `target` empty, only when the chain cannot be followed (a loop, or a link that cannot be read).
+TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target);
+
+// What became of the temporary file of WriteAndReplace.
+enum class TTemporaryFile {
+  Made,       // created; the outcome is the save's
+  NameTaken,  // another file has that name: nothing changed, try another name
+  Refused,    // the folder takes no new file from us: nothing changed
+};
+
+// Writes `pieces` into `temp`, a new file in the folder of `target`, gives it what the file it
+// replaces had on purpose (POSIX: the permission bits; Windows: the hidden and system marks),
+// brings the bytes to the disk and then puts `temp` in the place of `target`, the folder's new
+// entry flushed too, so a reader sees either the old file or the whole new one. On failure
+// `target` is as it was and `temp` is gone.
+TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
+                            std::span<const std::string_view> pieces, TTemporaryFile& temporary);
+// Rewrites `target` where it stands: cut to nothing, written, flushed. The last resort for a
+// folder that takes no new file while the file itself may be written. A failure on the way
+// leaves the file empty rather than holding half of the new text.
+TSaveResult RewriteInPlace(const std::filesystem::path& target,
+                           std::span<const std::string_view> pieces);
+
+// This process's id; never 0.
+std::uint32_t CurrentProcessId();
+// Whether a process with this id runs now. One the system will not tell about (another user's)
+// counts as running, and so does id 0, which names no process of ours.
+bool IsProcessRunning(std::uint32_t id);
 
 // Whether the Escape key is down now, whatever window has the focus. False when the system
 // cannot tell (no display).

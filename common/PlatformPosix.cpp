@@ -1,14 +1,18 @@
-// The platform seam on Linux and other POSIX systems: /proc for the executable, iconv for cp932,
-// O_EXCL, fsync and rename for the atomic save, the X server for the Escape key and the C
-// library's locale data for the number separators.
+// The platform seam on Linux and other POSIX systems: /proc for the executable, path bytes that
+// need not be UTF-8, iconv for cp932, O_EXCL, fsync and rename for the atomic save, kill(2) for
+// processes, the X server for the Escape key and the C library's locale data for the number
+// separators.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -139,6 +143,109 @@ bool IsCLocale(std::string_view name) {
   return name == "C" || name == "POSIX" || name.substr(0, 2) == "C.";
 }
 
+// Follows no more links than the kernel itself would before it says ELOOP.
+constexpr int kMostLinksFollowed = 40;
+
+// A byte outside valid UTF-8 travels as U+DC00 plus the byte; only 0x80..0xFF can be one.
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
+// The length of the valid UTF-8 sequence at `i`, 0 when there is none: overlong forms, encoded
+// surrogates and values past U+10FFFF are not valid, so their bytes are escaped one by one.
+std::size_t ValidUtf8Length(std::string_view s, std::size_t i) {
+  const auto at = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = at(i);
+  if (b < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size() || at(i + 1) < lo || at(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k) {
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  }
+  return n;
+}
+
+std::u16string DecodePathBytes(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  std::size_t start = 0;  // of the run that is valid UTF-8
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = ValidUtf8Length(s, i);
+    if (n != 0) {
+      i += n;
+      continue;
+    }
+    out += Utf8ToUtf16(s.substr(start, i - start));
+    out.push_back(static_cast<char16_t>(kEscapedByteBase + static_cast<unsigned char>(s[i])));
+    start = ++i;
+  }
+  out += Utf8ToUtf16(s.substr(start));
+  return out;
+}
+
+std::string EncodePathText(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t start = 0;  // of the run that is plain text
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    const bool escapedByte = c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF;
+    const bool secondOfPair = i > 0 && IsHighSurrogate(s[i - 1]) && IsLowSurrogate(c);
+    if (!escapedByte || secondOfPair) continue;
+    out += Utf16ToUtf8(s.substr(start, i - start));
+    out.push_back(static_cast<char>(c - kEscapedByteBase));
+    start = i + 1;
+  }
+  out += Utf16ToUtf8(s.substr(start));
+  return out;
+}
+
+TSaveResult Failed(int error) {
+  // The C library's words, in the program's C locale: plain ASCII.
+  return {false, Utf8ToUtf16(std::generic_category().message(error))};
+}
+
+TSaveResult Done() { return {true, {}}; }
+
+// Every byte of `pieces`, or the errno of the write that failed.
+int WriteAll(int fd, std::span<const std::string_view> pieces) {
+  for (const std::string_view piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return EIO;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  return 0;
+}
+
+// Makes the new name in the folder as lasting as the bytes behind it. Some file systems cannot
+// flush a folder; the file is in place by then, so that is no reason to call the save failed.
+void FlushFolderOf(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::u16string ExecutablePath() {
@@ -149,13 +256,15 @@ std::u16string ExecutablePath() {
 
 bool IsPathSeparator(char16_t c) { return c == u'/'; }
 
-// Our own conversion, because the library's throws on a lone surrogate.
+// Our own conversion both ways: the library's throws on a lone surrogate, and its UTF-8 would lose
+// the bytes of a name that is not.
 std::filesystem::path PathOf(const std::u16string& fileName) {
-  return std::filesystem::path(Utf16ToUtf8(fileName));
+  return std::filesystem::path(EncodePathText(fileName));
 }
 
-// Through the lenient decoder: a folder name that is not valid UTF-8 must not throw.
-std::u16string PathText(const std::filesystem::path& path) { return Utf8ToUtf16(path.native()); }
+std::u16string PathText(const std::filesystem::path& path) {
+  return DecodePathBytes(path.native());
+}
 
 std::size_t AppendAnsiRun(std::string_view bytes, std::u16string& out) {
   const std::size_t end = AnsiRunEnd(bytes, 0);
@@ -199,36 +308,84 @@ void AppendAnsiBytes(std::u16string_view text, std::string& out) {
   }
 }
 
-bool WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                     std::span<const std::string_view> pieces) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;  // no such folder, or not ours to write: nothing was created
-  bool ok = true;
-  for (const std::string_view piece : pieces) {
-    const char* p = piece.data();
-    std::size_t left = piece.size();
-    while (ok && left > 0) {
-      const ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
+TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target) {
+  target = path;
+  for (int followed = 0;; ++followed) {
+    struct stat st {};
+    // Not there, or not a link: that is the file to write.
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Done();
+    if (followed == kMostLinksFollowed) break;
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) {
+      target.clear();
+      return Failed(ec.value());
     }
+    // A relative link is read from the folder the link stands in.
+    target = next.is_absolute() ? next : target.parent_path() / next;
   }
+  target.clear();
+  return Failed(ELOOP);
+}
+
+TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
+                            std::span<const std::string_view> pieces, TTemporaryFile& temporary) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    temporary = error == EEXIST ? TTemporaryFile::NameTaken : TTemporaryFile::Refused;
+    return Failed(error);
+  }
+  temporary = TTemporaryFile::Made;
+  // The new file takes the old one's permission bits, or a file the user kept from others
+  // would open up. Should that be refused, the answer still matters more than the bits.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+  int error = WriteAll(fd, pieces);
   // The data reaches the disk before the rename, so a crash after it can never expose a file
   // whose bytes are still missing.
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temp, target, ec);
-    ok = !ec;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return Failed(error);
   }
-  if (!ok) std::filesystem::remove(temp, ec);
-  return ok;
+  FlushFolderOf(target);
+  return Done();
+}
+
+TSaveResult RewriteInPlace(const std::filesystem::path& target,
+                           std::span<const std::string_view> pieces) {
+  // Not blocking: a pipe in the file's place would wait for a reader for ever.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed(errno);
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;  // a device or a pipe is no place for the text
+  } else if (::ftruncate(fd, 0) != 0) {
+    error = errno;
+  }
+  if (error == 0) error = WriteAll(fd, pieces);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error != 0 && S_ISREG(st.st_mode)) {
+    if (::ftruncate(fd, 0) == 0) ::fsync(fd);
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error == 0 ? Done() : Failed(error);
+}
+
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+bool IsProcessRunning(std::uint32_t id) {
+  // kill(0, ...) would ask about our own process group, and a negative id about another group.
+  if (id == 0 || id > static_cast<std::uint32_t>(INT_MAX)) return true;
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
 }
 
 bool SystemEscapeKeyDown() {

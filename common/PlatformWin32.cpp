@@ -1,8 +1,10 @@
 // The platform seam on Windows: the module's own file name, the system's ANSI code page, a
-// flushed temporary file moved over the target, GetAsyncKeyState and the user's locale.
+// flushed temporary file moved over the target, process handles, GetAsyncKeyState and the
+// user's locale.
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -91,25 +93,68 @@ bool HasAttribute(const std::filesystem::path& p, DWORD attribute) {
   return a != INVALID_FILE_ATTRIBUTES && (a & attribute) != 0;
 }
 
+// The system's words for an error, in the user's language, without the line end it comes with.
+std::u16string ErrorText(DWORD error) {
+  wchar_t buf[512] = {};
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           error, 0, buf, static_cast<DWORD>(std::size(buf)), nullptr);
+  while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
+  if (n == 0) return u"Windows error " + IntToText(static_cast<int>(error));
+  return std::u16string(buf, buf + n);
+}
+
+TSaveResult Failed(DWORD error) { return {false, ErrorText(error)}; }
+
+TSaveResult Done() { return {true, {}}; }
+
 // MoveFileExW refuses while another program has the target open without sharing its deletion,
 // which only lasts as long as that program needs. A folder or a read-only file in the target's
 // place refuses the same way, but for good.
-bool MoveIntoPlace(const std::filesystem::path& temp, const std::filesystem::path& target) {
+DWORD MoveIntoPlace(const std::filesystem::path& temp, const std::filesystem::path& target) {
   const auto deadline = std::chrono::steady_clock::now() + kReplaceRetryTime;
   for (;;) {
     if (MoveFileExW(temp.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
+      return ERROR_SUCCESS;
     }
     const DWORD error = GetLastError();
     const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
                       error == ERROR_LOCK_VIOLATION;
     if (!held || HasAttribute(target, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY) ||
         std::chrono::steady_clock::now() >= deadline) {
-      return false;
+      return error;
     }
     Sleep(kReplaceRetryPauseMs);
   }
+}
+
+// Every byte of `pieces`, or the error of the write that failed.
+DWORD WriteAll(HANDLE file, std::span<const std::string_view> pieces) {
+  for (const std::string_view piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(file, p, want, &written, nullptr)) return GetLastError();
+      if (written == 0) return ERROR_WRITE_FAULT;
+      p += written;
+      left -= written;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+// The marks of the replaced file that the user or the system set on purpose. Read-only is not
+// among them: a read-only file is never replaced.
+DWORD KeptAttributes(const std::filesystem::path& target) {
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD a = GetFileAttributesW(target.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) != 0 || (a & kKept) == 0) {
+    return FILE_ATTRIBUTE_NORMAL;
+  }
+  return a & kKept;
 }
 
 // A locale string that is exactly one code unit; an empty one gives u'\0' when `emptyAllowed`.
@@ -190,33 +235,90 @@ void AppendAnsiBytes(std::u16string_view text, std::string& out) {
   }
 }
 
-bool WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                     std::span<const std::string_view> pieces) {
-  const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;  // no such folder, or not ours to write
-  bool ok = true;
-  for (const std::string_view piece : pieces) {
-    const char* p = piece.data();
-    std::size_t left = piece.size();
-    while (ok && left > 0) {
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-      DWORD written = 0;
-      if (!WriteFile(file, p, want, &written, nullptr) || written == 0) {
-        ok = false;
-        break;
-      }
-      p += written;
-      left -= written;
-    }
+TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target) {
+  target = path;
+  const DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return Done();
+  // A link: the system follows the whole chain when it opens the file, and names where it ended.
+  // A link whose target is gone cannot be opened; it is then replaced itself, as any file is.
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Done();
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
+  if (n >= name.size()) {  // too small: n is the room needed
+    name.resize(n);
+    n = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
   }
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (n == 0 || n >= name.size()) {
+    target.clear();
+    return Failed(n == 0 ? error : ERROR_INSUFFICIENT_BUFFER);
+  }
+  name.resize(n);
+  target = std::filesystem::path(name);
+  return Done();
+}
+
+TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
+                            std::span<const std::string_view> pieces, TTemporaryFile& temporary) {
+  // Created with the old file's marks, so a hidden settings file stays hidden.
+  const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  KeptAttributes(target), nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    temporary = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                    ? TTemporaryFile::NameTaken
+                    : TTemporaryFile::Refused;
+    return Failed(error);
+  }
+  temporary = TTemporaryFile::Made;
+  DWORD error = WriteAll(file, pieces);
   // The data reaches the disk before the move, so a crash after it can never expose a file
   // whose bytes are still missing.
-  if (ok && !FlushFileBuffers(file)) ok = false;
-  if (!CloseHandle(file)) ok = false;
-  if (ok) ok = MoveIntoPlace(temp, target);
-  if (!ok) DeleteFileW(temp.c_str());
-  return ok;
+  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
+  if (error == ERROR_SUCCESS) error = MoveIntoPlace(temp, target);
+  if (error == ERROR_SUCCESS) return Done();
+  DeleteFileW(temp.c_str());
+  return Failed(error);
+}
+
+TSaveResult RewriteInPlace(const std::filesystem::path& target,
+                           std::span<const std::string_view> pieces) {
+  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Failed(GetLastError());
+  DWORD error = ERROR_SUCCESS;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    error = ERROR_INVALID_FUNCTION;  // a device is no place for the text
+  } else if (!SetEndOfFile(file)) {  // the new handle stands at the start
+    error = GetLastError();
+  }
+  if (error == ERROR_SUCCESS) error = WriteAll(file, pieces);
+  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
+  if (error != ERROR_SUCCESS && GetFileType(file) == FILE_TYPE_DISK) {
+    // Empty rather than half of the new text.
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+  }
+  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
+  return error == ERROR_SUCCESS ? Done() : Failed(error);
+}
+
+std::uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool IsProcessRunning(std::uint32_t id) {
+  if (id == 0) return true;
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  // No such process is the one refusal that says so; any other (no right to ask) may hide one.
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
 }
 
 bool SystemEscapeKeyDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }

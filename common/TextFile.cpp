@@ -1,10 +1,11 @@
-// Whole text files: reading one with its byte-order mark, as a whole or line by line, and
-// saving one atomically. Everything inside the program is UTF-16; the bytes are decoded and
-// encoded in TextCodec.cpp and reach the disk through the platform seam.
+// Whole text files: reading one with its byte-order mark, as a whole or line by line, saving one
+// atomically, and clearing away what a killed save left. Everything inside the program is
+// UTF-16; the bytes are decoded and encoded in TextCodec.cpp and reach the disk through the
+// platform seam.
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -37,13 +38,63 @@ Body BodyOf(std::string_view b) {
   return {b.substr(0, b.find('\0')), TextEncoding::Ansi};
 }
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string tag = std::to_string(ticks) + "-" + std::to_string(counter++);
-  std::filesystem::path name = target.filename();
-  name += ".q208-" + tag + ".tmp";
-  return target.parent_path() / name;
+// Temporary files are "~q208-<process id>-<number>.tmp": short, so that no file name is too long
+// for its temporary twin, and telling whose they are, so that a later run can clear away those
+// of a process that was killed midway without touching a save still going on.
+constexpr std::u16string_view kTemporaryPrefix = u"~q208-";
+constexpr std::u16string_view kTemporarySuffix = u".tmp";
+// Names another file already has are skipped; this many in a row means something else is wrong.
+constexpr int kTemporaryNameAttempts = 100;
+
+std::u16string Decimal(std::uint32_t value) {
+  char digits[10];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  return ec == std::errc() ? std::u16string(digits, end) : std::u16string();
+}
+
+std::u16string TemporaryName(std::uint32_t processId, std::uint32_t number) {
+  return std::u16string(kTemporaryPrefix) + Decimal(processId) + u"-" + Decimal(number) +
+         std::u16string(kTemporarySuffix);
+}
+
+// The digits at the front of `s` as a number, taking them off `s`; false when there are none or
+// they do not fit.
+bool TakeNumber(std::u16string_view& s, std::uint32_t& value) {
+  std::string digits;
+  while (!s.empty() && s.front() >= u'0' && s.front() <= u'9' && digits.size() <= 10) {
+    digits.push_back(static_cast<char>(s.front()));
+    s.remove_prefix(1);
+  }
+  const char* end = digits.data() + digits.size();
+  const auto [stop, ec] = std::from_chars(digits.data(), end, value);
+  return !digits.empty() && ec == std::errc() && stop == end;
+}
+
+// The process id in a name made by TemporaryName; false for every other name, even one that
+// differs only by a leading zero.
+bool TemporaryNameProcess(std::u16string_view name, std::uint32_t& processId) {
+  if (!name.starts_with(kTemporaryPrefix)) return false;
+  std::u16string_view rest = name.substr(kTemporaryPrefix.size());
+  std::uint32_t number = 0;
+  if (!TakeNumber(rest, processId) || !rest.starts_with(u'-')) return false;
+  rest.remove_prefix(1);
+  return TakeNumber(rest, number) && processId != 0 && TemporaryName(processId, number) == name;
+}
+
+TSaveResult SaveThroughTemporary(const std::filesystem::path& target,
+                                 std::span<const std::string_view> pieces, bool& temporaryMade) {
+  static std::atomic<std::uint32_t> counter{0};
+  const std::uint32_t self = CurrentProcessId();
+  const std::filesystem::path folder = target.parent_path();
+  TSaveResult result;
+  TTemporaryFile temporary = TTemporaryFile::NameTaken;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    const std::filesystem::path temp = folder / PathOf(TemporaryName(self, counter++));
+    result = WriteAndReplace(temp, target, pieces, temporary);
+    if (temporary != TTemporaryFile::NameTaken) break;
+  }
+  temporaryMade = temporary == TTemporaryFile::Made;
+  return result;
 }
 
 }  // namespace
@@ -126,19 +177,49 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   }
 }
 
-bool SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8) {
-  if (fileName.empty()) return false;
-  std::error_code ec;
-  std::filesystem::path temp;
+TSaveResult SaveFailure(std::errc reason) {
+  return {false, Utf8ToUtf16(std::make_error_code(reason).message())};
+}
+
+TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8) {
+  if (fileName.empty()) return SaveFailure(std::errc::no_such_file_or_directory);
   try {
     const std::string bytes = utf8 ? Utf16ToUtf8(text) : Utf16ToAnsi(text);
-    const std::filesystem::path target = PathOf(fileName);
-    temp = TemporaryBeside(target);
     const std::array<std::string_view, 2> pieces = {
         utf8 ? std::string_view("\xEF\xBB\xBF") : std::string_view(), bytes};
-    return WriteAndReplace(temp, target, pieces);
+    std::filesystem::path target;
+    const TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), target);
+    if (!resolved) return resolved;
+    bool temporaryMade = false;
+    const TSaveResult saved = SaveThroughTemporary(target, pieces, temporaryMade);
+    if (temporaryMade) return saved;
+    // A folder that takes no new file (read-only to us) may still hold a file we may write; an
+    // answer written in place beats one not written at all.
+    return RewriteInPlace(target, pieces);
   } catch (const std::bad_alloc&) {
-    if (!temp.empty()) std::filesystem::remove(temp, ec);
-    return false;
+    // Nothing was written yet: the pieces are built before any file is opened.
+    return SaveFailure(std::errc::not_enough_memory);
   }
+}
+
+int RemoveStaleTemporaryFiles(const std::u16string& folder) {
+  if (folder.empty()) return 0;
+  int removed = 0;
+  try {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(PathOf(folder), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      std::uint32_t owner = 0;
+      if (!TemporaryNameProcess(PathText(it->path().filename()), owner)) continue;
+      // Only plain files: a link or a folder under such a name is not ours.
+      std::error_code statusError;
+      if (!it->is_regular_file(statusError) || it->is_symlink(statusError)) continue;
+      if (owner == CurrentProcessId() || IsProcessRunning(owner)) continue;
+      std::error_code removeError;
+      if (std::filesystem::remove(it->path(), removeError)) ++removed;
+    }
+  } catch (const std::bad_alloc&) {
+    // What is left stays for the next run.
+  }
+  return removed;
 }

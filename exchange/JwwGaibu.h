@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Platform.h"
+
 struct TJwwEntAttr {
   int IPNo = 0;
   int LGrp = 0;
@@ -264,7 +266,8 @@ class TJGdata {
   bool OpenTempFile(const std::u16string& fn);
 
   // ---- Writer and attribute commands ----
-  bool SaveTempFile(const std::u16string& fn);
+  // On failure no answer is left in `fn`, and the result says why.
+  TSaveResult SaveTempFile(const std::u16string& fn);
   int GetColorDisp(int col);
   void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
   void S_Init();

@@ -12,11 +12,10 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libx11-dev libgl-dev
   xvfb xauth xdotool x11-utils
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic python3
 )
 windows_packages=(
-  g++-mingw-w64-x86-64-posix wine wine64 locales
-  xvfb xdotool x11-apps fonts-ipafont-gothic python3
+  g++-mingw-w64-x86-64-posix wine wine64 locales x11-apps
 )
 
 windows=false

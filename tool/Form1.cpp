@@ -5,17 +5,22 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <algorithm>
+#include <vector>
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "tool/Form1Place.h"
 
 TForm1::TForm1(const QString& exePath, QWidget* parent) : QWidget(parent), exePath_(exePath) {
   BuildWindow();
@@ -43,10 +48,32 @@ void TForm1::showEvent(QShowEvent* event) {
   if (!shown_ && !event->spontaneous()) {
     shown_ = true;
     run_.FormShow(exePath_.toStdU16String());
-    move(run_.Fmx, run_.Fmy);
+    PlaceWindow();
     ShowRunValues();
   }
   QWidget::showEvent(event);
+}
+
+void TForm1::PlaceWindow() {
+  const auto rectOf = [](const QRect& r) {
+    return TScreenRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  };
+  std::vector<TScreenRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    areas.push_back(rectOf(screen->availableGeometry()));
+  }
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  // Before the window is first mapped its frame may not be known yet; the style's title bar
+  // stands in for it then.
+  const QRect frame = frameGeometry();
+  const int frameTop = geometry().top() - frame.top();
+  const int title =
+      std::max(frameTop, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+  const QSize outer(frame.width(), frame.height() - frameTop + title);
+  const TScreenPoint at =
+      VisiblePlace(run_.Fmx, run_.Fmy, outer.width(), outer.height(), title, areas,
+                   primary != nullptr ? rectOf(primary->availableGeometry()) : TScreenRect{});
+  move(at.x, at.y);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -2,10 +2,11 @@
 // controls into the run's plain values, calls the run, and shows what the run leaves; every
 // check and all output happen in the run.
 //
-//   first show            -> TDashRun::FormShow, then placed at Fmx, Fmy, controls filled
+//   first show            -> TDashRun::FormShow, then placed at Fmx, Fmy (or where it can be
+//                            seen), controls filled
 //   Button1 (OK, Enter)   -> controls into the run, TDashRun::Button1Click; closes when accepted
 //   Button2 (Cancel, Esc) -> TDashRun::Button2Click, then closes
-//   closing, by any way   -> controls into the run, TDashRun::FormClose(left, top)
+//   closing, by any way   -> controls into the run, TDashRun::FormClose(where the window is)
 #pragma once
 
 #include <QString>
@@ -49,6 +50,8 @@ class TForm1 : public QWidget {
 
   // Makes every control of the layout, in its order, and sets the Tab order to match.
   void BuildWindow();
+  // Moves the window to the saved place, or where it can be seen when the title bar would not.
+  void PlaceWindow();
   // Remembers a control the handlers need under its name or its row and position.
   void Keep(const TControlSpec& spec, QWidget* control);
   static void ShowWhole(QLineEdit* edit, const std::u16string& text);

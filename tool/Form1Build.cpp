@@ -19,6 +19,7 @@
 #include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "tool/Form1.h"
@@ -32,8 +33,7 @@ QString Text(std::u16string_view s) {
 QColor ColourOf(const TColour& c) { return QColor(c.r, c.g, c.b); }
 
 // Refuses typing that would make a text longer than its limit, yet keeps a longer text that
-// was put in whole (from the settings file) and lets the user shorten it. Qt's own maximum
-// length would cut such a text on display and so lose it at the next save.
+// was put in whole (from the settings file) and lets the user shorten it.
 class TypingLimit : public QValidator {
  public:
   TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
@@ -98,6 +98,9 @@ QWidget* MakeLabel(const TControlSpec& spec, QWidget* parent) {
 
 QWidget* MakeEdit(const TControlSpec& spec, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
+  // Qt's own maximum length, 32767 unless raised, cuts whatever is put in as well as what is
+  // typed, and a text cut on display would be saved cut. Typing is held by the validator alone.
+  edit->setMaxLength(std::numeric_limits<int>::max());
   if (spec.maxLength > 0) edit->setValidator(new TypingLimit(spec.maxLength, edit));
   if (spec.colour) Paint(edit, QPalette::Base, *spec.colour);
   return edit;

@@ -9,6 +9,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "tool/Form1Place.h"
 
 namespace {
 
@@ -95,6 +96,30 @@ HICON MakeIcon(int size) {
   return icon;
 }
 
+struct TWorkAreas {
+  std::vector<TScreenRect> all;
+  TScreenRect primary{};
+};
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    auto& areas = *reinterpret_cast<TWorkAreas*>(data);
+    const RECT& r = info.rcWork;
+    areas.all.push_back({r.left, r.top, r.right, r.bottom});
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) areas.primary = areas.all.back();
+  }
+  return TRUE;
+}
+
+// The screens' work areas, without the taskbar and other docked bars, as they are now.
+TWorkAreas WorkAreas() {
+  TWorkAreas areas;
+  EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
 std::size_t PlaceOf(const TControlSpec* spec) {
   return static_cast<std::size_t>(spec - Form1Controls().data());
 }
@@ -135,8 +160,12 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
   SetUpScrolling();
 
   run_.FormShow(exePath_);
-  SetWindowPos(hwnd_, nullptr, run_.Fmx, run_.Fmy, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The title bar is what lies above the client area: the caption and the top border.
+  const TWorkAreas areas = WorkAreas();
+  const TScreenPoint at =
+      VisiblePlace(run_.Fmx, run_.Fmy, outer.right - outer.left, outer.bottom - outer.top,
+                   -outer.top, areas.all, areas.primary);
+  SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ShowRunValues();
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);

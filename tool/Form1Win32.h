@@ -2,10 +2,11 @@
 // controls, over one TDashRun. It reads its controls into the run's plain values, calls the run,
 // and shows what the run leaves; every check and all output happen in the run.
 //
-//   first show            -> TDashRun::FormShow, then placed at Fmx, Fmy, controls filled
+//   first show            -> TDashRun::FormShow, then placed at Fmx, Fmy (or where it can be
+//                            seen), controls filled
 //   Button1 (OK, Enter)   -> controls into the run, TDashRun::Button1Click; closes when accepted
 //   Button2 (Cancel, Esc) -> TDashRun::Button2Click, then closes
-//   closing, by any way   -> controls into the run, TDashRun::FormClose(left, top)
+//   closing, by any way   -> controls into the run, TDashRun::FormClose(where the window is)
 #pragma once
 
 #include <windows.h>

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
@@ -52,8 +53,8 @@ struct TRunSinks {
 
 // Finds the next joint of a chain among the usable end points: the lowest-index entry with the
 // same layer group, layer, colour and line type within 1e-10 of a point in x and in y. A hash
-// grid over the end points keeps each look-up near constant; it answers exactly as a scan of
-// the whole list would.
+// grid over the end points keeps each look-up near constant, however many ends share a point and
+// however far out they lie; it answers exactly as a scan of the whole list would.
 class TJointIndex {
  public:
   // Indexes the entries 0..pn-1 of pnt that are usable now. Entries consumed later are skipped.
@@ -63,19 +64,19 @@ class TJointIndex {
            int ltp);
 
  private:
-  // One occupied cell of an open-addressing table; its entries form a list through next_,
-  // in ascending order.
-  struct Cell {
-    std::int64_t cx = 0, cy = 0;
-    int head = -1;  // first entry; -1 once all of them are consumed
+  // The entries whose cell and attributes hash to `hash`, as a list through next_ in ascending
+  // order. Along an axis where the cells stop, the cell is the coordinate's own bit pattern.
+  // Keys that share a hash only share a list: every entry is checked in full.
+  struct Slot {
+    std::uint64_t hash = 0;
+    int head = -1;  // first entry not yet found consumed; -1 none
     bool used = false;
   };
-  // The slot that holds the cell (cx, cy), or the free one where it would go.
-  std::size_t SlotOf(std::int64_t cx, std::int64_t cy) const;
+  // The slot that holds hash, or the free one where it would go.
+  std::size_t SlotOf(std::uint64_t hash) const;
 
-  std::vector<Cell> slots_;   // a power of two long, at most half full
-  std::vector<int> next_;     // next entry of the same cell, by entry; -1 ends the list
-  std::vector<int> outside_;  // entries too far out (or not numbers) to have a cell
+  std::vector<Slot> slots_;  // a power of two long, at most half full
+  std::vector<int> next_;    // next entry of the same list, by entry; -1 ends the list
   int pn_ = 0;
 };
 
@@ -116,6 +117,9 @@ class TDashRun {
   std::u16string LabelB1;  // the length line
   std::u16string LabelM;   // the status line
   TRunSinks Sinks;
+  // What the program returns to the host: 0, or 1 when an accepted answer could not be written,
+  // so that the host can tell that from a Cancel.
+  int ExitCode = 0;
 
   // How the walks find their joints; the linear scan is there for the benchmark only.
   TJointSearch JointSearch = TJointSearch::Index;
@@ -150,6 +154,8 @@ class TDashRun {
  private:
   void SetStatus(const std::u16string& text);
   void Message(const std::u16string& text);
+  void ReportSaveFailure(std::u16string_view heading, const std::u16string& fileName,
+                         const TSaveResult& saved);
   int ChooseStart(double x, double y, double& px, double& py);
   double PieceLength(int a, double px, double py, double qx, double qy) const;
   void StartJointSearch();

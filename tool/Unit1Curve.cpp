@@ -1,6 +1,7 @@
 // The curve's end points, the choice of its start, the walk along the chain of joints and the
 // curve's length.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -12,7 +13,9 @@ namespace {
 constexpr double kJoinTolerance = 1e-10;  // end points this close in x and in y are one joint
 constexpr double kDegenerateArc = 1e-10;  // a radius or flatness at most this has no curve
 constexpr double kCellsPerUnit = 1024.0;  // a power of two, so scaling a coordinate is exact
-constexpr double kCellLimit = 4.0e18;     // keys stay well inside a 64-bit integer
+// Keys stay well inside a 64-bit integer. Past this (about 3.9e15 units) neighbouring numbers
+// lie 0.5 or more apart, so only an equal coordinate is within the tolerance.
+constexpr double kCellLimit = 4.0e18;
 constexpr double kQueryMargin = 2 * kJoinTolerance;  // covers the rounding of the joint test
 
 bool SameJoint(double ax, double ay, double bx, double by) {
@@ -29,6 +32,39 @@ bool CellOf(double v, std::int64_t& cell) {
   if (!(std::fabs(scaled) < kCellLimit)) return false;
   cell = static_cast<std::int64_t>(scaled);
   return true;
+}
+
+// Where a coordinate is filed along one axis: its cell, or where the cells stop its own bit
+// pattern, with exact set. False for infinities and NaN: their difference from anything is
+// never within the tolerance, so they can never be a joint.
+bool AxisKey(double v, std::int64_t& key, bool& exact) {
+  if (!std::isfinite(v)) return false;
+  exact = !CellOf(v, key);
+  if (exact) key = std::bit_cast<std::int64_t>(v);
+  return true;
+}
+
+std::uint64_t Spread(std::uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBULL;
+  h ^= h >> 31;
+  return h;
+}
+
+std::uint64_t Pack(int high, int low) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32 |
+         static_cast<std::uint32_t>(low);
+}
+
+// Every field reaches every bit, since the table keeps only the low ones.
+std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY, int lgrp, int lay,
+                      int col, int ltp) {
+  return Spread(static_cast<std::uint64_t>(kx) * 0x9E3779B97F4A7C15ULL +
+                static_cast<std::uint64_t>(ky) * 0xC2B2AE3D27D4EB4FULL +
+                Pack(lgrp, lay) * 0x165667B19E3779F9ULL + Pack(col, ltp) * 0xD6E8FEB86659FD93ULL +
+                (exactX ? 1U : 0U) + (exactY ? 2U : 0U));
 }
 
 // Where the walk is on an arc, as an angle of the arc's own unflattened and untilted frame.
@@ -48,75 +84,69 @@ void ArcPoint(const TJwwEntArc& arc, double angleDeg, double& x, double& y) {
 
 // ---- Joint search ------------------------------------------------------------------------
 
-std::size_t TJointIndex::SlotOf(std::int64_t cx, std::int64_t cy) const {
-  // Mixes both coordinates into every bit, since the table keeps only the low ones.
-  std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL;
-  h ^= static_cast<std::uint64_t>(cy) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ULL;
-  h ^= h >> 29;
+std::size_t TJointIndex::SlotOf(std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t s = static_cast<std::size_t>(h) & mask;
-  while (slots_[s].used && (slots_[s].cx != cx || slots_[s].cy != cy)) s = (s + 1) & mask;
+  std::size_t s = static_cast<std::size_t>(hash) & mask;
+  while (slots_[s].used && slots_[s].hash != hash) s = (s + 1) & mask;
   return s;
 }
 
 void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn) {
   pn_ = pn > 0 ? pn : 0;
-  outside_.clear();
   std::size_t size = 16;
   while (size < 2 * static_cast<std::size_t>(pn_)) size *= 2;
-  slots_.assign(size, Cell{});
+  slots_.assign(size, Slot{});
   next_.assign(static_cast<std::size_t>(pn_), -1);
   // Backwards, so that pushing each entry in front leaves every list in ascending order.
   for (int i = pn_ - 1; i >= 0; --i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
     if (!e.fl) continue;
-    std::int64_t cx = 0, cy = 0;
-    if (!CellOf(e.x, cx) || !CellOf(e.y, cy)) {
-      outside_.push_back(i);
-      continue;
-    }
-    Cell& cell = slots_[SlotOf(cx, cy)];
-    cell.used = true;
-    cell.cx = cx;
-    cell.cy = cy;
-    next_[static_cast<std::size_t>(i)] = cell.head;
-    cell.head = i;
+    std::int64_t kx = 0, ky = 0;
+    bool exactX = false, exactY = false;
+    if (!AxisKey(e.x, kx, exactX) || !AxisKey(e.y, ky, exactY)) continue;
+    const std::uint64_t hash = KeyHash(kx, ky, exactX, exactY, e.lgrp, e.lay, e.col, e.ltp);
+    Slot& slot = slots_[SlotOf(hash)];
+    slot.used = true;
+    slot.hash = hash;
+    next_[static_cast<std::size_t>(i)] = slot.head;
+    slot.head = i;
   }
-  std::reverse(outside_.begin(), outside_.end());
 }
 
 int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay,
                       int col, int ltp) {
+  // The keys a joint of (x, y) can have along each axis: the cells the tolerance reaches, or
+  // the point's own coordinate where the cells stop.
+  bool exactX = false, exactY = false;
   std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  if (slots_.empty() || !CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1) ||
-      !CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)) {
+  if (slots_.empty() || !AxisKey(x, x0, exactX) || !AxisKey(y, y0, exactY)) return -1;
+  x1 = x0;
+  y1 = y0;
+  // A coordinate with a cell stays one when widened by the margin, so the scan never runs.
+  if ((!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
+      (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
     return FindJointLinear(pnt, pn_, x, y, lgrp, lay, col, ltp);
   }
   int best = -1;
-  const auto consider = [&](int i) {
-    const TPntField& e = pnt[static_cast<std::size_t>(i)];
-    if (SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y) && (best < 0 || i < best))
-      best = i;
-  };
-  for (std::int64_t cx = x0; cx <= x1; ++cx) {
-    for (std::int64_t cy = y0; cy <= y1; ++cy) {
-      // Consumed entries never come back within a walk, so they leave the list for good.
-      int* link = &slots_[SlotOf(cx, cy)].head;
-      while (*link >= 0) {
+  for (std::int64_t kx = x0; kx <= x1; ++kx) {
+    for (std::int64_t ky = y0; ky <= y1; ++ky) {
+      Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, lgrp, lay, col, ltp))];
+      // Consumed entries never come back within a walk, so they leave the list for good; the
+      // list is in ascending order, so its first joint is its answer, and entries from the
+      // best answer on need no look.
+      int* link = &slot.head;
+      while (*link >= 0 && (best < 0 || *link < best)) {
         const int i = *link;
-        if (!pnt[static_cast<std::size_t>(i)].fl) {
+        const TPntField& e = pnt[static_cast<std::size_t>(i)];
+        if (!e.fl) {
           *link = next_[static_cast<std::size_t>(i)];
-          continue;
+        } else if (SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) {
+          best = i;
+        } else {
+          link = &next_[static_cast<std::size_t>(i)];
         }
-        consider(i);
-        link = &next_[static_cast<std::size_t>(i)];
       }
     }
-  }
-  for (int i : outside_) {
-    if (pnt[static_cast<std::size_t>(i)].fl) consider(i);
   }
   return best;
 }

@@ -30,6 +30,22 @@ std::u16string WithDatExtension(const std::u16string& path) {
   return path + u".dat";
 }
 
+// A name as the user can read it: the bytes of a POSIX name that is not UTF-8 travel as lone
+// surrogates, which no window can draw.
+std::u16string ShownFileName(const std::u16string& name) {
+  std::u16string shown = name;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const bool high = shown[i] >= 0xD800 && shown[i] <= 0xDBFF;
+    const bool low = shown[i] >= 0xDC00 && shown[i] <= 0xDFFF;
+    if (high && i + 1 < shown.size() && shown[i + 1] >= 0xDC00 && shown[i + 1] <= 0xDFFF) {
+      ++i;  // a whole pair
+    } else if (high || low) {
+      shown[i] = 0xFFFD;
+    }
+  }
+  return shown;
+}
+
 // Where the user pointed at the curve; the origin when the store has no room for the point.
 void IndicatedPoint1(const TJGdata& jg, double& x, double& y) {
   x = 0;
@@ -54,9 +70,17 @@ void TDashRun::Message(const std::u16string& text) {
   if (Sinks.ShowMessage) Sinks.ShowMessage(text);
 }
 
+void TDashRun::ReportSaveFailure(std::u16string_view heading, const std::u16string& fileName,
+                                 const TSaveResult& saved) {
+  Message(std::u16string(heading) + u"\n" + ShownFileName(fileName) + u"\n" + saved.reason);
+}
+
 void TDashRun::FormShow(const std::u16string& exePath) {
   ExeDir = exePath.substr(0, NameStart(exePath));
   DatFile = WithDatExtension(exePath);
+  // Saves killed midway in earlier runs left their temporary files here; nothing else will ever
+  // take them away. Without a folder of its own the tool has nothing to clear.
+  if (!ExeDir.empty()) RemoveStaleTemporaryFiles(ExeDir);
   OpenDatFile();
   SetStatus(u"");
   OKflag = false;
@@ -206,5 +230,11 @@ void TDashRun::RunGaibuProc() {
   list.clear();
   list.shrink_to_fit();
   SetStatus(u"ファイル生成中です");
-  JG->SaveTempFile(ExeDir + u"JWC_TEMP.TXT");
+  const std::u16string answer = ExeDir + u"JWC_TEMP.TXT";
+  const TSaveResult saved = JG->SaveTempFile(answer);
+  if (!saved) {
+    // The host would take a silent end for Cancel; the user has to know the OK was lost.
+    ReportSaveFailure(u"結果を書き込めませんでした。", answer, saved);
+    ExitCode = 1;
+  }
 }

@@ -89,6 +89,7 @@ void TDashRun::SaveDatFile() {
   }
   add(IntToText(hosei));
   // Replaced atomically: when the save fails the previous settings stay, with the user's
-  // twenty patterns in them.
-  SaveTextFile(DatFile, text, true);
+  // twenty patterns in them, and the user learns that this run's are not kept.
+  const TSaveResult saved = SaveTextFile(DatFile, text, true);
+  if (!saved) ReportSaveFailure(u"設定を保存できませんでした。", DatFile, saved);
 }

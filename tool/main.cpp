@@ -22,5 +22,7 @@ int main(int argc, char* argv[]) {
 
   TForm1 form(QString::fromStdU16String(ExecutablePath()));
   form.show();
-  return QApplication::exec();
+  const int loop = QApplication::exec();
+  // Non-zero tells the host that the user's OK could not be written, not that it was cancelled.
+  return loop != 0 ? loop : form.Run().ExitCode;
 }

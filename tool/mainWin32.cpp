@@ -25,5 +25,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
   if (!form.Show(instance, showCommand)) return 1;
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) form.Dispatch(msg);
-  return 0;
+  // Non-zero tells the host that the user's OK could not be written, not that it was cancelled.
+  return form.Run().ExitCode;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -116,6 +117,42 @@ TEST(PathOf, NamesComeBackAsTheyWent) {
   }
   // Half a surrogate pair is no name a system would give, but it must not throw.
   EXPECT_FALSE(PathText(PathOf(u"a\xD800")).empty());
+}
+
+struct NameBytesCase {
+  const char* name;
+  std::string bytes;
+  std::u16string text;
+};
+
+const NameBytesCase kNameBytesCases[] = {
+    {"NotUtf8", "q\xFF\xFE", u"q\xDCFF\xDCFE"},
+    {"CutShort", "a\xC3", u"a\xDCC3"},
+    {"Overlong", "\xC0\xAF", u"\xDCC0\xDCAF"},
+    {"EncodedSurrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+    {"PastTheLastCharacter", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+    {"ValidStaysText", "\xE5\x9B\xB3 \xF0\x9F\x98\x80", u"図 \U0001F600"},
+    // The second half of this pair falls among the escaped bytes, but is still half of a pair.
+    {"PairWithALowHalfLikeAnEscape", "\xF0\x90\x82\x80", u"\U00010080"},
+};
+
+TEST(PathOf, NameBytesThatAreNotUtf8ComeBackExactly) {
+  if (sizeof(std::filesystem::path::value_type) != 1) {
+    GTEST_SKIP() << "Windows names are UTF-16, not bytes";
+  }
+  for (const NameBytesCase& c : kNameBytesCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PathText(std::filesystem::path(c.bytes)), c.text);
+    EXPECT_EQ(PathOf(c.text).string(), c.bytes);
+  }
+}
+
+TEST(IsProcessRunning, ThisOneRunsAnEndedOneDoesNot) {
+  EXPECT_TRUE(IsProcessRunning(CurrentProcessId()));
+  EXPECT_TRUE(IsProcessRunning(0));  // no process of ours: never taken for an ended one
+  const std::uint32_t ended = EndedProcessId();
+  if (ended == 0) GTEST_SKIP() << "no process could be started";
+  EXPECT_FALSE(IsProcessRunning(ended));
 }
 
 TEST(SystemEscapeKeyDown, UpWhileNobodyPressesIt) { EXPECT_FALSE(SystemEscapeKeyDown()); }

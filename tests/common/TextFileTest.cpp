@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -315,13 +316,14 @@ TEST(SaveTextFile, WriteFailureLeavesTheOldFileAsItWas) {
   TempFolder folder;
   const std::u16string name = folder.File(u"JWC_TEMP.TXT");
   WriteBytes(name, "old");
-  bool ok = true;
+  TSaveResult saved;
   {
     // The write itself fails part way, as on a full disk.
     FileSizeLimit limit(1000);
-    ok = SaveTextFile(name, std::u16string(100000, u'x'), false);
+    saved = SaveTextFile(name, std::u16string(100000, u'x'), false);
   }
-  EXPECT_FALSE(ok);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(saved.reason, Utf8ToUtf16(std::make_error_code(std::errc::file_too_large).message()));
   EXPECT_EQ(ReadBytes(name), "old");
   EXPECT_EQ(FolderContents(folder).size(), 1u);
 }
@@ -333,6 +335,157 @@ TEST(SaveTextFile, ReplacesAnOlderFileWhole) {
   EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", false));
   EXPECT_EQ(ReadBytes(name), "hq\r\n");
   EXPECT_EQ(FolderContents(folder).size(), 1u);
+}
+
+// A name near the 255-byte limit of most file systems; a temporary name built from it would pass
+// the limit.
+TEST(SaveTextFile, NameAtTheLengthLimitIsSaved) {
+  TempFolder folder;
+  const std::u16string name = folder.File(std::u16string(250, u'n') + u".dat");
+  WriteBytes(name, "old");
+  if (ReadBytes(name) != "old") GTEST_SKIP() << "the folder's path leaves no room for the name";
+  EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", false));
+  EXPECT_EQ(ReadBytes(name), "hq\r\n");
+  EXPECT_EQ(FolderContents(folder).size(), 1u);
+}
+
+std::string ErrorWords(std::errc e) { return std::make_error_code(e).message(); }
+
+struct InPlaceCase {
+  const char* name;
+  std::filesystem::perms fileMode;
+  std::uint64_t sizeLimit;  // 0: none
+  bool saved;
+  std::string reason;  // when not saved
+  std::string want;    // the file afterwards
+};
+
+const std::filesystem::perms kReadWrite =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+const InPlaceCase kInPlaceCases[] = {
+    {"WritableFileIsRewritten", kReadWrite, 0, true, "", "hq\r\nhq\r\n"},
+    {"ReadOnlyFileStaysAsItWas", std::filesystem::perms::owner_read, 0, false,
+     ErrorWords(std::errc::permission_denied), "old and long"},
+    // Half of the new text would be worse than none.
+    {"FullDiskLeavesItEmpty", kReadWrite, 6, false, ErrorWords(std::errc::file_too_large), ""},
+};
+
+// The folder takes no new file, so there can be no temporary file beside the target.
+TEST(SaveTextFile, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
+  for (const InPlaceCase& c : kInPlaceCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::u16string name = folder.File(u"q208.dat");
+    WriteBytes(name, "old and long");
+    std::filesystem::permissions(PathOf(name), c.fileMode);
+    if (c.sizeLimit != 0 && !FileSizeLimit::Available()) continue;
+    ReadOnlyFolder readOnly(folder.Dir());
+    if (!readOnly.Active()) GTEST_SKIP() << "no folder here refuses new files from this process";
+    TSaveResult saved;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.sizeLimit != 0) limit.emplace(c.sizeLimit);
+      saved = SaveTextFile(name, u"hq\r\nhq\r\n", false);
+    }
+    EXPECT_EQ(static_cast<bool>(saved), c.saved);
+    EXPECT_EQ(saved.reason, Utf8ToUtf16(c.reason));
+    EXPECT_EQ(ReadBytes(name), c.want);
+    EXPECT_EQ(FolderContents(folder), std::vector<std::filesystem::path>{"q208.dat"});
+  }
+}
+bool SystemHasPermissionBits() { return std::filesystem::path::preferred_separator == '/'; }
+
+// The settings shared through a link, a chain of two (the first relative, as people make them),
+// and a link whose file is not there yet: each is written through, and the links stay links.
+TEST(SaveTextFile, WritesThroughSymbolicLinks) {
+  TempFolder here, shared;
+  namespace fs = std::filesystem;
+  WriteBytes(shared.File(u"q208.dat"), "old");
+  std::error_code ec;
+  fs::create_symlink(shared.Path() / "q208.dat", here.Path() / "chain", ec);
+  if (!ec) fs::create_symlink("chain", here.Path() / "q208.dat", ec);
+  if (!ec) fs::create_symlink(shared.Path() / "new.txt", here.Path() / "JWC_TEMP.TXT", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links can be made here: " << ec.message();
+
+  EXPECT_TRUE(SaveTextFile(here.File(u"q208.dat"), u"hq\r\n", false));
+  EXPECT_TRUE(SaveTextFile(here.File(u"JWC_TEMP.TXT"), u"hd\r\n", false));
+  EXPECT_EQ(ReadBytes(shared.File(u"q208.dat")), "hq\r\n");
+  EXPECT_EQ(ReadBytes(shared.File(u"new.txt")), "hd\r\n");
+  EXPECT_EQ(fs::read_symlink(here.Path() / "q208.dat", ec), "chain");
+  EXPECT_EQ(fs::read_symlink(here.Path() / "JWC_TEMP.TXT", ec), shared.Path() / "new.txt");
+  EXPECT_EQ(FolderContents(here).size(), 3u);  // no temporary file on either side
+  EXPECT_EQ(FolderContents(shared).size(), 2u);
+}
+
+TEST(SaveTextFile, LinkLoopFailsWithTheReasonAndChangesNothing) {
+  TempFolder folder;
+  std::error_code ec;
+  std::filesystem::create_symlink("b", folder.Path() / "a", ec);
+  if (!ec) std::filesystem::create_symlink("a", folder.Path() / "b", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links can be made here: " << ec.message();
+  const TSaveResult saved = SaveTextFile(folder.File(u"a"), u"hq\r\n", false);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(saved.reason, Utf8ToUtf16(ErrorWords(std::errc::too_many_symbolic_link_levels)));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "a"));
+  EXPECT_EQ(FolderContents(folder).size(), 2u);
+}
+
+TEST(SaveTextFile, ReplacedFileKeepsItsPermissionBits) {
+  if (!SystemHasPermissionBits()) GTEST_SKIP() << "Windows files have no permission bits";
+  using std::filesystem::perms;
+  for (const perms mode : {perms::owner_read | perms::owner_write | perms::group_read,
+                           perms::owner_read | perms::owner_write, perms::owner_read,
+                           perms::owner_all | perms::group_read | perms::others_read}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    TempFolder folder;
+    const std::u16string name = folder.File(u"q208.dat");
+    WriteBytes(name, "old");
+    std::filesystem::permissions(PathOf(name), mode);
+    EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", false));
+    EXPECT_EQ(ReadBytes(name), "hq\r\n");
+    EXPECT_EQ(std::filesystem::status(PathOf(name)).permissions(), mode);
+  }
+}
+
+TEST(SaveTextFile, ReplacedFileStaysHidden) {
+  TempFolder folder;
+  const std::u16string name = folder.File(u"q208.dat");
+  WriteBytes(name, "old");
+  if (!MarkHidden(name)) GTEST_SKIP() << "files here have no hidden mark";
+  EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", false));
+  EXPECT_EQ(ReadBytes(name), "hq\r\n");
+  EXPECT_TRUE(IsMarkedHidden(name));
+}
+
+TEST(RemoveStaleTemporaryFiles, TakesOnlyWhatEndedSavesLeft) {
+  const std::uint32_t ended = EndedProcessId();
+  if (ended == 0) GTEST_SKIP() << "no process could be started";
+  const std::u16string dead = IntToText(static_cast<int>(ended));
+  const std::u16string live = IntToText(static_cast<int>(CurrentProcessId()));
+  TempFolder folder;
+  const std::u16string left[] = {u"~q208-" + dead + u"-0.tmp", u"~q208-" + dead + u"-17.tmp"};
+  const std::u16string kept[] = {
+      u"~q208-" + live + u"-0.tmp",  // a save going on now
+      u"~q208-0" + dead + u"-0.tmp",
+      u"~q208-" + dead + u"-0.tmp.bak",
+      u"~q208-" + dead + u".tmp",
+      u"x~q208-" + dead + u"-0.tmp",
+      u"~q208--0.tmp",
+      u"~q208-" + dead + u"-0.txt",
+      u"JWC_TEMP.TXT",
+      u"q208.dat",
+  };
+  for (const std::u16string& name : left) WriteBytes(folder.File(name), "partial");
+  for (const std::u16string& name : kept) WriteBytes(folder.File(name), "other");
+  // A folder under such a name is nobody's temporary file.
+  const std::u16string lookAlikeFolder = u"~q208-" + dead + u"-1.tmp";
+  std::filesystem::create_directory(PathOf(folder.File(lookAlikeFolder)));
+  WriteBytes(folder.File(lookAlikeFolder + u"/inside"), "other");
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder.Dir()), 2);
+  for (const std::u16string& name : left) EXPECT_FALSE(FileExistsSafe(folder.File(name)));
+  for (const std::u16string& name : kept) EXPECT_EQ(ReadBytes(folder.File(name)), "other");
+  EXPECT_EQ(ReadBytes(folder.File(lookAlikeFolder + u"/inside")), "other");
 }
 
 }  // namespace

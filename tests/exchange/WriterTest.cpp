@@ -385,12 +385,13 @@ TEST(SaveTempFile, FailedSaveDeletesTheExchangeFileAndLeavesNoTemporary) {
   jg.SendMem(u"hd");
   for (int k = 0; k < 500; ++k) jg.SendMem(u"0 0 10 10");
 
-  bool saved = true;
+  TSaveResult saved;
   {
     FileSizeLimit limit(64);
     saved = jg.SaveTempFile(fn);
   }
   EXPECT_FALSE(saved);
+  EXPECT_FALSE(saved.reason.empty());  // the run shows it to the user
   EXPECT_FALSE(FileExistsSafe(fn));
   EXPECT_EQ(EntriesIn(folder.Path()), 0);
 }

@@ -96,7 +96,9 @@ bool ReadingOrderHolds(const TJGdata& jg) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool cleanup = std::atexit(RemoveInput) == 0;
+  // The path first: statics go in the reverse order of their making, so it still exists when
+  // the handler runs.
+  static const bool cleanup = (InputPath(), std::atexit(RemoveInput) == 0);
   (void)cleanup;
   {
     std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);

@@ -1,6 +1,7 @@
 // What a test may change about its own process to reach a path the program cannot be led down
-// otherwise: a file-size limit that makes writes fail as a full disk would, and the locale the
-// environment names. Where the system has no such thing, Available() says so and the test skips.
+// otherwise: a file-size limit that makes writes fail as a full disk would, the locale the
+// environment names, file permissions that bind even root, a process that has ended, and the
+// hidden mark of Windows files. Where the system has no such thing, the test skips.
 #pragma once
 
 #include <cstdint>
@@ -39,3 +40,32 @@ class LocaleEnvironment {
  private:
   std::optional<std::string> saved_;
 };
+
+// Takes the write permission off a folder for as long as the object lives, and makes permissions
+// bind this process even when it runs as root, which ignores them otherwise: the folder then
+// refuses new files, while a file in it that allows writing may still be written.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::u16string& folder);
+  ~ReadOnlyFolder();
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  // False where that cannot be had: Windows guards folders with access lists, which Wine, running
+  // as root here, does not enforce.
+  bool Active() const { return active_; }
+
+ private:
+  std::u16string folder_;
+  bool active_ = false;
+  bool dropped_ = false;
+  std::uint32_t savedEffective_[2] = {};
+  std::uint32_t savedMode_ = 0;
+};
+
+// The id of a process that ran and has ended, so that no process has it now; 0 when no process
+// could be started.
+std::uint32_t EndedProcessId();
+
+// The hidden mark of a Windows file. POSIX has none: both give false there.
+bool MarkHidden(const std::u16string& fileName);
+bool IsMarkedHidden(const std::u16string& fileName);

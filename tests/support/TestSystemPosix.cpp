@@ -1,9 +1,17 @@
-// The process changes of TestSystem.h through the POSIX resource limits and environment.
+// The process changes of TestSystem.h through the POSIX resource limits, environment, processes,
+// and the Linux capabilities that let root ignore permissions.
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
+#include "common/Platform.h"
 #include "support/TestSystem.h"
 
 bool FileSizeLimit::Available() { return true; }
@@ -45,3 +53,59 @@ LocaleEnvironment::~LocaleEnvironment() {
     unsetenv("LC_ALL");
   }
 }
+
+namespace {
+
+// Root passes every permission check by these; without them it is held to the bits as the
+// file's owner is.
+constexpr std::uint32_t kPermissionOverrides =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const std::u16string& folder) : folder_(folder) {
+  struct stat st {};
+  const std::string path = PathOf(folder_).native();
+  if (stat(path.c_str(), &st) != 0) return;
+  savedMode_ = st.st_mode & 07777;
+  if (geteuid() == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    savedEffective_[0] = data[0].effective;
+    savedEffective_[1] = data[1].effective;
+    data[0].effective &= ~kPermissionOverrides;
+    dropped_ = syscall(SYS_capset, &header, data) == 0;
+    if (!dropped_) return;
+  }
+  active_ = chmod(path.c_str(), savedMode_ & ~static_cast<mode_t>(0222)) == 0;
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (dropped_) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) == 0) {
+      data[0].effective = savedEffective_[0];
+      data[1].effective = savedEffective_[1];
+      syscall(SYS_capset, &header, data);
+    }
+  }
+  // Writable again, so that the folder and what is in it can be removed.
+  if (active_) chmod(PathOf(folder_).c_str(), static_cast<mode_t>(savedMode_));
+}
+
+std::uint32_t EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  if (child < 0) return 0;
+  int status = 0;
+  // Reaped, so that the id is free again and names no process, not even a zombie.
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return static_cast<std::uint32_t>(child);
+}
+
+bool MarkHidden(const std::u16string&) { return false; }
+bool IsMarkedHidden(const std::u16string&) { return false; }

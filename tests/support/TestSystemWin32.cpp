@@ -1,5 +1,8 @@
-// The process changes of TestSystem.h on Windows, which offers neither: the tests that need
-// them skip.
+// The process changes of TestSystem.h on Windows, which has no file-size limit, no locale in the
+// environment and no permission bits: the tests that need them skip. Processes and the hidden
+// mark are the system's own.
+#include <windows.h>
+
 #include "support/TestSystem.h"
 
 bool FileSizeLimit::Available() { return false; }
@@ -9,3 +12,41 @@ FileSizeLimit::~FileSizeLimit() = default;
 bool LocaleEnvironment::Available() { return false; }
 LocaleEnvironment::LocaleEnvironment(const char*) {}
 LocaleEnvironment::~LocaleEnvironment() = default;
+
+ReadOnlyFolder::ReadOnlyFolder(const std::u16string& folder) : folder_(folder) {}
+ReadOnlyFolder::~ReadOnlyFolder() = default;
+
+std::uint32_t EndedProcessId() {
+  wchar_t command[] = L"cmd.exe /c exit 0";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &process)) {
+    return 0;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  const DWORD id = process.dwProcessId;
+  // With the last handle gone the id names no process any more.
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return id;
+}
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+}  // namespace
+
+bool MarkHidden(const std::u16string& fileName) {
+  const DWORD a = GetFileAttributesW(Wide(fileName));
+  return a != INVALID_FILE_ATTRIBUTES &&
+         SetFileAttributesW(Wide(fileName), (a & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN) &&
+         IsMarkedHidden(fileName);
+}
+
+bool IsMarkedHidden(const std::u16string& fileName) {
+  const DWORD a = GetFileAttributesW(Wide(fileName));
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN) != 0;
+}

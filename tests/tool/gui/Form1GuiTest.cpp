@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -95,6 +97,16 @@ class Session {
   std::unique_ptr<TForm1> form_;
 };
 
+// The lines of a settings file as written, [1]..[n] by line number, without the byte-order mark.
+std::vector<std::string> SavedLines(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  std::size_t at = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(bytes.substr(at, end - at));
+  }
+  return lines;
+}
+
 QString Name(const char* prefix, int r) { return QString::fromLatin1(prefix) + QString::number(r); }
 QString PitchName(int r, int k) { return QStringLiteral("Edit%1_%2").arg(r).arg(k); }
 
@@ -147,6 +159,54 @@ TEST(Dialog, StartsFromSettingsFile) {
   EXPECT_EQ(s.Find<QLineEdit>("Edit7c")->text(), QStringLiteral("一点鎖線"));
   // No exchange file beside it: nothing measured.
   EXPECT_EQ(s.Find<QLabel>("LabelB1")->text(), QStringLiteral("長さ：0.000 実寸mm"));
+}
+
+TEST(Dialog, OpensWhereItCanBeSeenAndSavesWhereItOpened) {
+  struct PlaceCase {
+    const char* name;
+    const char16_t* left;
+    const char16_t* top;
+    bool kept;
+  };
+  const PlaceCase cases[] = {
+      {"FarUpAndLeft", u"-5000", u"-5000", false},
+      {"FarDownAndRight", u"40000", u"40000", false},
+      {"FarRightOnly", u"40000", u"50", false},
+      {"LargestInt", u"2147483647", u"2147483647", false},
+      {"SmallestInt", u"-2147483648", u"-2147483648", false},
+      // 171 pixels of the title bar still on the 800 pixels wide screen: enough to grab it.
+      // (Off to the left would do as well, but the offscreen screen nudges a window that starts
+      // left of it by its pretend frame.)
+      {"PartlyOffToTheRightButGrabbable", u"629", u"100", true},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.WriteCurve();
+    std::vector<std::u16string> dat = DefaultSettings();
+    dat[1] = c.left;
+    dat[2] = c.top;
+    dat[PitchLine(1, 1)] = u"3";
+    dat[PitchLine(1, 2)] = u"2";
+    s.WriteSettings(dat);
+    TForm1& form = s.Open();
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint opened = form.pos();
+    if (c.kept) {
+      EXPECT_EQ(opened,
+                QPoint(QString::fromUtf16(c.left).toInt(), QString::fromUtf16(c.top).toInt()));
+    } else {
+      EXPECT_TRUE(screen.contains(form.frameGeometry()))
+          << form.frameGeometry().x() << "," << form.frameGeometry().y();
+    }
+    s.Click("Button1");
+    ASSERT_TRUE(s.messages.empty());
+    const std::vector<std::string> saved = SavedLines(s.Bytes(u"q208.dat"));
+    ASSERT_EQ(saved.size(), 206u);
+    EXPECT_EQ(saved[1], std::to_string(opened.x()));
+    EXPECT_EQ(saved[2], std::to_string(opened.y()));
+  }
 }
 
 TEST(Dialog, ControlsStandWhereThePlanPutsThem) {
@@ -378,6 +438,32 @@ TEST(Dialog, TypingStopsAtTheLimitWhileASavedLongerTextShowsWhole) {
 
   s.Type("Edit1c", QString(81, QLatin1Char('c')));
   EXPECT_EQ(s.Find<QLineEdit>("Edit1c")->text(), QString(80, QLatin1Char('c')));
+}
+
+// Longer than a line edit holds unless told otherwise.
+TEST(Dialog, LongSavedTextsComeBackWholeAfterOk) {
+  const std::u16string pitch(40000, u'7');
+  std::u16string comment;
+  for (int i = 0; i < 10000; ++i) comment += u"破線ab";
+  Session s;
+  s.WriteCurve();
+  std::vector<std::u16string> dat = DefaultSettings();
+  dat[PitchLine(1, 1)] = u"3";
+  dat[PitchLine(1, 2)] = u"2";
+  dat[PitchLine(4, 5)] = pitch;
+  dat[CommentLine(4)] = comment;
+  s.WriteSettings(dat);
+  s.Open();
+
+  EXPECT_EQ(s.Find<QLineEdit>("Edit4_5")->text().size(), 40000);
+  EXPECT_EQ(s.Find<QLineEdit>("Edit4c")->text().size(), 40000);
+  s.Click("Button1");
+  ASSERT_TRUE(s.messages.empty());
+  const std::vector<std::string> saved = SavedLines(s.Bytes(u"q208.dat"));
+  ASSERT_EQ(saved.size(), 206u);
+  EXPECT_TRUE(saved[static_cast<std::size_t>(PitchLine(4, 5))] == std::string(40000, '7'));
+  EXPECT_TRUE(saved[static_cast<std::size_t>(CommentLine(4))] ==
+              QString::fromStdU16String(comment).toStdString());
 }
 
 TEST(Dialog, TabFollowsTheRowsThenTheComments) {

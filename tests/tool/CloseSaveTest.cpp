@@ -1,0 +1,225 @@
+// The close as the host and the user see it when the file system is unkind: the answer and the
+// settings go through links and read-only folders, a save that fails is shown and ends the
+// program non-zero, start-up clears what killed saves left, and a folder whose name is not
+// UTF-8 still holds the tool's files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "support/Snippet.h"
+#include "support/TestSystem.h"
+#include "tool/Unit1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A curve 10 long; the pattern 3, 2 draws it as two lines and a point.
+const std::u16string kExchange = u"hp1 0 0\r\n0 0 10 0\r\n";
+const std::string kAnswer =
+    "\xEF\xBB\xBFhd\r\nlg0\r\nly0\r\nlc1\r\npn1\r\nlt1\r\n0 0 3 0\r\n5 0 8 0\r\npt 10 0\r\n";
+const std::string kOldSettings =
+    "\xEF\xBB\xBF"
+    "120\r\n130\r\n";
+const std::u16string kAnswerNotWritten = u"結果を書き込めませんでした。";
+const std::u16string kSettingsNotSaved = u"設定を保存できませんでした。";
+
+std::vector<std::u16string> MessageLines(const std::u16string& message) {
+  std::vector<std::u16string> lines(1);
+  for (const char16_t c : message) {
+    if (c == u'\n') {
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(c);
+    }
+  }
+  return lines;
+}
+
+// The tool's folder as the host leaves it, and a run of the tool started in it.
+struct HostRun {
+  TempFolder folder;
+  std::u16string exchange = folder.File(u"JWC_TEMP.TXT");
+  std::u16string settings = folder.File(u"q208.dat");
+  TDashRun run;
+  std::vector<std::u16string> messages;
+
+  HostRun() {
+    run.Sinks.ShowMessage = [this](const std::u16string& m) { messages.push_back(m); };
+  }
+  void WriteFiles() {
+    WriteTextAs(exchange, kExchange);
+    WriteBytes(settings, kOldSettings);
+  }
+  void Start(const std::u16string& exePath) {
+    run.FormShow(exePath);
+    run.ChosenRow = 1;
+    run.Rows[1].CntIdx = 0;
+    run.Rows[1].PitchText = {u"", u"3", u"2"};
+  }
+  void Start() { Start(folder.File(u"q208")); }
+  // OK, then the window closes at left 10, top 20.
+  void AcceptAndClose() {
+    ASSERT_TRUE(run.Button1Click());
+    run.FormClose(10, 20);
+  }
+  std::string SavedPosition() { return ReadBytes(settings).substr(0, 11); }
+};
+
+const std::string kSavedPosition =
+    "\xEF\xBB\xBF"
+    "10\r\n20\r\n";
+
+TEST(Close, AnswerThatCannotBeWrittenIsShownAndEndsNonZero) {
+  HostRun h;
+  h.WriteFiles();
+  h.Start();
+  // Something took the answer's place while the dialog was open.
+  fs::remove(PathOf(h.exchange));
+  fs::create_directory(PathOf(h.exchange));
+  h.AcceptAndClose();
+  ASSERT_EQ(h.messages.size(), 1u);
+  const std::vector<std::u16string> lines = MessageLines(h.messages[0]);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], kAnswerNotWritten);
+  EXPECT_EQ(lines[1], h.exchange);
+  EXPECT_FALSE(lines[2].empty());  // the system's reason
+  EXPECT_EQ(h.run.ExitCode, 1);
+  EXPECT_EQ(h.SavedPosition(), kSavedPosition);  // the settings are still the user's
+}
+
+TEST(Close, FullDiskLosesTheAnswerButNotTheOldSettings) {
+  if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit to make a write fail";
+  HostRun h;
+  h.WriteFiles();
+  h.Start();
+  {
+    FileSizeLimit limit(16);
+    h.AcceptAndClose();
+  }
+  ASSERT_EQ(h.messages.size(), 2u);
+  EXPECT_EQ(MessageLines(h.messages[0])[0], kAnswerNotWritten);
+  EXPECT_EQ(MessageLines(h.messages[1]),
+            (std::vector<std::u16string>{
+                kSettingsNotSaved, h.settings,
+                Utf8ToUtf16(std::make_error_code(std::errc::file_too_large).message())}));
+  EXPECT_EQ(h.run.ExitCode, 1);
+  // No half answer for the host, and the settings of the last good run.
+  EXPECT_FALSE(FileExistsSafe(h.exchange));
+  EXPECT_EQ(ReadBytes(h.settings), kOldSettings);
+  EXPECT_EQ(std::distance(fs::directory_iterator(h.folder.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(Close, SettingsThatCannotBeSavedAreShownOnceAndTheAnswerStands) {
+  HostRun h;
+  WriteTextAs(h.exchange, kExchange);
+  fs::create_directory(PathOf(h.settings));
+  WriteBytes(h.settings + u"/inside", "kept");
+  h.Start();
+  h.AcceptAndClose();
+  ASSERT_EQ(h.messages.size(), 1u);
+  const std::vector<std::u16string> lines = MessageLines(h.messages[0]);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], kSettingsNotSaved);
+  EXPECT_EQ(lines[1], h.settings);
+  EXPECT_FALSE(lines[2].empty());
+  EXPECT_EQ(h.run.ExitCode, 0);  // the host has its answer
+  EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
+  EXPECT_EQ(ReadBytes(h.settings + u"/inside"), "kept");
+}
+
+TEST(Close, ReadOnlyFolderStillTakesTheAnswerAndTheSettings) {
+  HostRun h;
+  h.WriteFiles();
+  ReadOnlyFolder readOnly(h.folder.Dir());
+  if (!readOnly.Active()) GTEST_SKIP() << "no folder here refuses new files from this process";
+  h.Start();
+  h.AcceptAndClose();
+  EXPECT_TRUE(h.messages.empty());
+  EXPECT_EQ(h.run.ExitCode, 0);
+  EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
+  EXPECT_EQ(h.SavedPosition(), kSavedPosition);
+}
+
+TEST(Close, LinkedFilesAreWrittenThroughAndKeepTheirPermissions) {
+  HostRun h;
+  TempFolder shared;
+  const std::u16string answer = shared.File(u"answer.txt");
+  const std::u16string settings = shared.File(u"shared.dat");
+  WriteTextAs(answer, kExchange);
+  WriteBytes(settings, kOldSettings);
+  const fs::perms answerMode =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const fs::perms settingsMode = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(PathOf(answer), answerMode);
+  fs::permissions(PathOf(settings), settingsMode);
+  std::error_code ec;
+  fs::create_symlink(PathOf(answer), PathOf(h.exchange), ec);
+  if (!ec) fs::create_symlink(PathOf(settings), PathOf(h.settings), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links can be made here: " << ec.message();
+
+  h.Start();
+  h.AcceptAndClose();
+  EXPECT_TRUE(h.messages.empty());
+  EXPECT_TRUE(fs::is_symlink(PathOf(h.exchange)));
+  EXPECT_TRUE(fs::is_symlink(PathOf(h.settings)));
+  EXPECT_EQ(ReadBytes(answer), kAnswer);
+  EXPECT_EQ(ReadBytes(settings).substr(0, 11), kSavedPosition);
+  EXPECT_EQ(fs::status(PathOf(answer)).permissions(), answerMode);
+  EXPECT_EQ(fs::status(PathOf(settings)).permissions(), settingsMode);
+}
+
+TEST(FormShow, ClearsWhatKilledSavesLeftAndNothingElse) {
+  const std::uint32_t ended = EndedProcessId();
+  if (ended == 0) GTEST_SKIP() << "no process could be started";
+  HostRun h;
+  h.WriteFiles();
+  const std::u16string left =
+      h.folder.File(u"~q208-" + IntToText(static_cast<int>(ended)) + u"-0.tmp");
+  const std::u16string live =
+      h.folder.File(u"~q208-" + IntToText(static_cast<int>(CurrentProcessId())) + u"-3.tmp");
+  const std::u16string other = h.folder.File(u"~q208-notes.tmp");
+  for (const std::u16string& name : {left, live, other}) WriteBytes(name, "partial");
+  h.Start();
+  EXPECT_FALSE(FileExistsSafe(left));
+  EXPECT_EQ(ReadBytes(live), "partial");
+  EXPECT_EQ(ReadBytes(other), "partial");
+}
+
+void WriteNative(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadNative(const fs::path& path) {
+  std::string bytes;
+  ReadFileBytes(path, bytes);
+  return bytes;
+}
+
+TEST(Close, FolderWhoseNameIsNotUtf8StillHoldsTheToolsFiles) {
+  if (sizeof(fs::path::value_type) != 1) GTEST_SKIP() << "Windows names are UTF-16, not bytes";
+  HostRun h;
+  const fs::path tool = h.folder.Path() / fs::path(std::string("\xFF\xFE q208"));
+  fs::create_directory(tool);
+  WriteNative(tool / "JWC_TEMP.TXT", ReadBytes(WriteTempFile(kExchange)));
+  WriteNative(tool / "q208.dat", kOldSettings);
+
+  h.Start(PathText(tool / "q208"));
+  EXPECT_EQ(h.run.LenA, 10);
+  EXPECT_EQ(h.run.Fmx, 120);
+  h.AcceptAndClose();
+  EXPECT_TRUE(h.messages.empty());
+  EXPECT_EQ(ReadNative(tool / "JWC_TEMP.TXT"), kAnswer);
+  EXPECT_EQ(ReadNative(tool / "q208.dat").substr(0, 11), kSavedPosition);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tool), fs::directory_iterator()), 2);
+}
+
+}  // namespace

@@ -6,6 +6,9 @@
 //   control <class> <left> <top> <right> <bottom> <text>
 // All in screen pixels.
 // Exit code 0 when at least one such window was found, 1 when none.
+//
+// With "--hold FILE" it plays another program that has the file open and shares nothing: it
+// opens FILE, says "holding" and keeps it open until its standard input ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -81,11 +84,26 @@ BOOL CALLBACK PrintWindow(HWND w, LPARAM param) {
   return TRUE;
 }
 
+int Hold(const wchar_t* file) {
+  const HANDLE held = CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (held == INVALID_HANDLE_VALUE) return 1;
+  std::printf("holding\n");
+  std::fflush(stdout);
+  char buffer[256];
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+         got > 0) {
+  }
+  CloseHandle(held);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"--hold") return Hold(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: winprobe CAPTION\n");
+    std::fprintf(stderr, "usage: winprobe CAPTION | winprobe --hold FILE\n");
     return 2;
   }
   Search search{argv[1]};

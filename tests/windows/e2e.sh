@@ -7,6 +7,7 @@
 #   - a refused OK shows its message box with the title and the text, and closing the box
 #     keeps the dialog; closing the dialog then (Alt+F4) writes nothing;
 #   - a drawing in cp932 without a byte-order mark comes back in cp932; Alt+K and Alt+Y work;
+#   - an answer that cannot be written is said in a message box, and the exit code is 1;
 #   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png).
 # Usage: e2e.sh Q208_EXE WINPROBE_EXE LINUX_BUILD_DIR OUT
 # Needs a booted Wine prefix (WINEPREFIX) with a Japanese locale (LC_ALL) and an X display
@@ -66,6 +67,7 @@ start_tool() {
   tool_pid=$!
 }
 
+# Waits for the tool to end after $1, with exit code $2 (default 0).
 wait_exit() {
   for _ in $(seq 1 $((wait_seconds * 10))); do
     kill -0 "$tool_pid" 2>/dev/null || break
@@ -75,7 +77,7 @@ wait_exit() {
   local status=0
   wait "$tool_pid" || status=$?
   tool_pid=
-  [ "$status" -eq 0 ] || fail "the tool exited with $status after $1"
+  [ "$status" -eq "${2:-0}" ] || fail "the tool exited with $status after $1"
 }
 
 # xdotool complains on stderr that a display without a window manager has no focus.
@@ -251,3 +253,28 @@ same_file "$dir/JWC_TEMP.TXT" "$work/want.TXT"
 write_settings "$work/want.dat" 20
 same_file "$dir/q208.dat" "$work/want.dat"
 echo "ok: a cp932 drawing came back in cp932; Alt+K chose row 20 and Alt+Y pressed OK"
+
+# ---- An answer that cannot be written: another program holds the exchange file ----
+dir=$(new_folder "保持 テスト")
+crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
+write_settings "$dir/q208.dat" 20
+start_tool "$dir/q208.exe"
+dialog=$(new_dialog)
+# Held from now on, after the tool has read it, until the test lets go.
+mkfifo "$work/hold.in"
+(wine "$probe" --hold "$dir/JWC_TEMP.TXT" <"$work/hold.in" >"$work/hold.out" 2>&1) &
+exec 7>"$work/hold.in"
+for _ in $(seq 1 $((wait_seconds * 10))); do
+  grep -q holding "$work/hold.out" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q holding "$work/hold.out" || fail "winprobe could not hold the exchange file"
+press "$dialog" Return
+box=$(wait_windows 2 | grep -vx "$dialog")
+probe_windows || true
+grep -q '^control Static .* 結果を書き込めませんでした。 .*JWC_TEMP.TXT ' "$work/probe.txt" ||
+  { cat "$work/probe.txt"; fail "the message box does not say the answer was not written"; }
+press "$box" Return
+exec 7>&-
+wait_exit "a held exchange file" 1
+echo "ok: an answer that could not be written was said in a box and ended with exit code 1"

@@ -53,7 +53,7 @@ class TForm1 : public QWidget {
   // Moves the window to the saved place, or where it can be seen when the title bar would not.
   void PlaceWindow();
   // Remembers a control the handlers need under its name or its row and position.
-  void Keep(const TControlSpec& spec, QWidget* control);
+  void Keep(const TControlSpec& entry, QWidget* control);
   static void ShowWhole(QLineEdit* edit, const std::u16string& text);
   void ShowStatus(const std::u16string& text);
   void ShowRunValues();

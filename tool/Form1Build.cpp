@@ -88,37 +88,37 @@ QIcon MakeIcon() {
 
 // Labels keep their place and grow to the right when the font needs more room than the
 // layout gives, so no caption is ever cut.
-QWidget* MakeLabel(const TControlSpec& spec, QWidget* parent) {
-  auto* label = new QLabel(Text(spec.caption), parent);
+QWidget* MakeLabel(const TControlSpec& entry, QWidget* parent) {
+  auto* label = new QLabel(Text(entry.caption), parent);
   label->setTextFormat(Qt::PlainText);
-  if (spec.centred) label->setAlignment(Qt::AlignCenter);
-  label->setGeometry(spec.x, spec.y, std::max(spec.w, label->sizeHint().width()), spec.h);
+  if (entry.centred) label->setAlignment(Qt::AlignCenter);
+  label->setGeometry(entry.x, entry.y, std::max(entry.w, label->sizeHint().width()), entry.h);
   return label;
 }
 
-QWidget* MakeEdit(const TControlSpec& spec, QWidget* parent) {
+QWidget* MakeEdit(const TControlSpec& entry, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   // Qt's own maximum length, 32767 unless raised, cuts whatever is put in as well as what is
   // typed, and a text cut on display would be saved cut. Typing is held by the validator alone.
   edit->setMaxLength(std::numeric_limits<int>::max());
-  if (spec.maxLength > 0) edit->setValidator(new TypingLimit(spec.maxLength, edit));
-  if (spec.colour) Paint(edit, QPalette::Base, *spec.colour);
+  if (entry.maxLength > 0) edit->setValidator(new TypingLimit(entry.maxLength, edit));
+  if (entry.colour) Paint(edit, QPalette::Base, *entry.colour);
   return edit;
 }
 
-QWidget* MakeComboBox(const TControlSpec& spec, QWidget* parent) {
+QWidget* MakeComboBox(const TControlSpec& entry, QWidget* parent) {
   auto* box = new CountBox(parent);
-  for (const std::u16string& item : spec.items) box->addItem(Text(item));
+  for (const std::u16string& item : entry.items) box->addItem(Text(item));
   box->setCurrentIndex(0);
   return box;
 }
 
-QWidget* MakeButton(const TControlSpec& spec, QWidget* parent) {
-  auto* button = new QPushButton(Text(spec.caption), parent);
+QWidget* MakeButton(const TControlSpec& entry, QWidget* parent) {
+  auto* button = new QPushButton(Text(entry.caption), parent);
   // Enter reaches the default button from every control but a push button, and a focused
   // push button answers Enter itself.
-  button->setDefault(spec.role == TButtonRole::Default);
-  button->setAutoDefault(spec.role != TButtonRole::Default);
+  button->setDefault(entry.role == TButtonRole::Default);
+  button->setAutoDefault(entry.role != TButtonRole::Default);
   return button;
 }
 
@@ -146,64 +146,64 @@ void TForm1::BuildWindow() {
   QHash<QString, QWidget*> made;
   std::map<int, QButtonGroup*> groups;
   QList<QWidget*> tabOrder;
-  for (const TControlSpec& spec : Form1Controls()) {
-    QWidget* parent = made.value(Text(spec.parent), this);
+  for (const TControlSpec& entry : Form1Controls()) {
+    QWidget* parent = made.value(Text(entry.parent), this);
     auto* scrollArea = qobject_cast<QScrollArea*>(parent);
     QWidget* control = nullptr;
-    switch (spec.kind) {
+    switch (entry.kind) {
       case TControlKind::Panel:
         control = new QFrame(scrollArea != nullptr ? nullptr : parent);
         break;
       case TControlKind::ScrollBox: {
         auto* area = new QScrollArea(parent);
         area->setFocusPolicy(Qt::NoFocus);
-        area->horizontalScrollBar()->setSingleStep(spec.stepX);
-        area->verticalScrollBar()->setSingleStep(spec.stepY);
+        area->horizontalScrollBar()->setSingleStep(entry.stepX);
+        area->verticalScrollBar()->setSingleStep(entry.stepY);
         area->horizontalScrollBar()->setTracking(true);
         area->verticalScrollBar()->setTracking(true);
         control = area;
         break;
       }
       case TControlKind::Label:
-        control = MakeLabel(spec, parent);
+        control = MakeLabel(entry, parent);
         break;
       case TControlKind::Edit:
-        control = MakeEdit(spec, parent);
+        control = MakeEdit(entry, parent);
         break;
       case TControlKind::ComboBox:
-        control = MakeComboBox(spec, parent);
+        control = MakeComboBox(entry, parent);
         break;
       case TControlKind::OptionButton: {
-        auto* option = new QRadioButton(Text(spec.caption), parent);
-        option->setChecked(spec.chosen);
-        QButtonGroup*& group = groups[spec.group];
+        auto* option = new QRadioButton(Text(entry.caption), parent);
+        option->setChecked(entry.chosen);
+        QButtonGroup*& group = groups[entry.group];
         if (group == nullptr) group = new QButtonGroup(this);
         group->addButton(option);
         control = option;
         break;
       }
       case TControlKind::CheckBox:
-        control = new QCheckBox(Text(spec.caption), parent);
+        control = new QCheckBox(Text(entry.caption), parent);
         break;
       case TControlKind::Button:
-        control = MakeButton(spec, parent);
+        control = MakeButton(entry, parent);
         break;
     }
-    control->setObjectName(Text(spec.name));
-    if (spec.kind != TControlKind::Label) control->setGeometry(spec.x, spec.y, spec.w, spec.h);
-    if (!spec.inputMethod) control->setAttribute(Qt::WA_InputMethodEnabled, false);
-    if (spec.colour && spec.kind == TControlKind::Panel) {
-      Paint(control, QPalette::Window, *spec.colour);
+    control->setObjectName(Text(entry.name));
+    if (entry.kind != TControlKind::Label) control->setGeometry(entry.x, entry.y, entry.w, entry.h);
+    if (!entry.inputMethod) control->setAttribute(Qt::WA_InputMethodEnabled, false);
+    if (entry.colour && entry.kind == TControlKind::Panel) {
+      Paint(control, QPalette::Window, *entry.colour);
       control->setAutoFillBackground(true);
     }
     // The scrolling area's content is larger than the area and keeps its own size.
     if (scrollArea != nullptr) {
-      control->setFixedSize(spec.w, spec.h);
+      control->setFixedSize(entry.w, entry.h);
       scrollArea->setWidget(control);
     }
-    if (TakesFocus(spec.kind)) tabOrder << control;
-    made.insert(Text(spec.name), control);
-    Keep(spec, control);
+    if (TakesFocus(entry.kind)) tabOrder << control;
+    made.insert(Text(entry.name), control);
+    Keep(entry, control);
   }
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -211,32 +211,32 @@ void TForm1::BuildWindow() {
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
-void TForm1::Keep(const TControlSpec& spec, QWidget* control) {
-  const auto r = static_cast<std::size_t>(spec.row);
+void TForm1::Keep(const TControlSpec& entry, QWidget* control) {
+  const auto r = static_cast<std::size_t>(entry.row);
   if (r > 0) {
-    if (spec.kind == TControlKind::OptionButton) RB[r] = qobject_cast<QRadioButton*>(control);
-    if (spec.kind == TControlKind::ComboBox) CB[r] = qobject_cast<QComboBox*>(control);
-    if (spec.kind == TControlKind::Edit) {
+    if (entry.kind == TControlKind::OptionButton) RB[r] = qobject_cast<QRadioButton*>(control);
+    if (entry.kind == TControlKind::ComboBox) CB[r] = qobject_cast<QComboBox*>(control);
+    if (entry.kind == TControlKind::Edit) {
       QLineEdit* edit = qobject_cast<QLineEdit*>(control);
-      if (spec.pitch > 0) {
-        Edit[r][static_cast<std::size_t>(spec.pitch)] = edit;
+      if (entry.pitch > 0) {
+        Edit[r][static_cast<std::size_t>(entry.pitch)] = edit;
       } else {
         EditC[r] = edit;
       }
     }
-  } else if (spec.name == u"LabelB1") {
+  } else if (entry.name == u"LabelB1") {
     LabelB1 = qobject_cast<QLabel*>(control);
-  } else if (spec.name == u"LabelM") {
+  } else if (entry.name == u"LabelM") {
     LabelM = qobject_cast<QLabel*>(control);
-  } else if (spec.name == u"RadioButton1") {
+  } else if (entry.name == u"RadioButton1") {
     RadioButton1 = qobject_cast<QRadioButton*>(control);
-  } else if (spec.name == u"RadioButton2") {
+  } else if (entry.name == u"RadioButton2") {
     RadioButton2 = qobject_cast<QRadioButton*>(control);
-  } else if (spec.name == u"CheckBox1") {
+  } else if (entry.name == u"CheckBox1") {
     CheckBox1 = qobject_cast<QCheckBox*>(control);
-  } else if (spec.name == u"Button1") {
+  } else if (entry.name == u"Button1") {
     Button1 = qobject_cast<QPushButton*>(control);
-  } else if (spec.name == u"Button2") {
+  } else if (entry.name == u"Button2") {
     Button2 = qobject_cast<QPushButton*>(control);
   }
 }

@@ -120,8 +120,8 @@ TWorkAreas WorkAreas() {
   return areas;
 }
 
-std::size_t PlaceOf(const TControlSpec* spec) {
-  return static_cast<std::size_t>(spec - Form1Controls().data());
+std::size_t PlaceOf(const TControlSpec* entry) {
+  return static_cast<std::size_t>(entry - Form1Controls().data());
 }
 
 }  // namespace
@@ -192,30 +192,31 @@ bool TForm1::RegisterClasses(HINSTANCE instance) {
 }
 
 bool TForm1::MakeControls(HINSTANCE instance) {
-  const std::span<const TControlSpec> specs = Form1Controls();
-  controls_.assign(specs.size(), nullptr);
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const TControlSpec& spec = specs[i];
-    const TControlSpec* parentSpec = FindControl(spec.parent);
-    const HWND parent = parentSpec == nullptr ? hwnd_ : controls_[PlaceOf(parentSpec)];
-    const HWND control = MakeControl(spec, parent, kFirstControlId + static_cast<int>(i), instance);
+  const std::span<const TControlSpec> entries = Form1Controls();
+  controls_.assign(entries.size(), nullptr);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TControlSpec& entry = entries[i];
+    const TControlSpec* parentEntry = FindControl(entry.parent);
+    const HWND parent = parentEntry == nullptr ? hwnd_ : controls_[PlaceOf(parentEntry)];
+    const HWND control =
+        MakeControl(entry, parent, kFirstControlId + static_cast<int>(i), instance);
     if (control == nullptr) return false;
     controls_[i] = control;
-    Keep(spec, control);
+    Keep(entry, control);
   }
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].kind == TControlKind::OptionButton && specs[i].chosen) Choose(i);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind == TControlKind::OptionButton && entries[i].chosen) Choose(i);
   }
   return true;
 }
 
-HWND TForm1::MakeControl(const TControlSpec& spec, HWND parent, int id, HINSTANCE instance) {
+HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTANCE instance) {
   // Every control clips its siblings, so where two overlap by a pixel the earlier one wins.
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   DWORD exStyle = 0;
   const wchar_t* windowClass = L"STATIC";
-  int height = spec.h;
-  switch (spec.kind) {
+  int height = entry.h;
+  switch (entry.kind) {
     case TControlKind::Panel:
       windowClass = kPanelClass;
       style |= WS_CLIPCHILDREN;
@@ -227,7 +228,7 @@ HWND TForm1::MakeControl(const TControlSpec& spec, HWND parent, int id, HINSTANC
       exStyle = WS_EX_CONTROLPARENT | WS_EX_CLIENTEDGE;
       break;
     case TControlKind::Label:
-      style |= SS_NOPREFIX | (spec.centred ? SS_CENTER : SS_LEFTNOWORDWRAP);
+      style |= SS_NOPREFIX | (entry.centred ? SS_CENTER : SS_LEFTNOWORDWRAP);
       break;
     case TControlKind::Edit:
       windowClass = L"EDIT";
@@ -251,56 +252,56 @@ HWND TForm1::MakeControl(const TControlSpec& spec, HWND parent, int id, HINSTANC
       break;
     case TControlKind::Button:
       windowClass = L"BUTTON";
-      style |= WS_TABSTOP | (spec.role == TButtonRole::Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      style |= WS_TABSTOP | (entry.role == TButtonRole::Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
       break;
   }
   // Each control is a group of its own for the system's dialog navigation, so its arrow keys
   // never move the focus; the window moves it between option buttons itself.
-  if (TakesFocus(spec.kind)) style |= WS_GROUP;
+  if (TakesFocus(entry.kind)) style |= WS_GROUP;
 
   const HWND control = CreateWindowExW(
-      exStyle, windowClass, Wide(spec.caption).c_str(), style, spec.x, spec.y, spec.w, height,
+      exStyle, windowClass, Wide(entry.caption).c_str(), style, entry.x, entry.y, entry.w, height,
       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
   if (control == nullptr) return nullptr;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  if (spec.maxLength > 0) SendMessageW(control, EM_SETLIMITTEXT, spec.maxLength, 0);
-  if (!spec.inputMethod) ImmAssociateContextEx(control, nullptr, 0);
-  if (spec.kind == TControlKind::ComboBox) {
-    for (const std::u16string& item : spec.items) {
+  if (entry.maxLength > 0) SendMessageW(control, EM_SETLIMITTEXT, entry.maxLength, 0);
+  if (!entry.inputMethod) ImmAssociateContextEx(control, nullptr, 0);
+  if (entry.kind == TControlKind::ComboBox) {
+    for (const std::u16string& item : entry.items) {
       SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     }
     SendMessageW(control, CB_SETCURSEL, 0, 0);
-    SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), spec.h - kListBoxFrame);
+    SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), entry.h - kListBoxFrame);
   }
-  if (spec.kind == TControlKind::Label && !spec.centred) FitLabel(control, spec.w);
+  if (entry.kind == TControlKind::Label && !entry.centred) FitLabel(control, entry.w);
   return control;
 }
 
-void TForm1::Keep(const TControlSpec& spec, HWND control) {
-  const auto r = static_cast<std::size_t>(spec.row);
+void TForm1::Keep(const TControlSpec& entry, HWND control) {
+  const auto r = static_cast<std::size_t>(entry.row);
   if (r > 0) {
-    if (spec.kind == TControlKind::OptionButton) RB[r] = control;
-    if (spec.kind == TControlKind::ComboBox) CB[r] = control;
-    if (spec.kind == TControlKind::Edit) {
-      (spec.pitch > 0 ? Edit[r][static_cast<std::size_t>(spec.pitch)] : EditC[r]) = control;
+    if (entry.kind == TControlKind::OptionButton) RB[r] = control;
+    if (entry.kind == TControlKind::ComboBox) CB[r] = control;
+    if (entry.kind == TControlKind::Edit) {
+      (entry.pitch > 0 ? Edit[r][static_cast<std::size_t>(entry.pitch)] : EditC[r]) = control;
     }
-  } else if (spec.name == u"ScrollBox2") {
+  } else if (entry.name == u"ScrollBox2") {
     ScrollBox2 = control;
-  } else if (spec.name == u"Panel4") {
+  } else if (entry.name == u"Panel4") {
     Panel4 = control;
-  } else if (spec.name == u"LabelB1") {
+  } else if (entry.name == u"LabelB1") {
     LabelB1 = control;
-  } else if (spec.name == u"LabelM") {
+  } else if (entry.name == u"LabelM") {
     LabelM = control;
-  } else if (spec.name == u"RadioButton1") {
+  } else if (entry.name == u"RadioButton1") {
     RadioButton1 = control;
-  } else if (spec.name == u"RadioButton2") {
+  } else if (entry.name == u"RadioButton2") {
     RadioButton2 = control;
-  } else if (spec.name == u"CheckBox1") {
+  } else if (entry.name == u"CheckBox1") {
     CheckBox1 = control;
-  } else if (spec.name == u"Button1") {
+  } else if (entry.name == u"Button1") {
     Button1 = control;
-  } else if (spec.name == u"Button2") {
+  } else if (entry.name == u"Button2") {
     Button2 = control;
   }
 }
@@ -439,12 +440,12 @@ LRESULT TForm1::ContainerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool
 HBRUSH TForm1::ControlColour(HWND control, HDC dc) {
   const std::size_t i = IndexOf(control);
   if (i == npos) return nullptr;
-  const TControlSpec& spec = Form1Controls()[i];
+  const TControlSpec& entry = Form1Controls()[i];
   // Boxes the user types or chooses in keep the system's colour unless the layout gives one;
   // everything else shows the panel it stands on.
-  const bool box = spec.kind == TControlKind::Edit || spec.kind == TControlKind::ComboBox;
-  if (box && !spec.colour) return nullptr;
-  const TColour colour = box ? *spec.colour : BackgroundOf(spec);
+  const bool box = entry.kind == TControlKind::Edit || entry.kind == TControlKind::ComboBox;
+  if (box && !entry.colour) return nullptr;
+  const TColour colour = box ? *entry.colour : BackgroundOf(entry);
   SetBkColor(dc, Rgb(colour));
   return BrushFor(colour);
 }
@@ -481,7 +482,7 @@ bool TForm1::AnswerKey(const MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
 
   const std::size_t focused = IndexOf(msg.hwnd);
-  const TControlSpec* focusSpec = focused == npos ? nullptr : &Form1Controls()[focused];
+  const TControlSpec* focusEntry = focused == npos ? nullptr : &Form1Controls()[focused];
   switch (msg.wParam) {
     case VK_RETURN:
     case VK_ESCAPE: {
@@ -489,9 +490,9 @@ bool TForm1::AnswerKey(const MSG& msg) {
       const LRESULT wants =
           SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
       const bool usesKey =
-          focusSpec != nullptr && (wants & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS)) != 0;
+          focusEntry != nullptr && (wants & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS)) != 0;
       const TControlSpec* button = ButtonForKey(
-          msg.wParam == VK_RETURN ? TDialogKey::Enter : TDialogKey::Escape, focusSpec, usesKey);
+          msg.wParam == VK_RETURN ? TDialogKey::Enter : TDialogKey::Escape, focusEntry, usesKey);
       if (button == nullptr) return false;
       Clicked(PlaceOf(button));
       return true;
@@ -500,9 +501,9 @@ bool TForm1::AnswerKey(const MSG& msg) {
     case VK_DOWN:
     case VK_LEFT:
     case VK_RIGHT: {
-      if (focusSpec == nullptr || focusSpec->kind != TControlKind::OptionButton) return false;
+      if (focusEntry == nullptr || focusEntry->kind != TControlKind::OptionButton) return false;
       const bool backwards = msg.wParam == VK_UP || msg.wParam == VK_LEFT;
-      const std::size_t next = PlaceOf(NextInGroup(*focusSpec, backwards));
+      const std::size_t next = PlaceOf(NextInGroup(*focusEntry, backwards));
       SetFocus(controls_[next]);
       Choose(next);
       return true;
@@ -535,12 +536,12 @@ void TForm1::FollowFocus(bool byKey) {
   if (focus == focus_) return;
   focus_ = focus;
   // A focused push button is the one Enter presses, and shows it; elsewhere OK is.
-  const std::span<const TControlSpec> specs = Form1Controls();
+  const std::span<const TControlSpec> entries = Form1Controls();
   const std::size_t at = IndexOf(focus);
-  const bool onButton = at != npos && specs[at].kind == TControlKind::Button;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].kind != TControlKind::Button) continue;
-    const bool isDefault = onButton ? i == at : specs[i].role == TButtonRole::Default;
+  const bool onButton = at != npos && entries[at].kind == TControlKind::Button;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind != TControlKind::Button) continue;
+    const bool isDefault = onButton ? i == at : entries[i].role == TButtonRole::Default;
     SendMessageW(controls_[i], BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
   // A control reached by the keyboard comes into view; one clicked is already in view.
@@ -548,9 +549,9 @@ void TForm1::FollowFocus(bool byKey) {
 }
 
 void TForm1::Press(std::size_t i) {
-  const TControlSpec& spec = Form1Controls()[i];
+  const TControlSpec& entry = Form1Controls()[i];
   const HWND control = controls_[i];
-  switch (spec.kind) {
+  switch (entry.kind) {
     case TControlKind::OptionButton:
       SetFocus(control);
       Choose(i);
@@ -577,9 +578,10 @@ void TForm1::Clicked(std::size_t i) {
 }
 
 void TForm1::Choose(std::size_t chosen) {
-  const std::span<const TControlSpec> specs = Form1Controls();
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].kind != TControlKind::OptionButton || specs[i].group != specs[chosen].group) {
+  const std::span<const TControlSpec> entries = Form1Controls();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind != TControlKind::OptionButton ||
+        entries[i].group != entries[chosen].group) {
       continue;
     }
     const bool on = i == chosen;
@@ -591,10 +593,10 @@ void TForm1::Choose(std::size_t chosen) {
 }
 
 HWND TForm1::FirstFocus() const {
-  const std::span<const TControlSpec> specs = Form1Controls();
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (!TakesFocus(specs[i].kind)) continue;
-    if (specs[i].kind == TControlKind::OptionButton && !IsChecked(controls_[i])) continue;
+  const std::span<const TControlSpec> entries = Form1Controls();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!TakesFocus(entries[i].kind)) continue;
+    if (entries[i].kind == TControlKind::OptionButton && !IsChecked(controls_[i])) continue;
     return controls_[i];
   }
   return hwnd_;
@@ -753,7 +755,7 @@ void TForm1::ShowRunValues() {
   Check(CheckBox1, run_.BothEnds);
 
   SetText(LabelB1, run_.LabelB1);
-  if (const TControlSpec* spec = FindControl(u"LabelB1")) FitLabel(LabelB1, spec->w);
+  if (const TControlSpec* entry = FindControl(u"LabelB1")) FitLabel(LabelB1, entry->w);
   SetText(LabelM, run_.LabelM);
 }
 

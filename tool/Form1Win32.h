@@ -52,8 +52,8 @@ class TForm1 {
 
   bool RegisterClasses(HINSTANCE instance);
   bool MakeControls(HINSTANCE instance);
-  HWND MakeControl(const TControlSpec& spec, HWND parent, int id, HINSTANCE instance);
-  void Keep(const TControlSpec& spec, HWND control);
+  HWND MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTANCE instance);
+  void Keep(const TControlSpec& entry, HWND control);
   void SetUpScrolling();
 
   LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -81,16 +81,16 @@ const RowCase kRowCases[] = {
 TEST(Form1Layout, PatternRowsFollowTheirRule) {
   for (const RowCase& c : kRowCases) {
     SCOPED_TRACE(Ascii(c.name));
-    const TControlSpec& spec = Control(c.name);
-    EXPECT_EQ(spec.parent, u"Panel4");
-    EXPECT_EQ(spec.x, c.x);
-    EXPECT_EQ(spec.y, c.y);
-    EXPECT_EQ(spec.w, c.w);
-    EXPECT_EQ(spec.h, c.h);
-    EXPECT_EQ(spec.caption, c.caption);
-    EXPECT_EQ(spec.maxLength, c.maxLength);
-    EXPECT_EQ(spec.colour, c.colour);
-    EXPECT_EQ(spec.inputMethod, c.inputMethod);
+    const TControlSpec& entry = Control(c.name);
+    EXPECT_EQ(entry.parent, u"Panel4");
+    EXPECT_EQ(entry.x, c.x);
+    EXPECT_EQ(entry.y, c.y);
+    EXPECT_EQ(entry.w, c.w);
+    EXPECT_EQ(entry.h, c.h);
+    EXPECT_EQ(entry.caption, c.caption);
+    EXPECT_EQ(entry.maxLength, c.maxLength);
+    EXPECT_EQ(entry.colour, c.colour);
+    EXPECT_EQ(entry.inputMethod, c.inputMethod);
   }
   EXPECT_EQ(Control(u"CB4").items, (std::vector<std::u16string>{u"2", u"4", u"6", u"8"}));
 }

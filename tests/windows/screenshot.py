@@ -107,11 +107,11 @@ def main(argv):
     width, height, pixel = read_xwd(shot)
     write_png(out, crop(pixel, (width, height), l, t, r, b))
     ok = True
-    for spec in argv[7:]:
-        cl, ct, cr, cb = (int(v) for v in spec.split(","))
+    for rect in argv[7:]:
+        cl, ct, cr, cb = (int(v) for v in rect.split(","))
         shapes = glyph_shapes(crop(pixel, (width, height), cl, ct, cr, cb))
         verdict = "text" if shapes >= MIN_SHAPES else "NOT text (boxes or nothing)"
-        print(f"caption at {spec}: {shapes} glyph shapes: {verdict}")
+        print(f"caption at {rect}: {shapes} glyph shapes: {verdict}")
         ok = ok and shapes >= MIN_SHAPES
     return 0 if ok else 1
 

@@ -22,6 +22,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "common/TextCodec.h"
 
 // Last: Xlib defines macros (None, Bool, Status ...) that would rename names in the headers above.
 #include <X11/Xlib.h>
@@ -33,9 +34,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 // The host is a Japanese program, so the ANSI code page it writes is cp932.
 constexpr const char* kAnsiCodePage = "CP932";
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 class Converter {
  public:

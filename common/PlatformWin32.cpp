@@ -12,6 +12,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "common/TextCodec.h"
 
 namespace {
 
@@ -20,9 +21,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 // a moment; the save waits this long for it before it gives up.
 constexpr auto kReplaceRetryTime = std::chrono::seconds(2);
 constexpr DWORD kReplaceRetryPauseMs = 50;
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
 

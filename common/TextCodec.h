@@ -1,6 +1,6 @@
 // The text encodings of the exchange file decoded a piece at a time, and the cutting of decoded
-// text into lines as it arrives. Only the file reader in common/ uses this; the rest of the
-// program goes through MyFunc.h.
+// text into lines as it arrives. Only common/ uses this (the file reader and the platform files);
+// the rest of the program goes through MyFunc.h.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,9 @@
 #include <string_view>
 
 enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Ansi };
+
+inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Appends the text of `bytes` to `out` and returns how many bytes it used. Unless `atEnd`, it
 // stops before a character whose bytes may go on in the next piece, so decoding a file piece by

@@ -31,20 +31,8 @@ std::u16string WithDatExtension(const std::u16string& path) {
 }
 
 // A name as the user can read it: the bytes of a POSIX name that is not UTF-8 travel as lone
-// surrogates, which no window can draw.
-std::u16string ShownFileName(const std::u16string& name) {
-  std::u16string shown = name;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const bool high = shown[i] >= 0xD800 && shown[i] <= 0xDBFF;
-    const bool low = shown[i] >= 0xDC00 && shown[i] <= 0xDFFF;
-    if (high && i + 1 < shown.size() && shown[i + 1] >= 0xDC00 && shown[i + 1] <= 0xDFFF) {
-      ++i;  // a whole pair
-    } else if (high || low) {
-      shown[i] = 0xFFFD;
-    }
-  }
-  return shown;
-}
+// surrogates, which no window can draw; the UTF-8 round trip turns each into U+FFFD.
+std::u16string ShownFileName(const std::u16string& name) { return Utf8ToUtf16(Utf16ToUtf8(name)); }
 
 // Where the user pointed at the curve; the origin when the store has no room for the point.
 void IndicatedPoint1(const TJGdata& jg, double& x, double& y) {

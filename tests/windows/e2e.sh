@@ -194,33 +194,36 @@ write_settings() {
 }
 to_cp932() { iconv -f UTF-8 -t CP932; }
 
+# A folder $work/$1 with the tool, the small curve in cp932 and the settings (row ${2:-1}
+# chosen); copies of both files are kept in $work/before.* to compare with afterwards.
 new_folder() {
   local dir="$work/$1"
   mkdir -p "$dir"
   cp "$exe" "$dir/q208.exe"
+  crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
+  write_settings "$dir/q208.dat" "${2:-1}"
+  cp "$dir/JWC_TEMP.TXT" "$work/before.TXT"
+  cp "$dir/q208.dat" "$work/before.dat"
   printf '%s' "$dir"
+}
+
+# Both files as they were before the tool ran.
+unchanged() {
+  same_file "$dir/JWC_TEMP.TXT" "$work/before.TXT"
+  same_file "$dir/q208.dat" "$work/before.dat"
 }
 
 # ---- Cancel (Escape) leaves both files ----
 dir=$(new_folder "取消 テスト")
-crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
-write_settings "$dir/q208.dat"
-cp "$dir/JWC_TEMP.TXT" "$work/before.TXT"
-cp "$dir/q208.dat" "$work/before.dat"
 start_tool "$dir/q208.exe"
 dialog=$(new_dialog)
 press "$dialog" Escape
 wait_exit "Escape"
-same_file "$dir/JWC_TEMP.TXT" "$work/before.TXT"
-same_file "$dir/q208.dat" "$work/before.dat"
+unchanged
 echo "ok: Escape left both files as they were"
 
 # ---- A refused OK: the message box, then the dialog again ----
 dir=$(new_folder "拒否 テスト")
-crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
-write_settings "$dir/q208.dat"
-cp "$dir/JWC_TEMP.TXT" "$work/before.TXT"
-cp "$dir/q208.dat" "$work/before.dat"
 start_tool "$dir/q208.exe"
 dialog=$(new_dialog)
 press "$dialog" Return
@@ -233,14 +236,11 @@ press "$box" Return
 [ "$(wait_windows 1)" = "$dialog" ] || fail "the dialog did not stay after the message"
 press "$dialog" alt+F4
 wait_exit "Alt+F4 after the message"
-same_file "$dir/JWC_TEMP.TXT" "$work/before.TXT"
-same_file "$dir/q208.dat" "$work/before.dat"
+unchanged
 echo "ok: a refused OK showed its message under the title and kept the dialog; Alt+F4 wrote nothing"
 
 # ---- cp932 in, cp932 out; Alt+K chooses row 20, Alt+Y is OK ----
 dir=$(new_folder "文字コード テスト")
-crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
-write_settings "$dir/q208.dat"
 start_tool "$dir/q208.exe"
 dialog=$(new_dialog)
 press "$dialog" alt+k
@@ -255,9 +255,7 @@ same_file "$dir/q208.dat" "$work/want.dat"
 echo "ok: a cp932 drawing came back in cp932; Alt+K chose row 20 and Alt+Y pressed OK"
 
 # ---- An answer that cannot be written: another program holds the exchange file ----
-dir=$(new_folder "保持 テスト")
-crlf "${exchange_lines[@]}" | to_cp932 >"$dir/JWC_TEMP.TXT"
-write_settings "$dir/q208.dat" 20
+dir=$(new_folder "保持 テスト" 20)
 start_tool "$dir/q208.exe"
 dialog=$(new_dialog)
 # Held from now on, after the tool has read it, until the test lets go.

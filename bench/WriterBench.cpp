@@ -148,61 +148,45 @@ class PlainLines {
   int lines_ = 0;
 };
 
+// The kinds the big drawing holds; the baseline writes each without attribute lines.
 void PlainEntity(const TJGdata& jg, const TJwwEntNo& e, PlainLines& l) {
-  const auto k = static_cast<std::size_t>(e.no);
-  switch (e.yn) {
-    case 1: {
-      const TJwwEntLine& r = jg.EntLine[k];
-      l.Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2).End();
-      break;
-    }
-    case 2: {
-      const TJwwEntCircle& r = jg.EntCirc[k];
-      l.Word("ci").Num(r.cx).Num(r.cy).Num(r.cr).End();
-      break;
-    }
-    case 3: {
-      const TJwwEntArc& r = jg.EntArc[k];
-      l.Word("ci").Num(r.cx).Num(r.cy).Num(r.cr).Num(r.sa).Num(r.ea).Num(r.he).Num(r.ka).End();
-      break;
-    }
-    case 4: {
-      const TJwwEntText& r = jg.EntText[k];
-      l.Word("ch").Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2).Quoted(r.st).End();
-      break;
-    }
-    case 5: {
-      const TJwwEntPnt& r = jg.EntPnt[k];
-      l.Word("pt").Num(r.px).Num(r.py).End();
-      break;
-    }
-    case 6: {
-      const TJwwEntMark& r = jg.EntMark[k];
-      l.Word("pt").Num(r.px).Num(r.py).Num(r.bai).Num(r.ang).Int(r.cod).End();
-      break;
-    }
-    case 7: {
-      const TJwwEntDim& r = jg.EntDim[k];
-      l.Word("msg").End();
-      l.Num(r.lin.x1).Num(r.lin.y1).Num(r.lin.x2).Num(r.lin.y2).End();
-      l.Word("cs").Num(r.txt.x1).Num(r.txt.y1).Num(r.txt.x2).Num(r.txt.y2).Quoted(r.txt.st).End();
-      break;
-    }
-    case 11: {
-      const TJwwEntSld4& r = jg.EntSld4[k];
-      l.Word("sl").Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2);
-      l.Num(r.x3).Num(r.y3).Num(r.x4).Num(r.y4).End();
-      break;
-    }
-    case 12: {
-      const TJwwEntSldC& r = jg.EntSldC[k];
-      l.Word("sc").Num(r.cx).Num(r.cy).Num(r.cr).Num(r.he).Num(r.ka).Num(r.sa).Num(r.da);
-      l.Int(r.fl).End();
-      break;
-    }
-    default:
-      break;
-  }
+  jg.VisitEntity(
+      e.yn, e.no,
+      TOverloaded{
+          [&](const TJwwEntLine& r, TJwwEntKind) {
+            l.Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2).End();
+          },
+          [&](const TJwwEntCircle& r, TJwwEntKind) {
+            l.Word("ci").Num(r.cx).Num(r.cy).Num(r.cr).End();
+          },
+          [&](const TJwwEntArc& r, TJwwEntKind) {
+            l.Word("ci").Num(r.cx).Num(r.cy).Num(r.cr).Num(r.sa).Num(r.ea).Num(r.he).Num(r.ka);
+            l.End();
+          },
+          [&](const TJwwEntText& r, TJwwEntKind) {
+            l.Word("ch").Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2).Quoted(r.st).End();
+          },
+          [&](const TJwwEntPnt& r, TJwwEntKind) { l.Word("pt").Num(r.px).Num(r.py).End(); },
+          [&](const TJwwEntMark& r, TJwwEntKind) {
+            l.Word("pt").Num(r.px).Num(r.py).Num(r.bai).Num(r.ang).Int(r.cod).End();
+          },
+          [&](const TJwwEntDim& r, TJwwEntKind) {
+            l.Word("msg").End();
+            l.Num(r.lin.x1).Num(r.lin.y1).Num(r.lin.x2).Num(r.lin.y2).End();
+            l.Word("cs").Num(r.txt.x1).Num(r.txt.y1).Num(r.txt.x2).Num(r.txt.y2);
+            l.Quoted(r.txt.st).End();
+          },
+          [&](const TJwwEntSld4& r, TJwwEntKind) {
+            l.Word("sl").Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2);
+            l.Num(r.x3).Num(r.y3).Num(r.x4).Num(r.y4).End();
+          },
+          [&](const TJwwEntSldC& r, TJwwEntKind kind) {
+            if (kind != ekSolidC) return;
+            l.Word("sc").Num(r.cx).Num(r.cy).Num(r.cr).Num(r.he).Num(r.ka).Num(r.sa).Num(r.da);
+            l.Int(r.fl).End();
+          },
+          [](const auto&, TJwwEntKind) {},
+      });
 }
 
 void BM_BaselineToChars(benchmark::State& state) {

@@ -65,6 +65,14 @@ bool IsSame(double a, double b);
 double PointLineDistance(double x1, double y1, double x2, double y2, double px, double py);
 bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, double y2, double& cx,
                      double& cy, double& r, double& sa, double& ea, bool& ccw);
+// The ellipse model of every arc: semi-axes r and r·f about (cx, cy), the first axis turned by
+// t degrees counter-clockwise. The point at parameter theta (radians) is
+// RotatePoint(cx + r·cos theta, cy + r·f·sin theta, cx, cy, t).
+void EllipsePoint(double cx, double cy, double r, double f, double t, double theta, double& x,
+                  double& y);
+// The sweep of an arc from sa to ea counter-clockwise, in degrees: ea − sa, plus a full turn
+// when that is negative. Equal angles sweep nothing, so a closed arc has no length.
+double ArcSweepDeg(double sa, double ea);
 double EllipseArcLength(double cx, double cy, double r, double f, double sa, double ea, double t);
 void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
                           double r, double f, double sa, double ea, double t, double& x, double& y);

@@ -31,16 +31,9 @@ struct Point {
 
 bool IsCircle(double f) { return std::fabs(f - 1) <= kSameTolerance; }
 
-// The sweep from sa to ea counter-clockwise in degrees; sa = ea is no sweep, not a full turn.
-double SweepDeg(double sa, double ea) {
-  const double sweep = ea - sa;
-  return sweep < 0 ? sweep + 360 : sweep;
-}
-
-// E(θ) of the ellipse about (cx, cy); θ in radians, the tilt in degrees.
-Point EllipsePoint(double cx, double cy, double r, double f, double t, double theta) {
+Point OnEllipse(double cx, double cy, double r, double f, double t, double theta) {
   Point p;
-  RotatePoint(cx + r * std::cos(theta), cy + r * f * std::sin(theta), cx, cy, t, p.x, p.y);
+  EllipsePoint(cx, cy, r, f, t, theta, p.x, p.y);
   return p;
 }
 
@@ -184,21 +177,31 @@ bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, doub
   return true;
 }
 
+void EllipsePoint(double cx, double cy, double r, double f, double t, double theta, double& x,
+                  double& y) {
+  RotatePoint(cx + r * std::cos(theta), cy + r * f * std::sin(theta), cx, cy, t, x, y);
+}
+
+double ArcSweepDeg(double sa, double ea) {
+  const double sweep = ea - sa;
+  return sweep < 0 ? sweep + 360 : sweep;
+}
+
 double EllipseArcLength(double /*cx*/, double /*cy*/, double r, double f, double sa, double ea,
                         double t) {
-  const double sweep = SweepDeg(sa, ea);
+  const double sweep = ArcSweepDeg(sa, ea);
   if (IsCircle(f)) return sweep / 180 * kPi * r;
 
   const double h = sweep / 180 * kPi / kEllipseSteps;
   double theta = sa / 180 * kPi;
   // The length does not depend on the centre, so the ellipse is taken about the origin.
-  Point q0 = EllipsePoint(0, 0, r, f, t, theta);
+  Point q0 = OnEllipse(0, 0, r, f, t, theta);
   theta += h;
-  Point q1 = EllipsePoint(0, 0, r, f, t, theta);
+  Point q1 = OnEllipse(0, 0, r, f, t, theta);
   double sum = 0;
   for (int i = 0; i < kEllipseSteps; ++i) {
     theta += h;
-    const Point q2 = EllipsePoint(0, 0, r, f, t, theta);
+    const Point q2 = OnEllipse(0, 0, r, f, t, theta);
     // The last step looks one step past ea for its circle.
     sum += MeasureStep(q0, q1, q2, true).length;
     q0 = q1;
@@ -219,7 +222,7 @@ void EllipsePointAtLength(double px, double py, double dir, double len, double c
   }
 
   double theta = EllipseParameter(px, py, cx, cy, f, t);
-  double sweep = SweepDeg(sa, ea);
+  double sweep = ArcSweepDeg(sa, ea);
   if (dir < 0) sweep = -sweep;
   // The step is a fixed share of the whole arc, wherever on it the walk starts, so a walk and
   // EllipseArcLength cut the arc into the same pieces.
@@ -227,12 +230,12 @@ void EllipsePointAtLength(double px, double py, double dir, double len, double c
   const bool forward = h > 0;
 
   double acc = 0;
-  Point q0 = EllipsePoint(cx, cy, r, f, t, theta);
+  Point q0 = OnEllipse(cx, cy, r, f, t, theta);
   theta += h;
-  Point q1 = EllipsePoint(cx, cy, r, f, t, theta);
+  Point q1 = OnEllipse(cx, cy, r, f, t, theta);
   for (int pieces = 0;;) {
     theta += h;
-    const Point q2 = EllipsePoint(cx, cy, r, f, t, theta);
+    const Point q2 = OnEllipse(cx, cy, r, f, t, theta);
     const Step step = MeasureStep(q0, q1, q2, forward);
     if (acc + step.length >= len) {
       if (step.onCircle) {
@@ -242,7 +245,7 @@ void EllipsePointAtLength(double px, double py, double dir, double len, double c
         // The point found on the little circle is put back onto the ellipse itself.
         const Point onCircle{c.c.x + c.r * std::cos(gamma), c.c.y + c.r * std::sin(gamma)};
         const Point p =
-            EllipsePoint(cx, cy, r, f, t, EllipseParameter(onCircle.x, onCircle.y, cx, cy, f, t));
+            OnEllipse(cx, cy, r, f, t, EllipseParameter(onCircle.x, onCircle.y, cx, cy, f, t));
         x = p.x;
         y = p.y;
       } else {

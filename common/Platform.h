@@ -76,6 +76,10 @@ std::uint32_t CurrentProcessId();
 // counts as running, and so does id 0, which names no process of ours.
 bool IsProcessRunning(std::uint32_t id);
 
+// Whether a window can be shown now: always on Windows; elsewhere when a Wayland display is
+// named or the X display opens.
+bool DisplayReachable();
+
 // Whether the Escape key is down now, whatever window has the focus. False when the system
 // cannot tell (no display).
 bool SystemEscapeKeyDown();

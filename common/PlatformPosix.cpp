@@ -386,6 +386,15 @@ bool IsProcessRunning(std::uint32_t id) {
   return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
 }
 
+bool DisplayReachable() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return true;
+  Display* const display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
 bool SystemEscapeKeyDown() {
   // One connection for the process, opened on the first question: a run that never asks needs
   // no X server, and one without a display simply never sees the key.

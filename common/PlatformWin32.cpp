@@ -319,6 +319,8 @@ bool IsProcessRunning(std::uint32_t id) {
   return running;
 }
 
+bool DisplayReachable() { return true; }
+
 bool SystemEscapeKeyDown() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 
 void UserNumberSeparators(char16_t& decimalSeparator, char16_t& thousandsSeparator) {

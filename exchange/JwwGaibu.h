@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/Platform.h"
@@ -110,10 +111,43 @@ struct TJwwIndPoint {
   int sta = 0;
 };
 
-struct TJwwEntNo {
-  int yn = 0;
-  int no = 0;
+// The host's entity kinds by the codes that name them in the reading order (`TJwwEntNo::yn`).
+// The numbers are the host's and never change. 0 marks an entry the tool has taken out.
+enum TJwwEntKind : int {
+  ekSkipped = 0,
+  ekLine = 1,
+  ekCircle = 2,
+  ekArc = 3,
+  ekText = 4,
+  ekPoint = 5,
+  ekMark = 6,
+  ekDim = 7,
+  ekBlock = 8,
+  ekSolid2 = 9,   // "sl" with two corners
+  ekSolid3 = 10,  // "sl" with three
+  ekSolid4 = 11,  // "sl" with four
+  ekSolidC = 12,  // "sc"
+  ekSolidE = 13,  // "se"
+  ekSolidO = 14,  // "so"
+  ekSolidG = 15,  // "sg"
 };
+
+// True for the codes that name an entity; false for the skip mark and anything else a caller
+// may have put into the reading order.
+constexpr bool IsEntityKind(int yn) { return yn >= ekLine && yn <= ekSolidG; }
+
+struct TJwwEntNo {
+  int yn = 0;  // a TJwwEntKind, or any other value, which names nothing
+  int no = 0;  // the entity's index in its kind's array
+};
+
+// Several callables as one overloaded visitor, for TJGdata::VisitEntity.
+template <class... F>
+struct TOverloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+TOverloaded(F...) -> TOverloaded<F...>;
 
 struct TJwwMojisyu {
   double MjsW = 3.0, MjsH = 3.0, MjsD = 0.0;
@@ -133,6 +167,18 @@ void GrowByRule(std::vector<T>& a, int n) {
   const std::size_t want = (need + 999) / 1000 * 1000;
   if (want > a.capacity()) a.reserve(std::max(want, 2 * a.capacity()));
   a.resize(want);
+}
+
+// Element k of a store array, or null when the array does not hold it.
+template <class T>
+T* ElementAt(std::vector<T>& a, int k) {
+  return k >= 0 && static_cast<std::size_t>(k) < a.size() ? &a[static_cast<std::size_t>(k)]
+                                                          : nullptr;
+}
+template <class T>
+const T* ElementAt(const std::vector<T>& a, int k) {
+  return k >= 0 && static_cast<std::size_t>(k) < a.size() ? &a[static_cast<std::size_t>(k)]
+                                                          : nullptr;
 }
 
 // The output lines, kept end to end in one flat buffer, each already followed by CR LF so that
@@ -256,40 +302,75 @@ class TJGdata {
   virtual ~TJGdata();  // Destroy
   TJGdata(const TJGdata&) = delete;
   TJGdata& operator=(const TJGdata&) = delete;
+  // Every field back to its default, the writer's attribute cache reset, the arrays emptied.
   void DataInit();
+  // The arrays' memory given back; the counts are left for DataInit.
   void DataFree();
+  // Empties the output buffer, also the lines written before the caller gave up.
   void StopJwwGaibu();
+  // Appends (kind, index) to the reading order, growing it by the store's rule.
   void SetEntNo(int a_yn, int a_no);
+  // The attribute state in force, as the next entity read or appended takes it.
   void SetEntAttr(TJwwEntAttr& at);
 
+  // ---- Entities by kind ----
+  // Entity k of kind K, or null when its array does not hold it: an index from the reading
+  // order may be negative, past the count, or past the array.
+  template <TJwwEntKind K>
+  const auto* EntityAt(int k) const;
+  // Calls visit(entity, kind) with entity k of kind yn, typed by its kind's record, and returns
+  // true; returns false without calling when yn names no kind or its array does not hold k.
+  // "sc" and "se" share a record, as do "so" and "sg"; the kind tells them apart.
+  template <class Visit>
+  bool VisitEntity(int yn, int k, Visit&& visit) const;
+
   // ---- Reader ----
+  // Fills the store from the exchange file `fn` (UTF-8 with a mark, else the system's ANSI
+  // code page; `MojiCode` tells which). False when the file is missing or cannot be read.
   bool OpenTempFile(const std::u16string& fn);
 
   // ---- Writer and attribute commands ----
-  // On failure no answer is left in `fn`, and the result says why.
+  // Writes the output lines into `fn`, in UTF-8 when the exchange file came so (`MojiCode`),
+  // "hq" when there are none. On failure no answer is left in `fn`, and the result says why.
   TSaveResult SaveTempFile(const std::u16string& fn);
+  // The screen colour (RGB) of a colour number.
   int GetColorDisp(int col);
   void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
+  // Resets the attribute cache, so the next attribute command of each kind writes its line.
   void S_Init();
+  // Appends one output line as it stands.
   void SendMem(std::u16string_view s);
   void S_Comment(std::u16string_view s);
   void S_Area();
+  // The attribute commands write their line only when the value differs from the one written
+  // last (or after S_Init). Where a command takes `mode`, 0 passes the value as the host's own
+  // number, and 1 maps a number of the tool's dialogs onto the host's (GetColCode, GetLtpCode),
+  // 0 or less meaning the host's current one.
   void S_LGrp(int lgrp);
   void S_Lay(int lay);
   void S_Col(int col, int mode);
   void S_Ltp(int ltp, int mode);
+  // Writes nothing when the host sent no widths; -1 is the current width, anything outside
+  // 0..30000 is 0.
   void S_Wid(int wid);
+  // Text kind `mjs` 1..10, or 0 for a free size with mw, mh, md and colour `col`; any other kind
+  // is the current one.
   void S_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
   void S_Mbs(int mbs);
   void S_Font(const std::u16string& fnt);
   void S_PCol(int col, int mode);
+  // Colour 10 with the RGB value `col` (r + g*256 + b*65536).
   void S_SCol(int col);
   void S_SColRGB(int r, int g, int b);
+  // Attribute bits 1, 2, 4, 8, 16 as the lines "z1" .. "z5" before the next entity.
   void S_Attr(int att);
   void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
   void S_Attr(int at1, int at2, int at3, int at4, int at5);
 
   // ---- Entity output commands ----
+  // Each writes its entity line in the attributes last written, and writes nothing for a
+  // degenerate entity: coinciding end points, no radius, no flatness, no direction, an empty
+  // text, a code the host does not know.
   void S_Line(double x1, double y1, double x2, double y2);
   void S_PLineStart();
   void S_PLineEnd();
@@ -313,10 +394,25 @@ class TJGdata {
   void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
 
   // ---- Re-emission of stored entities ----
+  // Writes every stored entity back in reading order, each as the attribute lines it needs and
+  // its entity line; skipped entries and codes that name no kind write nothing. Each argument
+  // imposes one attribute on every entity it applies to, -1 keeping each entity's own:
+  //   a1 layer group and a2 layer, used only when 0..15 (any other value keeps the own);
+  //   a3 colour (line colour, point colour, solid colour); a4 line type; a5 width;
+  //   a6 text colour, which makes the text a free-size one of its own size; a7 the "cc" option;
+  //   a8 the RGB value of colour 10 for solids, used only when a3 is 10.
+  // Escape held down empties the whole buffer, lines written before included. Either way the
+  // state ends on the host's current layer group and layer.
   void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+  // The same, but the lines of each curve group come after everything else, each group as one
+  // "pl" .. "#" block.
   void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
 
   // ---- Appenders ----
+  // They put entities into the store as if read, for the re-emission to write; they write no
+  // line. The setters change the attribute state that the next appended entity takes, with the
+  // argument rules of the attribute commands. The entity appenders drop what the entity
+  // commands would not write; the forms with `at` give the appended entity those attributes.
   void A_LGrp(int lgrp);
   void A_Lay(int lay);
   void A_Col(int col, int mode);
@@ -386,20 +482,12 @@ class TJGdata {
 
   // ---- Store internals ----
   // The one way a new entity enters the store, for the reader and the appenders alike: it is
-  // recorded in the reading order, takes the next entry of its array by the growth rule,
-  // cleared (room beyond the count may hold what an earlier run left there), and the attribute
-  // state as if it had been read. A count set below zero from outside starts the array again.
-  template <class T>
-  T& AddEntity(int yn, int& count, std::vector<T>& a) {
-    if (count < 0) count = 0;
-    SetEntNo(yn, count);
-    ++count;
-    GrowByRule(a, count);
-    T& e = a[static_cast<std::size_t>(count) - 1];
-    e = T{};
-    SetEntAttr(e.att);
-    return e;
-  }
+  // recorded in the reading order, takes the next entry of its kind's array by the growth
+  // rule, cleared (room beyond the count may hold what an earlier run left there), and the
+  // attribute state as if it had been read. A count set below zero from outside starts the
+  // array again.
+  template <TJwwEntKind K>
+  auto& AddEntity();
   // A new text takes the size and colour of its text kind, or the free size of the last "cn0"
   // line, never the colour of the last "lc" line; its "cc" option and font are the current ones.
   void SetTextState(TJwwEntText& t, int no, double x1, double y1, double x2, double y2);
@@ -423,27 +511,143 @@ class TJGdata {
   static bool NoFlatness(double h);
   static bool NoBand(double r, double h, double ri);
   static void NormalMark(double& bai, int& cod);
+  // The solid rules, shared the same way. A triangle with two coinciding corners has no area.
+  // A quadrilateral with one coinciding pair of neighbours is the triangle of the other three
+  // corners (`keep`, indices 0..3); with a diagonal pair it has no area (no corners kept).
+  struct TSolidCorners {
+    int count = 4;
+    std::array<int, 3> keep{};
+  };
+  static bool NoTriangle(double x1, double y1, double x2, double y2, double x3, double y3);
+  static TSolidCorners QuadCorners(const std::array<double, 4>& x, const std::array<double, 4>& y);
+  // A curved solid's radius, flatness and code: "sc" takes the codes -1, 0, 5 and 100, "se"
+  // 0 and 100.
+  static bool DrawsCurvedSolid(TJwwEntKind kind, double r, double h, int cod);
   static std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2);
 
   // ---- Re-emission helpers, one per kind (JwwGaibuEmit.cpp) ----
-  // Each takes the entity's index in its kind's array and only the overrides its kind uses:
-  // a1 layer group, a2 layer, a3 colour, a4 line type, a5 width, a6 text colour, a7 "cc",
-  // a8 RGB of colour 10.
+  // Each takes the stored entity and only the overrides of S_EntAll that its kind uses.
   void S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
-  void S_EntLine(int k, int a1, int a2, int a3, int a4, int a5);
-  void S_EntLineP(int k, int a1, int a2, int a3, int a4, int a5, int next, int& grp);
-  void S_EntCirc(int k, int a1, int a2, int a3, int a4, int a5);
-  void S_EntArc(int k, int a1, int a2, int a3, int a4, int a5);
-  void S_EntText(int k, int a1, int a2, int a6, int a7);
-  void S_EntPnt(int k, int a1, int a2, int a3, int a5);
-  void S_EntMark(int k, int a1, int a2, int a3, int a5);
-  void S_EntDim(int k, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
-  void S_EntBlk(int k, int a1, int a2);
-  void S_EntSld2(int k, int a1, int a2, int a3, int a8, int a5);
-  void S_EntSld3(int k, int a1, int a2, int a3, int a8);
-  void S_EntSld4(int k, int a1, int a2, int a3, int a8);
-  void S_EntSldC(int k, int a1, int a2, int a3, int a8);
-  void S_EntSldE(int k, int a1, int a2, int a3, int a8, int a5);
-  void S_EntSldO(int k, int a1, int a2, int a3, int a8);
-  void S_EntSldG(int k, int a1, int a2, int a3, int a8);
+  void S_EntLine(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5);
+  // `next` is the reading-order index just before the group's next line; `grp` the curve group
+  // now open, 0 for none, which the call opens, keeps or closes.
+  void S_EntLineP(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5, int next, int& grp);
+  void S_EntCirc(const TJwwEntCircle& r, int a1, int a2, int a3, int a4, int a5);
+  void S_EntArc(const TJwwEntArc& r, int a1, int a2, int a3, int a4, int a5);
+  void S_EntText(const TJwwEntText& r, int a1, int a2, int a6, int a7);
+  void S_EntPnt(const TJwwEntPnt& r, int a1, int a2, int a3, int a5);
+  void S_EntMark(const TJwwEntMark& r, int a1, int a2, int a3, int a5);
+  void S_EntDim(const TJwwEntDim& r, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
+  void S_EntBlk(const TJwwEntBlk& r, int a1, int a2);
+  void S_EntSld2(const TJwwEntSld2& r, int a1, int a2, int a3, int a8, int a5);
+  void S_EntSld3(const TJwwEntSld3& r, int a1, int a2, int a3, int a8);
+  void S_EntSld4(const TJwwEntSld4& r, int a1, int a2, int a3, int a8);
+  void S_EntSldC(const TJwwEntSldC& r, int a1, int a2, int a3, int a8);
+  void S_EntSldE(const TJwwEntSldC& r, int a1, int a2, int a3, int a8, int a5);
+  void S_EntSldO(const TJwwEntSldD& r, int a1, int a2, int a3, int a8);
+  void S_EntSldG(const TJwwEntSldD& r, int a1, int a2, int a3, int a8);
+  // The layer group and layer lines that every stored entity starts with.
+  void S_EntLayer(const TJwwEntAttr& at, int a1, int a2);
 };
+
+// Where the store keeps each kind: the one table that ties a kind code to its array and count.
+template <TJwwEntKind K>
+constexpr auto EntityStore() {
+  if constexpr (K == ekLine)
+    return std::pair{&TJGdata::EntLine, &TJGdata::EntLineN};
+  else if constexpr (K == ekCircle)
+    return std::pair{&TJGdata::EntCirc, &TJGdata::EntCircN};
+  else if constexpr (K == ekArc)
+    return std::pair{&TJGdata::EntArc, &TJGdata::EntArcN};
+  else if constexpr (K == ekText)
+    return std::pair{&TJGdata::EntText, &TJGdata::EntTextN};
+  else if constexpr (K == ekPoint)
+    return std::pair{&TJGdata::EntPnt, &TJGdata::EntPntN};
+  else if constexpr (K == ekMark)
+    return std::pair{&TJGdata::EntMark, &TJGdata::EntMarkN};
+  else if constexpr (K == ekDim)
+    return std::pair{&TJGdata::EntDim, &TJGdata::EntDimN};
+  else if constexpr (K == ekBlock)
+    return std::pair{&TJGdata::EntBlk, &TJGdata::EntBlkN};
+  else if constexpr (K == ekSolid2)
+    return std::pair{&TJGdata::EntSld2, &TJGdata::EntSld2N};
+  else if constexpr (K == ekSolid3)
+    return std::pair{&TJGdata::EntSld3, &TJGdata::EntSld3N};
+  else if constexpr (K == ekSolid4)
+    return std::pair{&TJGdata::EntSld4, &TJGdata::EntSld4N};
+  else if constexpr (K == ekSolidC)
+    return std::pair{&TJGdata::EntSldC, &TJGdata::EntSldCN};
+  else if constexpr (K == ekSolidE)
+    return std::pair{&TJGdata::EntSldE, &TJGdata::EntSldEN};
+  else if constexpr (K == ekSolidO)
+    return std::pair{&TJGdata::EntSldO, &TJGdata::EntSldON};
+  else if constexpr (K == ekSolidG)
+    return std::pair{&TJGdata::EntSldG, &TJGdata::EntSldGN};
+  else
+    static_assert(K == ekLine, "no store for this kind");
+}
+
+template <TJwwEntKind K>
+const auto* TJGdata::EntityAt(int k) const {
+  const auto [array, count] = EntityStore<K>();
+  return k < this->*count ? ElementAt(this->*array, k) : nullptr;
+}
+
+template <class Visit>
+bool TJGdata::VisitEntity(int yn, int k, Visit&& visit) const {
+  const auto as = [&]<TJwwEntKind K>() {
+    const auto* e = EntityAt<K>(k);
+    if (e == nullptr) return false;
+    visit(*e, K);
+    return true;
+  };
+  switch (yn) {
+    case ekLine:
+      return as.template operator()<ekLine>();
+    case ekCircle:
+      return as.template operator()<ekCircle>();
+    case ekArc:
+      return as.template operator()<ekArc>();
+    case ekText:
+      return as.template operator()<ekText>();
+    case ekPoint:
+      return as.template operator()<ekPoint>();
+    case ekMark:
+      return as.template operator()<ekMark>();
+    case ekDim:
+      return as.template operator()<ekDim>();
+    case ekBlock:
+      return as.template operator()<ekBlock>();
+    case ekSolid2:
+      return as.template operator()<ekSolid2>();
+    case ekSolid3:
+      return as.template operator()<ekSolid3>();
+    case ekSolid4:
+      return as.template operator()<ekSolid4>();
+    case ekSolidC:
+      return as.template operator()<ekSolidC>();
+    case ekSolidE:
+      return as.template operator()<ekSolidE>();
+    case ekSolidO:
+      return as.template operator()<ekSolidO>();
+    case ekSolidG:
+      return as.template operator()<ekSolidG>();
+    default:
+      return false;
+  }
+}
+
+template <TJwwEntKind K>
+auto& TJGdata::AddEntity() {
+  const auto [array, countOf] = EntityStore<K>();
+  auto& a = this->*array;
+  int& count = this->*countOf;
+  if (count < 0) count = 0;
+  SetEntNo(K, count);
+  ++count;
+  GrowByRule(a, count);
+  auto& e = a[static_cast<std::size_t>(count) - 1];
+  e = {};
+  SetEntAttr(e.att);
+  return e;
+}

@@ -1,7 +1,9 @@
 // Puts new entities into the store directly, as if they had been read from the exchange file,
 // so that the re-emission writes them out with the rest. Nothing here writes an output line.
+#include <array>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -10,22 +12,28 @@
 
 namespace {
 
-// Runs a plain appender and gives back the entry it appended, or null when it appended nothing.
-template <class T, class Append>
-T* AppendedBy(std::vector<T>& a, const int& count, Append append) {
-  const int before = count;
+// Runs a plain appender of kind K and gives back the entry it appended, or null when it
+// appended nothing.
+template <TJwwEntKind K, class Append>
+auto* AppendedBy(TJGdata& jg, Append append) {
+  const auto [array, countOf] = EntityStore<K>();
+  auto& a = jg.*array;
+  using T = typename std::remove_reference_t<decltype(a)>::value_type;
+  const int before = jg.*countOf;
   append();
-  if (count <= before || count < 1 || static_cast<std::size_t>(count) > a.size()) return nullptr;
+  const int count = jg.*countOf;
+  if (count <= before || count < 1 || static_cast<std::size_t>(count) > a.size()) {
+    return static_cast<T*>(nullptr);
+  }
   return &a[static_cast<std::size_t>(count) - 1];
 }
 
 // The explicit-attribute form of a plain appender. The copy is taken first because `at` may be
 // a field of the store that the append moves.
-template <class T, class Append>
-void AppendWithAttributes(const TJwwEntAttr& at, std::vector<T>& a, const int& count,
-                          Append append) {
+template <TJwwEntKind K, class Append>
+void AppendWithAttributes(TJGdata& jg, const TJwwEntAttr& at, Append append) {
   const TJwwEntAttr copy = at;
-  if (T* r = AppendedBy(a, count, append)) r->att = copy;
+  if (auto* r = AppendedBy<K>(jg, append)) r->att = copy;
 }
 
 }  // namespace
@@ -91,7 +99,7 @@ void TJGdata::A_Attr(int att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (Coincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntLine& r = AddEntity(1, EntLineN, EntLine);
+  TJwwEntLine& r = AddEntity<ekLine>();
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -99,7 +107,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TJwwEntPnt& r = AddEntity(5, EntPntN, EntPnt);
+  TJwwEntPnt& r = AddEntity<ekPoint>();
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
@@ -107,7 +115,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
   NormalMark(abai, acod);
-  TJwwEntMark& r = AddEntity(6, EntMarkN, EntMark);
+  TJwwEntMark& r = AddEntity<ekMark>();
   r.att.Col = w_PtCol;
   r.px = ax;
   r.py = ay;
@@ -118,7 +126,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (NoRadius(ar)) return;
-  TJwwEntCircle& r = AddEntity(2, EntCircN, EntCirc);
+  TJwwEntCircle& r = AddEntity<ekCircle>();
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -128,7 +136,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
                     double aka) {
   if (NoRadius(ar)) return;
   if (NoFlatness(ah)) ah = 1;
-  TJwwEntArc& r = AddEntity(3, EntArcN, EntArc);
+  TJwwEntArc& r = AddEntity<ekArc>();
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -143,7 +151,7 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
   if (NoDirection(ax2, ay2) || StripSpaces(am).empty()) return;
   if (ano < 0 || ano > 9) ano = 0;
   std::u16string text = am;  // `am` may be a stored text that the growth below moves
-  TJwwEntText& r = AddEntity(4, EntTextN, EntText);
+  TJwwEntText& r = AddEntity<ekText>();
   SetTextState(r, ano, ax1, ay1, ax2, ay2);
   r.st = std::move(text);
 }
@@ -152,7 +160,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                     double tx2, double ty2, const std::u16string& m) {
   if (Coincide(lx1, ly1, lx2, ly2) || NoDirection(tx2, ty2)) return;
   std::u16string text = StripSpaces(m).empty() ? DimLengthText(lx1, ly1, lx2, ly2) : m;
-  TJwwEntDim& r = AddEntity(7, EntDimN, EntDim);
+  TJwwEntDim& r = AddEntity<ekDim>();
   SetEntAttr(r.lin.att);
   r.lin.x1 = lx1;
   r.lin.y1 = ly1;
@@ -165,7 +173,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (Coincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntSld2& r = AddEntity(9, EntSld2N, EntSld2);
+  TJwwEntSld2& r = AddEntity<ekSolid2>();
   r.Color = w_SlCol;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -174,11 +182,8 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-  if (Coincide(ax1, ay1, ax2, ay2) || Coincide(ax2, ay2, ax3, ay3) ||
-      Coincide(ax3, ay3, ax1, ay1)) {
-    return;
-  }
-  TJwwEntSld3& r = AddEntity(10, EntSld3N, EntSld3);
+  if (NoTriangle(ax1, ay1, ax2, ay2, ax3, ay3)) return;
+  TJwwEntSld3& r = AddEntity<ekSolid3>();
   r.Color = w_SlCol;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -188,29 +193,17 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
   r.y3 = ay3;
 }
 
-// A quadrilateral with a repeated corner is a triangle, or nothing when the repeat folds it
-// onto a diagonal.
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-  if (Coincide(ax2, ay2, ax1, ay1)) {
-    A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
+  const std::array<double, 4> x{ax1, ax2, ax3, ax4}, y{ay1, ay2, ay3, ay4};
+  const TSolidCorners corners = QuadCorners(x, y);
+  if (corners.count == 0) return;
+  if (corners.count == 3) {
+    const auto [a, b, c] = corners.keep;
+    A_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
     return;
   }
-  if (Coincide(ax3, ay3, ax1, ay1)) return;
-  if (Coincide(ax4, ay4, ax1, ay1)) {
-    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-    return;
-  }
-  if (Coincide(ax3, ay3, ax2, ay2)) {
-    A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-    return;
-  }
-  if (Coincide(ax4, ay4, ax2, ay2)) return;
-  if (Coincide(ax4, ay4, ax3, ay3)) {
-    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-    return;
-  }
-  TJwwEntSld4& r = AddEntity(11, EntSld4N, EntSld4);
+  TJwwEntSld4& r = AddEntity<ekSolid4>();
   r.Color = w_SlCol;
   r.x1 = ax1;
   r.y1 = ay1;
@@ -254,31 +247,29 @@ void FillRingSolid(TJwwEntSldD& r, int rgb, double ax, double ay, double ar, dou
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
-  if (NoRadius(ar) || NoFlatness(ah)) return;
-  if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
-  TJwwEntSldC& r = AddEntity(12, EntSldCN, EntSldC);
+  if (!DrawsCurvedSolid(ekSolidC, ar, ah, acod)) return;
+  TJwwEntSldC& r = AddEntity<ekSolidC>();
   FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada, acod);
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
-  if (NoRadius(ar) || NoFlatness(ah)) return;
-  if (acod != 0 && acod != 100) return;
-  TJwwEntSldC& r = AddEntity(13, EntSldEN, EntSldE);
+  if (!DrawsCurvedSolid(ekSolidE, ar, ah, acod)) return;
+  TJwwEntSldC& r = AddEntity<ekSolidE>();
   FillCurvedSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada, acod);
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (NoBand(ar, ah, ari)) return;
-  TJwwEntSldD& r = AddEntity(14, EntSldON, EntSldO);
+  TJwwEntSldD& r = AddEntity<ekSolidO>();
   FillRingSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
   if (NoBand(ar, ah, ari)) return;
-  TJwwEntSldD& r = AddEntity(15, EntSldGN, EntSldG);
+  TJwwEntSldD& r = AddEntity<ekSolidG>();
   FillRingSolid(r, w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
 }
 
@@ -286,30 +277,30 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 // Each runs the plain form, then gives the explicit attributes to the entity it appended.
 
 void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  AppendWithAttributes(at, EntLine, EntLineN, [&] { A_Line(ax1, ay1, ax2, ay2); });
+  AppendWithAttributes<ekLine>(*this, at, [&] { A_Line(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
-  AppendWithAttributes(at, EntPnt, EntPntN, [&] { A_Ten(ax, ay); });
+  AppendWithAttributes<ekPoint>(*this, at, [&] { A_Ten(ax, ay); });
 }
 
 void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
                      int acod) {
-  AppendWithAttributes(at, EntMark, EntMarkN, [&] { A_Mark(ax, ay, abai, aang, acod); });
+  AppendWithAttributes<ekMark>(*this, at, [&] { A_Mark(ax, ay, abai, aang, acod); });
 }
 
 void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
-  AppendWithAttributes(at, EntCirc, EntCircN, [&] { A_Circle(ax, ay, ar); });
+  AppendWithAttributes<ekCircle>(*this, at, [&] { A_Circle(ax, ay, ar); });
 }
 
 void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
                     double ah, double aka) {
-  AppendWithAttributes(at, EntArc, EntArcN, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
+  AppendWithAttributes<ekArc>(*this, at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
-  AppendWithAttributes(at, EntText, EntTextN, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
+  AppendWithAttributes<ekText>(*this, at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
 // A dimension's text keeps its text kind's colour even under explicit attributes.
@@ -317,7 +308,7 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
                     double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
   const TJwwEntAttr copy = at;
   TJwwEntDim* r =
-      AppendedBy(EntDim, EntDimN, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+      AppendedBy<ekDim>(*this, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
   if (r == nullptr) return;
   r->att = copy;
   r->lin.att = copy;
@@ -328,44 +319,40 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  AppendWithAttributes(at, EntSld2, EntSld2N, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
+  AppendWithAttributes<ekSolid2>(*this, at, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
-  AppendWithAttributes(at, EntSld3, EntSld3N, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
+  AppendWithAttributes<ekSolid3>(*this, at, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 // A repeated corner turns the quadrilateral into a triangle, which lands among the triangles.
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3, double ax4, double ay4) {
   const TJwwEntAttr copy = at;
-  AppendWithAttributes(copy, EntSld3, EntSld3N, [&] {
-    AppendWithAttributes(copy, EntSld4, EntSld4N,
-                         [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
+  AppendWithAttributes<ekSolid3>(*this, copy, [&] {
+    AppendWithAttributes<ekSolid4>(*this, copy,
+                                   [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
   });
 }
 
 void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
-  AppendWithAttributes(at, EntSldC, EntSldCN,
-                       [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
+  AppendWithAttributes<ekSolidC>(*this, at, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
-  AppendWithAttributes(at, EntSldE, EntSldEN,
-                       [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
+  AppendWithAttributes<ekSolidE>(*this, at, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  AppendWithAttributes(at, EntSldO, EntSldON,
-                       [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
+  AppendWithAttributes<ekSolidO>(*this, at, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  AppendWithAttributes(at, EntSldG, EntSldGN,
-                       [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
+  AppendWithAttributes<ekSolidG>(*this, at, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }

@@ -21,24 +21,6 @@ constexpr int kOwnValue = -1;
 
 bool IsLayerNumber(int v) { return v >= 0 && v <= 15; }
 
-template <class T>
-const T* StoredAt(const std::vector<T>& a, int count, int k) {
-  // A reading-order entry names an index; one that the array does not hold writes nothing.
-  if (k < 0 || k >= count || static_cast<std::size_t>(k) >= a.size()) return nullptr;
-  return &a[static_cast<std::size_t>(k)];
-}
-
-// Looks entity k of a kind up and writes its layer lines; null, with nothing written, when the
-// array does not hold it.
-template <class T>
-const T* StartEntity(TJGdata& jg, const std::vector<T>& a, int count, int k, int a1, int a2) {
-  const T* r = StoredAt(a, count, k);
-  if (r == nullptr) return nullptr;
-  jg.S_LGrp(IsLayerNumber(a1) ? a1 : r->att.LGrp);
-  jg.S_Lay(IsLayerNumber(a2) ? a2 : r->att.Lay);
-  return r;
-}
-
 int OrOwn(int override, int own) { return override != kOwnValue ? override : own; }
 
 // Colour, line type and width of a line, a circle, an arc or a dimension's line.
@@ -118,17 +100,17 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       break;
     }
     const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
-    if (e.yn != 1) {
+    if (e.yn != ekLine) {
       S_EntByKind(e.yn, e.no, a1, a2, a3, a4, a5, a6, a7, a8);
       continue;
     }
-    const TJwwEntLine* r = StoredAt(EntLine, EntLineN, e.no);
+    const TJwwEntLine* r = EntityAt<ekLine>(e.no);
     if (r == nullptr) continue;
     if (r->CrvNo > 0) {
       grouped.emplace_back(r->CrvNo, i);
     } else {
       int noGroup = 0;
-      S_EntLineP(e.no, a1, a2, a3, a4, a5, entries + 1, noGroup);
+      S_EntLineP(*r, a1, a2, a3, a4, a5, entries + 1, noGroup);
     }
   }
 
@@ -148,8 +130,9 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       for (; p < grouped.size() && grouped[p].first == crv; ++p) {
         const bool last = p + 1 == grouped.size() || grouped[p + 1].first != crv;
         const int next = last ? entries + 1 : grouped[p + 1].second - 1;
-        S_EntLineP(EntNo[static_cast<std::size_t>(grouped[p].second)].no, a1, a2, a3, a4, a5, next,
-                   open);
+        // Only lines the array holds were grouped.
+        const int k = EntNo[static_cast<std::size_t>(grouped[p].second)].no;
+        S_EntLineP(*EntityAt<ekLine>(k), a1, a2, a3, a4, a5, next, open);
       }
     }
   }
@@ -160,83 +143,68 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
 
 void TJGdata::S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7,
                           int a8) {
-  switch (yn) {
-    case 1:
-      S_EntLine(no, a1, a2, a3, a4, a5);
-      break;
-    case 2:
-      S_EntCirc(no, a1, a2, a3, a4, a5);
-      break;
-    case 3:
-      S_EntArc(no, a1, a2, a3, a4, a5);
-      break;
-    case 4:
-      S_EntText(no, a1, a2, a6, a7);
-      break;
-    case 5:
-      S_EntPnt(no, a1, a2, a3, a5);
-      break;
-    case 6:
-      S_EntMark(no, a1, a2, a3, a5);
-      break;
-    case 7:
-      S_EntDim(no, a1, a2, a3, a4, a5, a6, a7);
-      break;
-    case 8:
-      S_EntBlk(no, a1, a2);
-      break;
-    case 9:
-      S_EntSld2(no, a1, a2, a3, a8, a5);
-      break;
-    case 10:
-      S_EntSld3(no, a1, a2, a3, a8);
-      break;
-    case 11:
-      S_EntSld4(no, a1, a2, a3, a8);
-      break;
-    case 12:
-      S_EntSldC(no, a1, a2, a3, a8);
-      break;
-    case 13:
-      S_EntSldE(no, a1, a2, a3, a8, a5);
-      break;
-    case 14:
-      S_EntSldO(no, a1, a2, a3, a8);
-      break;
-    case 15:
-      S_EntSldG(no, a1, a2, a3, a8);
-      break;
-    default:
-      break;  // 0 marks an entity the caller replaces
-  }
+  // The skip mark and codes that name no kind write nothing; so does an index the array does
+  // not hold.
+  VisitEntity(
+      yn, no,
+      TOverloaded{
+          [&](const TJwwEntLine& r, TJwwEntKind) { S_EntLine(r, a1, a2, a3, a4, a5); },
+          [&](const TJwwEntCircle& r, TJwwEntKind) { S_EntCirc(r, a1, a2, a3, a4, a5); },
+          [&](const TJwwEntArc& r, TJwwEntKind) { S_EntArc(r, a1, a2, a3, a4, a5); },
+          [&](const TJwwEntText& r, TJwwEntKind) { S_EntText(r, a1, a2, a6, a7); },
+          [&](const TJwwEntPnt& r, TJwwEntKind) { S_EntPnt(r, a1, a2, a3, a5); },
+          [&](const TJwwEntMark& r, TJwwEntKind) { S_EntMark(r, a1, a2, a3, a5); },
+          [&](const TJwwEntDim& r, TJwwEntKind) { S_EntDim(r, a1, a2, a3, a4, a5, a6, a7); },
+          [&](const TJwwEntBlk& r, TJwwEntKind) { S_EntBlk(r, a1, a2); },
+          [&](const TJwwEntSld2& r, TJwwEntKind) { S_EntSld2(r, a1, a2, a3, a8, a5); },
+          [&](const TJwwEntSld3& r, TJwwEntKind) { S_EntSld3(r, a1, a2, a3, a8); },
+          [&](const TJwwEntSld4& r, TJwwEntKind) { S_EntSld4(r, a1, a2, a3, a8); },
+          [&](const TJwwEntSldC& r, TJwwEntKind kind) {
+            if (kind == ekSolidC) {
+              S_EntSldC(r, a1, a2, a3, a8);
+            } else {
+              S_EntSldE(r, a1, a2, a3, a8, a5);
+            }
+          },
+          [&](const TJwwEntSldD& r, TJwwEntKind kind) {
+            if (kind == ekSolidO) {
+              S_EntSldO(r, a1, a2, a3, a8);
+            } else {
+              S_EntSldG(r, a1, a2, a3, a8);
+            }
+          },
+      });
 }
 
-void TJGdata::S_EntLine(int k, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntLine* r = StartEntity(*this, EntLine, EntLineN, k, a1, a2);
-  if (r == nullptr) return;
-  SendLineStyle(*this, r->att, a3, a4, a5);
-  S_Attr(r->att.Attr);
-  S_Line(r->x1, r->y1, r->x2, r->y2);
+void TJGdata::S_EntLayer(const TJwwEntAttr& at, int a1, int a2) {
+  S_LGrp(IsLayerNumber(a1) ? a1 : at.LGrp);
+  S_Lay(IsLayerNumber(a2) ? a2 : at.Lay);
 }
 
-// `next` is the reading-order index just before the group's next line; the block stays open
-// only when that entry is a line of the same group.
-void TJGdata::S_EntLineP(int k, int a1, int a2, int a3, int a4, int a5, int next, int& grp) {
-  const TJwwEntLine* r = StartEntity(*this, EntLine, EntLineN, k, a1, a2);
-  if (r == nullptr) return;
-  SendLineStyle(*this, r->att, a3, a4, a5);
-  if (r->CrvNo > 0 && r->CrvNo != grp) {
+void TJGdata::S_EntLine(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5) {
+  S_EntLayer(r.att, a1, a2);
+  SendLineStyle(*this, r.att, a3, a4, a5);
+  S_Attr(r.att.Attr);
+  S_Line(r.x1, r.y1, r.x2, r.y2);
+}
+
+// The block stays open only when the entry after `next` is a line of the same group.
+void TJGdata::S_EntLineP(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5, int next,
+                         int& grp) {
+  S_EntLayer(r.att, a1, a2);
+  SendLineStyle(*this, r.att, a3, a4, a5);
+  if (r.CrvNo > 0 && r.CrvNo != grp) {
     S_PLineStart();
-    grp = r->CrvNo;
+    grp = r.CrvNo;
   }
-  S_Attr(r->att.Attr);
-  S_Line(r->x1, r->y1, r->x2, r->y2);
+  S_Attr(r.att.Attr);
+  S_Line(r.x1, r.y1, r.x2, r.y2);
 
   const long long after = static_cast<long long>(next) + 1;
   bool stayOpen = false;
   if (grp > 0 && after >= 0 && after < EntN && static_cast<std::size_t>(after) < EntNo.size()) {
     const TJwwEntNo e = EntNo[static_cast<std::size_t>(after)];
-    const TJwwEntLine* n = e.yn == 1 ? StoredAt(EntLine, EntLineN, e.no) : nullptr;
+    const TJwwEntLine* n = e.yn == ekLine ? EntityAt<ekLine>(e.no) : nullptr;
     stayOpen = n != nullptr && n->CrvNo == grp;
   }
   if (!stayOpen && grp > 0) {
@@ -245,122 +213,108 @@ void TJGdata::S_EntLineP(int k, int a1, int a2, int a3, int a4, int a5, int next
   }
 }
 
-void TJGdata::S_EntCirc(int k, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntCircle* r = StartEntity(*this, EntCirc, EntCircN, k, a1, a2);
-  if (r == nullptr) return;
-  SendLineStyle(*this, r->att, a3, a4, a5);
-  S_Attr(r->att.Attr);
-  S_Circle(r->cx, r->cy, r->cr);
+void TJGdata::S_EntCirc(const TJwwEntCircle& r, int a1, int a2, int a3, int a4, int a5) {
+  S_EntLayer(r.att, a1, a2);
+  SendLineStyle(*this, r.att, a3, a4, a5);
+  S_Attr(r.att.Attr);
+  S_Circle(r.cx, r.cy, r.cr);
 }
 
-void TJGdata::S_EntArc(int k, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntArc* r = StartEntity(*this, EntArc, EntArcN, k, a1, a2);
-  if (r == nullptr) return;
-  SendLineStyle(*this, r->att, a3, a4, a5);
-  S_Attr(r->att.Attr);
-  S_Arc(r->cx, r->cy, r->cr, r->sa, r->ea, r->he, r->ka);
+void TJGdata::S_EntArc(const TJwwEntArc& r, int a1, int a2, int a3, int a4, int a5) {
+  S_EntLayer(r.att, a1, a2);
+  SendLineStyle(*this, r.att, a3, a4, a5);
+  S_Attr(r.att.Attr);
+  S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
 }
 
 // A text's colour rides on its text kind line, so it writes no colour, line type or width.
-void TJGdata::S_EntText(int k, int a1, int a2, int a6, int a7) {
-  const TJwwEntText* r = StartEntity(*this, EntText, EntTextN, k, a1, a2);
-  if (r == nullptr) return;
-  SendTextLines(*this, *r, a6, a7);
-  S_Attr(r->att.Attr);
-  S_Text(r->no, r->x1, r->y1, r->x2, r->y2, r->st);
+void TJGdata::S_EntText(const TJwwEntText& r, int a1, int a2, int a6, int a7) {
+  S_EntLayer(r.att, a1, a2);
+  SendTextLines(*this, r, a6, a7);
+  S_Attr(r.att.Attr);
+  S_Text(r.no, r.x1, r.y1, r.x2, r.y2, r.st);
 }
 
-void TJGdata::S_EntPnt(int k, int a1, int a2, int a3, int a5) {
-  const TJwwEntPnt* r = StartEntity(*this, EntPnt, EntPntN, k, a1, a2);
-  if (r == nullptr) return;
-  S_PCol(OrOwn(a3, r->att.Col), 0);
-  S_Wid(OrOwn(a5, r->att.Wid));
-  S_Attr(r->att.Attr);
-  S_Ten(r->px, r->py);
+void TJGdata::S_EntPnt(const TJwwEntPnt& r, int a1, int a2, int a3, int a5) {
+  S_EntLayer(r.att, a1, a2);
+  S_PCol(OrOwn(a3, r.att.Col), 0);
+  S_Wid(OrOwn(a5, r.att.Wid));
+  S_Attr(r.att.Attr);
+  S_Ten(r.px, r.py);
 }
 
-void TJGdata::S_EntMark(int k, int a1, int a2, int a3, int a5) {
-  const TJwwEntMark* r = StartEntity(*this, EntMark, EntMarkN, k, a1, a2);
-  if (r == nullptr) return;
-  S_PCol(OrOwn(a3, r->att.Col), 0);
-  S_Wid(OrOwn(a5, r->att.Wid));
-  S_Attr(r->att.Attr);
-  S_Mark(r->px, r->py, r->bai, r->ang, r->cod);
+void TJGdata::S_EntMark(const TJwwEntMark& r, int a1, int a2, int a3, int a5) {
+  S_EntLayer(r.att, a1, a2);
+  S_PCol(OrOwn(a3, r.att.Col), 0);
+  S_Wid(OrOwn(a5, r.att.Wid));
+  S_Attr(r.att.Attr);
+  S_Mark(r.px, r.py, r.bai, r.ang, r.cod);
 }
 
 // The dimension as a whole owns the layer and the flags; its line owns the drawing attributes.
-void TJGdata::S_EntDim(int k, int a1, int a2, int a3, int a4, int a5, int a6, int a7) {
-  const TJwwEntDim* r = StartEntity(*this, EntDim, EntDimN, k, a1, a2);
-  if (r == nullptr) return;
-  SendLineStyle(*this, r->lin.att, a3, a4, a5);
-  SendTextLines(*this, r->txt, a6, a7);
-  S_Attr(r->att.Attr);
-  S_Dim(r->lin.x1, r->lin.y1, r->lin.x2, r->lin.y2, r->txt.x1, r->txt.y1, r->txt.x2, r->txt.y2,
-        r->txt.st);
+void TJGdata::S_EntDim(const TJwwEntDim& r, int a1, int a2, int a3, int a4, int a5, int a6,
+                       int a7) {
+  S_EntLayer(r.att, a1, a2);
+  SendLineStyle(*this, r.lin.att, a3, a4, a5);
+  SendTextLines(*this, r.txt, a6, a7);
+  S_Attr(r.att.Attr);
+  S_Dim(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2, r.txt.st);
 }
 
 // The "hd" line removes the selected block references with everything else, so they are
 // written back in the form the reader takes them.
-void TJGdata::S_EntBlk(int k, int a1, int a2) {
-  const TJwwEntBlk* r = StartEntity(*this, EntBlk, EntBlkN, k, a1, a2);
-  if (r == nullptr) return;
-  SendMem(BlockLine(*r));
+void TJGdata::S_EntBlk(const TJwwEntBlk& r, int a1, int a2) {
+  S_EntLayer(r.att, a1, a2);
+  SendMem(BlockLine(r));
 }
 
-void TJGdata::S_EntSld2(int k, int a1, int a2, int a3, int a8, int a5) {
-  const TJwwEntSld2* r = StartEntity(*this, EntSld2, EntSld2N, k, a1, a2);
-  if (r == nullptr) return;
-  SendSolidColour(*this, *r, a3, a8);
-  S_Wid(OrOwn(a5, r->att.Wid));
-  S_Attr(r->att.Attr);
-  S_Solid2(r->x1, r->y1, r->x2, r->y2);
+void TJGdata::S_EntSld2(const TJwwEntSld2& r, int a1, int a2, int a3, int a8, int a5) {
+  S_EntLayer(r.att, a1, a2);
+  SendSolidColour(*this, r, a3, a8);
+  S_Wid(OrOwn(a5, r.att.Wid));
+  S_Attr(r.att.Attr);
+  S_Solid2(r.x1, r.y1, r.x2, r.y2);
 }
 
-void TJGdata::S_EntSld3(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSld3* r = StartEntity(*this, EntSld3, EntSld3N, k, a1, a2);
-  if (r == nullptr) return;
-  SendSolidColour(*this, *r, a3, a8);
-  S_Attr(r->att.Attr);
-  S_Solid3(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3);
+void TJGdata::S_EntSld3(const TJwwEntSld3& r, int a1, int a2, int a3, int a8) {
+  S_EntLayer(r.att, a1, a2);
+  SendSolidColour(*this, r, a3, a8);
+  S_Attr(r.att.Attr);
+  S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
 }
 
-void TJGdata::S_EntSld4(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSld4* r = StartEntity(*this, EntSld4, EntSld4N, k, a1, a2);
-  if (r == nullptr) return;
-  SendSolidColour(*this, *r, a3, a8);
-  S_Attr(r->att.Attr);
-  S_Solid4(r->x1, r->y1, r->x2, r->y2, r->x3, r->y3, r->x4, r->y4);
+void TJGdata::S_EntSld4(const TJwwEntSld4& r, int a1, int a2, int a3, int a8) {
+  S_EntLayer(r.att, a1, a2);
+  SendSolidColour(*this, r, a3, a8);
+  S_Attr(r.att.Attr);
+  S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
 }
 
-void TJGdata::S_EntSldC(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldC* r = StartEntity(*this, EntSldC, EntSldCN, k, a1, a2);
-  if (r == nullptr) return;
-  SendSolidColour(*this, *r, a3, a8);
-  S_Attr(r->att.Attr);
-  S_SolidC(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
+void TJGdata::S_EntSldC(const TJwwEntSldC& r, int a1, int a2, int a3, int a8) {
+  S_EntLayer(r.att, a1, a2);
+  SendSolidColour(*this, r, a3, a8);
+  S_Attr(r.att.Attr);
+  S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
 }
 
-void TJGdata::S_EntSldE(int k, int a1, int a2, int a3, int a8, int a5) {
-  const TJwwEntSldC* r = StartEntity(*this, EntSldE, EntSldEN, k, a1, a2);
-  if (r == nullptr) return;
-  SendSolidColour(*this, *r, a3, a8);
-  S_Wid(OrOwn(a5, r->att.Wid));
-  S_Attr(r->att.Attr);
-  S_SolidD(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->fl);
+void TJGdata::S_EntSldE(const TJwwEntSldC& r, int a1, int a2, int a3, int a8, int a5) {
+  S_EntLayer(r.att, a1, a2);
+  SendSolidColour(*this, r, a3, a8);
+  S_Wid(OrOwn(a5, r.att.Wid));
+  S_Attr(r.att.Attr);
+  S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
 }
 
-void TJGdata::S_EntSldO(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldD* r = StartEntity(*this, EntSldO, EntSldON, k, a1, a2);
-  if (r == nullptr) return;
-  SendSolidColour(*this, *r, a3, a8);
-  S_Attr(r->att.Attr);
-  S_SolidO(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
+void TJGdata::S_EntSldO(const TJwwEntSldD& r, int a1, int a2, int a3, int a8) {
+  S_EntLayer(r.att, a1, a2);
+  SendSolidColour(*this, r, a3, a8);
+  S_Attr(r.att.Attr);
+  S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
 }
 
-void TJGdata::S_EntSldG(int k, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldD* r = StartEntity(*this, EntSldG, EntSldGN, k, a1, a2);
-  if (r == nullptr) return;
-  SendSolidColour(*this, *r, a3, a8);
-  S_Attr(r->att.Attr);
-  S_SolidG(r->cx, r->cy, r->cr, r->he, r->ka, r->sa, r->da, r->ri);
+void TJGdata::S_EntSldG(const TJwwEntSldD& r, int a1, int a2, int a3, int a8) {
+  S_EntLayer(r.att, a1, a2);
+  SendSolidColour(*this, r, a3, a8);
+  S_Attr(r.att.Attr);
+  S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
 }

@@ -2,6 +2,7 @@
 // lines written before them. A degenerate entity is dropped without a word, since the host
 // would refuse or misdraw it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -74,6 +75,30 @@ bool TJGdata::NoBand(double r, double h, double ri) {
 void TJGdata::NormalMark(double& bai, int& cod) {
   if (cod < kMinMarkCode || cod > kMaxMarkCode) cod = kPlainMarkCode;
   if (IsZero(bai)) bai = 1;
+}
+
+bool TJGdata::NoTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
+  return Coincide(x1, y1, x2, y2) || Coincide(x2, y2, x3, y3) || Coincide(x3, y3, x1, y1);
+}
+
+TJGdata::TSolidCorners TJGdata::QuadCorners(const std::array<double, 4>& x,
+                                            const std::array<double, 4>& y) {
+  const auto same = [&](int a, int b) { return Coincide(x[a], y[a], x[b], y[b]); };
+  // Checked in this order, so a quadrilateral with several repeats keeps the same triangle
+  // whoever draws it.
+  if (same(0, 1)) return {3, {0, 2, 3}};
+  if (same(0, 2)) return {0, {}};
+  if (same(0, 3)) return {3, {0, 1, 2}};
+  if (same(1, 2)) return {3, {0, 1, 3}};
+  if (same(1, 3)) return {0, {}};
+  if (same(2, 3)) return {3, {0, 1, 2}};
+  return {};
+}
+
+bool TJGdata::DrawsCurvedSolid(TJwwEntKind kind, double r, double h, int cod) {
+  if (NoRadius(r) || NoFlatness(h)) return false;
+  if (kind == ekSolidC) return cod == -1 || cod == 0 || cod == 5 || cod == 100;
+  return cod == 0 || cod == 100;
 }
 
 std::u16string TJGdata::DimLengthText(double lx1, double ly1, double lx2, double ly2) {
@@ -158,33 +183,31 @@ void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (Coincide(x1, y1, x2, y2) || Coincide(x2, y2, x3, y3) || Coincide(x3, y3, x1, y1)) return;
+  if (NoTriangle(x1, y1, x2, y2, x3, y3)) return;
   SendMem(NumberLine(u"sl ", {x1, y1, x2, y2, x3, y3}));
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
-  // One coinciding pair leaves a triangle; a diagonal pair (1-3, 2-4) leaves no area.
-  if (Coincide(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
-  if (Coincide(x1, y1, x3, y3)) return;
-  if (Coincide(x1, y1, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-  if (Coincide(x2, y2, x3, y3)) return S_Solid3(x1, y1, x2, y2, x4, y4);
-  if (Coincide(x2, y2, x4, y4)) return;
-  if (Coincide(x3, y3, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  const std::array<double, 4> x{x1, x2, x3, x4}, y{y1, y2, y3, y4};
+  const TSolidCorners corners = QuadCorners(x, y);
+  if (corners.count == 0) return;
+  if (corners.count == 3) {
+    const auto [a, b, c] = corners.keep;
+    return S_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
+  }
   SendMem(NumberLine(u"sl ", {x1, y1, x2, y2, x3, y3, x4, y4}));
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-  if (NoRadius(r) || NoFlatness(h)) return;
-  if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
+  if (!DrawsCurvedSolid(ekSolidC, r, h, cod)) return;
   SendMem(NumberLine(u"sc ", {x, y, r, h, ka, sa, da}) + u' ' + IntToText(cod));
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-  if (NoRadius(r) || NoFlatness(h)) return;
-  if (cod != 0 && cod != 100) return;
+  if (!DrawsCurvedSolid(ekSolidE, r, h, cod)) return;
   SendMem(NumberLine(u"se ", {x, y, r, h, ka, sa, da}) + u' ' + IntToText(cod));
 }
 

@@ -58,12 +58,6 @@ int TextKeywordNo(std::u16string_view t0) {
   return -1;
 }
 
-template <class T>
-T* Entry(std::vector<T>& a, int k) {
-  return k >= 0 && static_cast<std::size_t>(k) < a.size() ? &a[static_cast<std::size_t>(k)]
-                                                          : nullptr;
-}
-
 }  // namespace
 
 // One line cut into tokens without copying: each token is a stretch of the line, except the
@@ -228,7 +222,7 @@ bool TJGdata::ReadStateLine(const TLineTokens& t) {
       name.append(t[k]);
     }
     std::u16string* slot =
-        t0[1] == u'g' ? Entry(LGrpName, w_LGrp) : Entry(LayName, w_LGrp * 16 + w_Lay);
+        t0[1] == u'g' ? ElementAt(LGrpName, w_LGrp) : ElementAt(LayName, w_LGrp * 16 + w_Lay);
     if (slot) *slot = std::move(name);
     return true;
   }
@@ -241,14 +235,14 @@ bool TJGdata::ReadStateLine(const TLineTokens& t) {
       CurLGrp = w_LGrp;
       w_FlgLGrp = false;
     }
-    if (int* stat = Entry(LGrpStat, w_LGrp); stat && n >= 2) *stat = t.Int(1);
+    if (int* stat = ElementAt(LGrpStat, w_LGrp); stat && n >= 2) *stat = t.Int(1);
   } else if (Starts(t0, u"ly")) {
     w_Lay = HexDigitAt(t0, 2);
     if (w_FlgLay) {
       CurLay = w_Lay;
       w_FlgLay = false;
     }
-    if (int* stat = Entry(LayStat, w_LGrp * 16 + w_Lay); stat && n >= 2) *stat = t.Int(1);
+    if (int* stat = ElementAt(LayStat, w_LGrp * 16 + w_Lay); stat && n >= 2) *stat = t.Int(1);
   } else if (Starts(t0, u"lc")) {
     w_Col = StrToIntZ(From(t0, 2));
     if (w_FlgCol) {
@@ -324,7 +318,7 @@ bool TJGdata::ReadStateLine(const TLineTokens& t) {
       sta = s.sta;
     }
     const int k = StrToIntZ(number);
-    TJwwIndPoint* point = k >= 1 && k <= 99 ? Entry(IPoints, k) : nullptr;
+    TJwwIndPoint* point = k >= 1 && k <= 99 ? ElementAt(IPoints, k) : nullptr;
     if (point) {
       *point = TJwwIndPoint{true, t.Real(1), t.Real(2), sta};
       ++IPointN;
@@ -393,16 +387,16 @@ void TJGdata::AddCornerSolid(const TLineTokens& t) {
   }
 
   if (corners == 2) {
-    TJwwEntSld2& s = AddEntity(9, EntSld2N, EntSld2);
+    TJwwEntSld2& s = AddEntity<ekSolid2>();
     s.Color = w_SlCol;
     s.x1 = x[c[0]], s.y1 = y[c[0]], s.x2 = x[c[1]], s.y2 = y[c[1]];
   } else if (corners == 3) {
-    TJwwEntSld3& s = AddEntity(10, EntSld3N, EntSld3);
+    TJwwEntSld3& s = AddEntity<ekSolid3>();
     s.Color = w_SlCol;
     s.x1 = x[c[0]], s.y1 = y[c[0]], s.x2 = x[c[1]], s.y2 = y[c[1]];
     s.x3 = x[c[2]], s.y3 = y[c[2]];
   } else {
-    TJwwEntSld4& s = AddEntity(11, EntSld4N, EntSld4);
+    TJwwEntSld4& s = AddEntity<ekSolid4>();
     s.Color = w_SlCol;
     s.x1 = x[1], s.y1 = y[1], s.x2 = x[2], s.y2 = y[2];
     s.x3 = x[3], s.y3 = y[3], s.x4 = x[4], s.y4 = y[4];
@@ -416,12 +410,12 @@ bool TJGdata::ReadEntityLine(const TLineTokens& t) {
   const int n = t.n();
   const int textNo = TextKeywordNo(t0);
   if (t0 == u"ci" && n == 4) {
-    TJwwEntCircle& e = AddEntity(2, EntCircN, EntCirc);
+    TJwwEntCircle& e = AddEntity<ekCircle>();
     e.cx = t.Real(1);
     e.cy = t.Real(2);
     e.cr = t.Real(3);
   } else if (t0 == u"ci" && n >= 8) {
-    TJwwEntArc& e = AddEntity(3, EntArcN, EntArc);
+    TJwwEntArc& e = AddEntity<ekArc>();
     e.cx = t.Real(1);
     e.cy = t.Real(2);
     e.cr = t.Real(3);
@@ -431,22 +425,22 @@ bool TJGdata::ReadEntityLine(const TLineTokens& t) {
     e.ka = t.Real(7);
   } else if (textNo >= 0 && n >= 6) {
     if (textNo == 2 && w_DimFl) {  // the "cs" text that completes a dimension
-      TJwwEntDim& d = AddEntity(7, EntDimN, EntDim);
+      TJwwEntDim& d = AddEntity<ekDim>();
       d.lin = EntSunLine;
       d.lin.CrvNo = 0;
       SetEntAttr(d.txt.att);
       ReadText(d.txt, 2, t);
     } else {
-      ReadText(AddEntity(4, EntTextN, EntText), textNo, t);
+      ReadText(AddEntity<ekText>(), textNo, t);
     }
   } else if (t0 == u"pt" && (n == 3 || n >= 6)) {
     if (n == 3) {
-      TJwwEntPnt& e = AddEntity(5, EntPntN, EntPnt);
+      TJwwEntPnt& e = AddEntity<ekPoint>();
       e.px = t.Real(1);
       e.py = t.Real(2);
       e.att.Col = w_PtCol;
     } else {
-      TJwwEntMark& e = AddEntity(6, EntMarkN, EntMark);
+      TJwwEntMark& e = AddEntity<ekMark>();
       e.px = t.Real(1);
       e.py = t.Real(2);
       e.att.Col = w_PtCol;
@@ -455,20 +449,18 @@ bool TJGdata::ReadEntityLine(const TLineTokens& t) {
       e.cod = t.Int(5);
     }
   } else if (t0 == u"BL" && n >= 4) {
-    TJwwEntBlk& e = AddEntity(8, EntBlkN, EntBlk);
+    TJwwEntBlk& e = AddEntity<ekBlock>();
     e.px = t.Real(1);
     e.py = t.Real(2);
     e.nam.assign(t[3]);
   } else if (t0 == u"sl" && (n == 5 || n == 7 || n >= 9)) {
     AddCornerSolid(t);
   } else if ((t0 == u"sc" || t0 == u"se") && n >= 9) {
-    TJwwEntSldC& e =
-        t0 == u"sc" ? AddEntity(12, EntSldCN, EntSldC) : AddEntity(13, EntSldEN, EntSldE);
+    TJwwEntSldC& e = t0 == u"sc" ? AddEntity<ekSolidC>() : AddEntity<ekSolidE>();
     ReadCurvedSolid(e, w_SlCol, t);
     e.fl = t.Int(8);
   } else if ((t0 == u"so" || t0 == u"sg") && n >= 9) {
-    TJwwEntSldD& e =
-        t0 == u"so" ? AddEntity(14, EntSldON, EntSldO) : AddEntity(15, EntSldGN, EntSldG);
+    TJwwEntSldD& e = t0 == u"so" ? AddEntity<ekSolidO>() : AddEntity<ekSolidG>();
     ReadCurvedSolid(e, w_SlCol, t);
     e.ri = t.Real(8);
   } else {
@@ -489,7 +481,7 @@ void TJGdata::ReadStraightLine(const TLineTokens& t) {
     SetEntAttr(EntSunLine.att);
     EntSunLine.CrvNo = 0;
   } else {
-    l = &AddEntity(1, EntLineN, EntLine);
+    l = &AddEntity<ekLine>();
     l->CrvNo = w_CrvFl ? w_CrvNo : 0;
   }
   l->x1 = t.Real(0);

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool IsEntityKind(int yn) { return yn >= 1 && yn <= 15; }
-
 std::u16string_view TrimBlanks(std::u16string_view s) {
   while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.remove_suffix(1);

@@ -1,4 +1,5 @@
 // q208-host: the host CAD program's part in one use of the tool, for a machine without one.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     (error.empty() ? std::cout : std::cerr) << HostUsage();
     return error.empty() ? 0 : 2;
   }
+  if (const char* display = std::getenv("DISPLAY")) options.display = display;
   return RunHost(options, std::cout);
 }

@@ -28,12 +28,7 @@ cmake --build --preset fuzz --target "${targets[@]}"
 seeds=build-fuzz/seeds
 findings=build-fuzz/findings
 mkdir -p "$findings"
-if command -v python3 >/dev/null; then
-  python3 tests/fuzz/seeds.py "$seeds"
-else
-  echo "fuzz.sh: no python3, so only the committed seeds in tests/fuzz/corpus" >&2
-  mkdir -p "$seeds/reader" "$seeds/run"
-fi
+python3 tests/fuzz/seeds.py "$seeds"
 # Every input writes and replaces files, each save brought to the disk: in memory that costs
 # nothing, on a disk it would be most of the time.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then

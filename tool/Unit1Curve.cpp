@@ -67,17 +67,20 @@ std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY
                 (exactX ? 1U : 0U) + (exactY ? 2U : 0U));
 }
 
+// An end of an arc. It is the ellipse point of the common model, but multiplied in the order
+// the host's own end points were always found: sin·r·f and r·f·sin differ in the last bit on an
+// ellipse, and that moves the digits of the dashes written after the joint.
+void ArcEndPoint(const TJwwEntArc& arc, double angleDeg, double& x, double& y) {
+  const double t = angleDeg * std::numbers::pi / 180.0;
+  RotatePoint(arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he, arc.cx, arc.cy,
+              arc.ka, x, y);
+}
+
 // Where the walk is on an arc, as an angle of the arc's own unflattened and untilted frame.
 double FrameAngleDeg(const TJwwEntArc& arc, double x, double y) {
   double u = 0, v = 0;
   RotatePoint(x, y, arc.cx, arc.cy, -arc.ka, u, v);
   return AngleOfDeg(u - arc.cx, (v - arc.cy) / arc.he);
-}
-
-void ArcPoint(const TJwwEntArc& arc, double angleDeg, double& x, double& y) {
-  const double t = angleDeg * std::numbers::pi / 180.0;
-  RotatePoint(arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he, arc.cx, arc.cy,
-              arc.ka, x, y);
 }
 
 }  // namespace
@@ -197,8 +200,8 @@ void TDashRun::ListEndPoints() {
       // would divide by zero, and a negative flatness turns the measured sweep around.
       if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
       double sx = 0, sy = 0, ex = 0, ey = 0;
-      ArcPoint(a, a.sa, sx, sy);
-      ArcPoint(a, a.ea, ex, ey);
+      ArcEndPoint(a, a.sa, sx, sy);
+      ArcEndPoint(a, a.ea, ex, ey);
       if (SameJoint(sx, sy, ex, ey)) continue;
       add(sx, sy, 1, 0, i, a.att);
       add(ex, ey, 1, 1, i, a.att);

@@ -78,8 +78,7 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
     const TJwwEntArc* arc = nullptr;
     if (e.t1 != 0) {
       arc = &JG->EntArc[static_cast<std::size_t>(e.n)];
-      dir = arc->ea - arc->sa;
-      if (dir < 0) dir += 360;
+      dir = ArcSweepDeg(arc->sa, arc->ea);
       if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
     } else if (rest >= cur) {
       const double phi = AngleOf(qx - px, qy - py);

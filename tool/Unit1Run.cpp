@@ -169,7 +169,7 @@ void TDashRun::RunGaibuProc() {
   std::vector<int> firstArc(static_cast<std::size_t>(std::max(JG->EntArcN, 0)), -1);
   for (int i = entries - 1; i >= 0; --i) {
     const TJwwEntNo& e = JG->EntNo[static_cast<std::size_t>(i)];
-    std::vector<int>* first = e.yn == 1 ? &firstLine : e.yn == 3 ? &firstArc : nullptr;
+    std::vector<int>* first = e.yn == ekLine ? &firstLine : e.yn == ekArc ? &firstArc : nullptr;
     if (first != nullptr && e.no >= 0 && static_cast<std::size_t>(e.no) < first->size())
       (*first)[static_cast<std::size_t>(e.no)] = i;
   }
@@ -179,7 +179,7 @@ void TDashRun::RunGaibuProc() {
     const std::vector<int>& first = e.t1 == 0 ? firstLine : firstArc;
     if (e.n < 0 || static_cast<std::size_t>(e.n) >= first.size()) continue;
     const int at = first[static_cast<std::size_t>(e.n)];
-    if (at >= 0) JG->EntNo[static_cast<std::size_t>(at)].yn = 0;
+    if (at >= 0) JG->EntNo[static_cast<std::size_t>(at)].yn = ekSkipped;
   }
 
   JG->SendMem(u"hd");

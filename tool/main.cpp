@@ -2,12 +2,22 @@
 // files are found beside the executable, wherever it was copied and started from.
 #include <QApplication>
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
 #include "tool/Form1.h"
 
 int main(int argc, char* argv[]) {
+  // Without a display QApplication aborts the process, which a host cannot tell from a crash.
+  // Exit code 1, as when an OK could not be written: the exchange file and the settings are
+  // left as they were. A platform named outright (offscreen, for one) is the caller's choice.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if ((platform == nullptr || *platform == '\0') && !DisplayReachable()) {
+    std::fputs("q208: the window needs a display, and none can be opened.\n", stderr);
+    return 1;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("q208"));
   QApplication::setApplicationDisplayName(QString::fromUtf16(kAppTitle));

@@ -7,6 +7,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "support/FakeEscapeKey.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 
@@ -64,22 +65,14 @@ TEST(DeleteFileSafe, RefusalsGiveFalse) {
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "sub"));
 }
 
-class EscapeProbe : public testing::Test {
- protected:
-  void TearDown() override { SetEscapeProbe({}); }
-};
-
-TEST_F(EscapeProbe, UpUntilAProbeSaysDown) {
+TEST(EscapePressed, UpUntilAProbeSaysDownAndAgainOnceItGoes) {
   EXPECT_FALSE(EscapePressed());
-  int asked = 0;
-  SetEscapeProbe([&asked] {
-    ++asked;
-    return true;
-  });
-  EXPECT_TRUE(EscapePressed());
-  EXPECT_TRUE(EscapePressed());
-  EXPECT_EQ(asked, 2);  // asked each time, nothing cached
-  SetEscapeProbe({});
+  {
+    const FakeEscapeKey held = FakeEscapeKey::HeldDown();
+    EXPECT_TRUE(EscapePressed());
+    EXPECT_TRUE(EscapePressed());
+    EXPECT_EQ(held.Polls(), 2u);  // asked each time, nothing cached
+  }
   EXPECT_FALSE(EscapePressed());
 }
 

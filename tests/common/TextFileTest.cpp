@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/FolderNames.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 
@@ -284,19 +285,10 @@ TEST(SaveTextFile, NamesThatAreNotAsciiReachTheDisk) {
   EXPECT_EQ(text, u"hq\r\n");
 }
 
-std::vector<std::filesystem::path> FolderContents(const TempFolder& folder) {
-  std::vector<std::filesystem::path> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder.Path(), ec)) {
-    names.push_back(e.path().filename());
-  }
-  return names;
-}
-
 TEST(SaveTextFile, MissingFolderCreatesNothing) {
   TempFolder folder;
   EXPECT_FALSE(SaveTextFile(folder.File(u"no/such/JWC_TEMP.TXT"), u"hd\r\n", true));
-  EXPECT_TRUE(FolderContents(folder).empty());
+  EXPECT_TRUE(FolderNames(folder.Path()).empty());
 }
 
 TEST(SaveTextFile, FailureLeavesTheTargetAndNoTemporaryFile) {
@@ -308,7 +300,7 @@ TEST(SaveTextFile, FailureLeavesTheTargetAndNoTemporaryFile) {
   WriteBytes(name + u"/inside", "kept");
   EXPECT_FALSE(SaveTextFile(name, u"hd\r\n", false));
   EXPECT_EQ(ReadBytes(name + u"/inside"), "kept");
-  EXPECT_EQ(FolderContents(folder), std::vector<std::filesystem::path>{"JWC_TEMP.TXT"});
+  EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::filesystem::path>{"JWC_TEMP.TXT"});
 }
 
 TEST(SaveTextFile, WriteFailureLeavesTheOldFileAsItWas) {
@@ -325,7 +317,7 @@ TEST(SaveTextFile, WriteFailureLeavesTheOldFileAsItWas) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(saved.reason, Utf8ToUtf16(std::make_error_code(std::errc::file_too_large).message()));
   EXPECT_EQ(ReadBytes(name), "old");
-  EXPECT_EQ(FolderContents(folder).size(), 1u);
+  EXPECT_EQ(FolderNames(folder.Path()).size(), 1u);
 }
 
 TEST(SaveTextFile, ReplacesAnOlderFileWhole) {
@@ -334,7 +326,7 @@ TEST(SaveTextFile, ReplacesAnOlderFileWhole) {
   WriteBytes(name, std::string(10000, 'x'));
   EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", false));
   EXPECT_EQ(ReadBytes(name), "hq\r\n");
-  EXPECT_EQ(FolderContents(folder).size(), 1u);
+  EXPECT_EQ(FolderNames(folder.Path()).size(), 1u);
 }
 
 // A name near the 255-byte limit of most file systems; a temporary name built from it would pass
@@ -346,7 +338,7 @@ TEST(SaveTextFile, NameAtTheLengthLimitIsSaved) {
   if (ReadBytes(name) != "old") GTEST_SKIP() << "the folder's path leaves no room for the name";
   EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", false));
   EXPECT_EQ(ReadBytes(name), "hq\r\n");
-  EXPECT_EQ(FolderContents(folder).size(), 1u);
+  EXPECT_EQ(FolderNames(folder.Path()).size(), 1u);
 }
 
 std::string ErrorWords(std::errc e) { return std::make_error_code(e).message(); }
@@ -390,7 +382,7 @@ TEST(SaveTextFile, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
     EXPECT_EQ(static_cast<bool>(saved), c.saved);
     EXPECT_EQ(saved.reason, Utf8ToUtf16(c.reason));
     EXPECT_EQ(ReadBytes(name), c.want);
-    EXPECT_EQ(FolderContents(folder), std::vector<std::filesystem::path>{"q208.dat"});
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::filesystem::path>{"q208.dat"});
   }
 }
 bool SystemHasPermissionBits() { return std::filesystem::path::preferred_separator == '/'; }
@@ -413,8 +405,8 @@ TEST(SaveTextFile, WritesThroughSymbolicLinks) {
   EXPECT_EQ(ReadBytes(shared.File(u"new.txt")), "hd\r\n");
   EXPECT_EQ(fs::read_symlink(here.Path() / "q208.dat", ec), "chain");
   EXPECT_EQ(fs::read_symlink(here.Path() / "JWC_TEMP.TXT", ec), shared.Path() / "new.txt");
-  EXPECT_EQ(FolderContents(here).size(), 3u);  // no temporary file on either side
-  EXPECT_EQ(FolderContents(shared).size(), 2u);
+  EXPECT_EQ(FolderNames(here.Path()).size(), 3u);  // no temporary file on either side
+  EXPECT_EQ(FolderNames(shared.Path()).size(), 2u);
 }
 
 TEST(SaveTextFile, LinkLoopFailsWithTheReasonAndChangesNothing) {
@@ -427,7 +419,7 @@ TEST(SaveTextFile, LinkLoopFailsWithTheReasonAndChangesNothing) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(saved.reason, Utf8ToUtf16(ErrorWords(std::errc::too_many_symbolic_link_levels)));
   EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "a"));
-  EXPECT_EQ(FolderContents(folder).size(), 2u);
+  EXPECT_EQ(FolderNames(folder.Path()).size(), 2u);
 }
 
 TEST(SaveTextFile, ReplacedFileKeepsItsPermissionBits) {

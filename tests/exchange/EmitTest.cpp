@@ -9,6 +9,7 @@
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 #include "support/BufferText.h"
+#include "support/FakeEscapeKey.h"
 #include "support/Snippet.h"
 
 namespace {
@@ -130,73 +131,56 @@ TEST(SEntAll, CallersLinesStayBeforeTheEntities) {
   EXPECT_EQ(BufferText(jg), u"hd\nlg0\nly0\nlc1\nlt1\n0 0 1 0");
 }
 
-// The probe answers from a script of key states, one per poll, and counts the polls.
-class EscapeKey : public testing::Test {
- protected:
-  void Hold(std::u16string_view script) {
-    script_ = script;
-    SetEscapeProbe([this] {
-      const bool down = polls_ < script_.size() && script_[polls_] == u'x';
-      ++polls_;
-      return down;
-    });
-  }
-  void TearDown() override { SetEscapeProbe({}); }
+// n plain lines of equal attributes, so only the first carries attribute lines.
+std::u16string PlainLines(int n) {
+  std::u16string s;
+  for (int k = 0; k < n; ++k) s += u"0 0 " + IntToText(k + 1) + u" 0\n";
+  return s;
+}
 
-  // n plain lines of equal attributes, so only the first carries attribute lines.
-  static std::u16string Lines(int n) {
-    std::u16string s;
-    for (int k = 0; k < n; ++k) s += u"0 0 " + IntToText(k + 1) + u" 0\n";
-    return s;
-  }
-
-  std::u16string script_;
-  std::size_t polls_ = 0;
-};
-
-TEST_F(EscapeKey, IsPolledAtEveryHundredthEntry) {
+TEST(EscapeKey, IsPolledAtEveryHundredthEntry) {
   TJGdata jg;
-  ReadSnippet(jg, Lines(201));
-  Hold(u"");
+  ReadSnippet(jg, PlainLines(201));
+  const FakeEscapeKey key(u"");
   jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  EXPECT_EQ(polls_, 3u);  // entries 0, 100 and 200
+  EXPECT_EQ(key.Polls(), 3u);  // entries 0, 100 and 200
   EXPECT_EQ(jg.t_MemN, 4 + 201);
 }
 
-TEST_F(EscapeKey, HeldFromTheStartLeavesOnlyTheFinalLayerLines) {
+TEST(EscapeKey, HeldFromTheStartLeavesOnlyTheFinalLayerLines) {
   TJGdata jg;
-  ReadSnippet(jg, u"bz\nlg2\nly3\n" + Lines(5));
+  ReadSnippet(jg, u"bz\nlg2\nly3\n" + PlainLines(5));
   jg.SendMem(u"hd");
-  Hold(u"x");
+  const FakeEscapeKey key(u"x");
   jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   EXPECT_EQ(BufferText(jg), u"lg2\nly3");
 }
 
-TEST_F(EscapeKey, HeldLaterEmptiesWhatWasWrittenAndTheCacheKeepsTheLayerOut) {
+TEST(EscapeKey, HeldLaterEmptiesWhatWasWrittenAndTheCacheKeepsTheLayerOut) {
   TJGdata jg;
-  ReadSnippet(jg, Lines(150));
+  ReadSnippet(jg, PlainLines(150));
   jg.SendMem(u"hd");
-  Hold(u"-x");
+  const FakeEscapeKey key(u"-x");
   jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   EXPECT_EQ(jg.t_MemN, 0);
-  EXPECT_EQ(polls_, 2u);
+  EXPECT_EQ(key.Polls(), 2u);
 }
 
-TEST_F(EscapeKey, HeldDuringTheGroupPassEmptiesTheGroupedForm) {
+TEST(EscapeKey, HeldDuringTheGroupPassEmptiesTheGroupedForm) {
   TJGdata jg;
   ReadSnippet(jg, u"ci 0 0 5\npl\n0 0 1 0\n#\npl\n0 0 2 0\n#\n");
-  Hold(u"--x");  // first pass, first group, then held at the second group
+  const FakeEscapeKey key(u"--x");  // first pass, first group, then held at the second group
   jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-  EXPECT_EQ(polls_, 3u);
+  EXPECT_EQ(key.Polls(), 3u);
   EXPECT_EQ(jg.t_MemN, 0);
 }
 
-TEST_F(EscapeKey, HeldFromTheStartOfTheGroupedForm) {
+TEST(EscapeKey, HeldFromTheStartOfTheGroupedForm) {
   TJGdata jg;
   ReadSnippet(jg, u"pl\n0 0 1 0\n#\n");
-  Hold(u"x");
+  const FakeEscapeKey key(u"x");
   jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-  EXPECT_EQ(polls_, 1u);
+  EXPECT_EQ(key.Polls(), 1u);
   EXPECT_EQ(BufferText(jg), u"lg0\nly0");
 }
 

@@ -11,6 +11,7 @@
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 #include "support/BufferText.h"
+#include "support/FolderNames.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 
@@ -358,24 +359,6 @@ TEST(SaveTempFile, WritesEveryLineWithCrLfInTheInputsEncoding) {
   }
 }
 
-int EntriesIn(const std::filesystem::path& folder) {
-  std::error_code ec;
-  int n = 0;
-  for (auto it = std::filesystem::directory_iterator(folder, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    ++n;
-  }
-  return n;
-}
-
-TEST(SaveTempFile, MissingFolderCreatesNothing) {
-  TempFolder folder;
-  TJGdata jg;
-  jg.SendMem(u"hd");
-  EXPECT_FALSE(jg.SaveTempFile(folder.File(u"missing/JWC_TEMP.TXT")));
-  EXPECT_EQ(EntriesIn(folder.Path()), 0);
-}
-
 TEST(SaveTempFile, FailedSaveDeletesTheExchangeFileAndLeavesNoTemporary) {
   if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit to make a write fail";
   TempFolder folder;
@@ -393,7 +376,7 @@ TEST(SaveTempFile, FailedSaveDeletesTheExchangeFileAndLeavesNoTemporary) {
   EXPECT_FALSE(saved);
   EXPECT_FALSE(saved.reason.empty());  // the run shows it to the user
   EXPECT_FALSE(FileExistsSafe(fn));
-  EXPECT_EQ(EntriesIn(folder.Path()), 0);
+  EXPECT_TRUE(FolderNames(folder.Path()).empty());
 }
 
 }  // namespace

@@ -23,13 +23,14 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "tests/support/FolderNames.h"
+#include "tests/support/SettingsText.h"
 #include "tool/Unit1.h"
 
 namespace {
 
 constexpr std::string_view kSeparator = "\n==JWC_TEMP.TXT==\n";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::size_t kSettingsLines = 205;
 // The run itself allows a million periods, which takes a minute under the sanitizers; past this
 // many the input is closed as a Cancel, so each input stays well inside the fuzzing timeout.
 constexpr double kMostFuzzPeriods = 1e4;
@@ -74,15 +75,12 @@ bool StartsWith(const Text& s, const Text& prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// Throws nothing, unlike the range-for over a directory_iterator.
-template <class Visit>
-void ForEachEntry(const std::filesystem::path& folder, const Visit& visit) {
+// A folder that cannot be listed is a fault of the run under test.
+std::vector<std::filesystem::path> Names(const std::filesystem::path& folder) {
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    visit(it->path());
-  }
+  std::vector<std::filesystem::path> names = FolderNames(folder, ec);
   if (ec) Fail();
+  return names;
 }
 
 // The answer is in UTF-8 with a mark when the selection came so, else in the ANSI code page.
@@ -111,7 +109,7 @@ void CheckSettings(const std::u16string& datFile) {
   if (!LoadTextFile(datFile, text, wasUtf8) || !wasUtf8) Fail();
   std::vector<std::u16string_view> lines;
   SplitLines(text, lines);
-  if (lines.size() != kSettingsLines) Fail();
+  if (lines.size() != static_cast<std::size_t>(SettingsText::kLineCount)) Fail();
 
   TDashRun again;
   again.DatFile = datFile;
@@ -123,9 +121,9 @@ void CheckSettings(const std::u16string& datFile) {
 
 // A save that leaves its temporary file behind fills the user's folder run after run.
 void CheckNothingElse(const std::filesystem::path& folder) {
-  ForEachEntry(folder, [](const std::filesystem::path& path) {
-    if (path.filename() != "JWC_TEMP.TXT" && path.filename() != "q208.dat") Fail();
-  });
+  for (const std::filesystem::path& name : Names(folder)) {
+    if (name != "JWC_TEMP.TXT" && name != "q208.dat") Fail();
+  }
 }
 
 }  // namespace
@@ -146,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path& folder = Folder();
   const std::filesystem::path exchangeFile = folder / "JWC_TEMP.TXT";
   const std::filesystem::path datFile = folder / "q208.dat";
-  std::vector<std::filesystem::path> left;
-  ForEachEntry(folder, [&left](const std::filesystem::path& path) { left.push_back(path); });
   std::error_code ec;
-  for (const std::filesystem::path& path : left) std::filesystem::remove_all(path, ec);
+  for (const std::filesystem::path& name : Names(folder)) {
+    std::filesystem::remove_all(folder / name, ec);
+  }
   WriteFile(exchangeFile, exchangeIn);
   if (hasSettings) WriteFile(datFile, settingsIn);
 

@@ -42,6 +42,8 @@ struct FakeToolRun {
     options.drawing = Utf16ToUtf8(drawing);
     options.dat = Utf16ToUtf8(dat);
     options.out = out.string();
+    // The scripts open no window, but without a display a run without keys is refused.
+    options.display = ":0";
   }
   void Run() {
     std::ostringstream text;
@@ -95,11 +97,14 @@ TEST(RunHost, RunsTheCopyNotTheOriginal) {
 }
 
 TEST(RunHost, EndsAToolThatNeverExits) {
-  FakeToolRun run("exec sleep 60");
+  // It says it has started, then waits for a writer to a pipe that nobody opens.
+  FakeToolRun run("echo started > \"$d/started\"; mkfifo \"$d/never\"; exec cat \"$d/never\"");
   run.options.timeoutSeconds = 1;
   const auto start = std::chrono::steady_clock::now();
   run.Run();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(ReadBytes(Utf8ToUtf16((run.out / "started").string())), "started\n")
+      << "the tool was ended before it had started, which is not what this is about";
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.report.find("did not exit within 1 s"), std::string::npos) << run.report;
   EXPECT_NE(run.report.find("Nothing applied"), std::string::npos) << run.report;
@@ -153,6 +158,8 @@ TEST(ParseHostArgs, TakesTheSuggestedFormOnly) {
   }
   HostOptions options;
   std::string error;
+  EXPECT_FALSE(ParseHostArgs(with({"--help"}), options, error));
+  EXPECT_EQ(error, "") << "help is asked for, not refused";
   ASSERT_TRUE(ParseHostArgs(with({"--keys", "Return", "--timeout", "45"}), options, error));
   EXPECT_EQ(options.keys, "Return");
   EXPECT_EQ(options.timeoutSeconds, 45);

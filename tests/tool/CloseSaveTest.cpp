@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/FolderNames.h"
+#include "support/SettingsText.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 #include "tool/Unit1.h"
@@ -25,9 +27,13 @@ namespace fs = std::filesystem;
 const std::u16string kExchange = u"hp1 0 0\r\n0 0 10 0\r\n";
 const std::string kAnswer =
     "\xEF\xBB\xBFhd\r\nlg0\r\nly0\r\nlc1\r\npn1\r\nlt1\r\n0 0 3 0\r\n5 0 8 0\r\npt 10 0\r\n";
-const std::string kOldSettings =
-    "\xEF\xBB\xBF"
-    "120\r\n130\r\n";
+// An earlier run's settings that only place the window.
+const std::string kOldSettings = [] {
+  SettingsText s(2);
+  s[SettingsText::kLeft] = u"120";
+  s[SettingsText::kTop] = u"130";
+  return s.Utf8Bytes();
+}();
 const std::u16string kAnswerNotWritten = u"結果を書き込めませんでした。";
 const std::u16string kSettingsNotSaved = u"設定を保存できませんでした。";
 
@@ -70,12 +76,20 @@ struct HostRun {
     ASSERT_TRUE(run.Button1Click());
     run.FormClose(10, 20);
   }
-  std::string SavedPosition() { return ReadBytes(settings).substr(0, 11); }
 };
 
-const std::string kSavedPosition =
-    "\xEF\xBB\xBF"
-    "10\r\n20\r\n";
+// What AcceptAndClose saves over kOldSettings: the window where it closed and row 1 as Start
+// typed it.
+const std::string kSavedSettings = [] {
+  SettingsText s = SettingsText::Defaults();
+  s[SettingsText::kLeft] = u"10";
+  s[SettingsText::kTop] = u"20";
+  s[SettingsText::PitchLine(1, 1)] = u"3";
+  s[SettingsText::PitchLine(1, 2)] = u"2";
+  return s.Utf8Bytes();
+}();
+
+using Names = std::vector<fs::path>;
 
 TEST(Close, AnswerThatCannotBeWrittenIsShownAndEndsNonZero) {
   HostRun h;
@@ -92,7 +106,7 @@ TEST(Close, AnswerThatCannotBeWrittenIsShownAndEndsNonZero) {
   EXPECT_EQ(lines[1], h.exchange);
   EXPECT_FALSE(lines[2].empty());  // the system's reason
   EXPECT_EQ(h.run.ExitCode, 1);
-  EXPECT_EQ(h.SavedPosition(), kSavedPosition);  // the settings are still the user's
+  EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);  // the user's choices are still kept
 }
 
 TEST(Close, FullDiskLosesTheAnswerButNotTheOldSettings) {
@@ -114,7 +128,7 @@ TEST(Close, FullDiskLosesTheAnswerButNotTheOldSettings) {
   // No half answer for the host, and the settings of the last good run.
   EXPECT_FALSE(FileExistsSafe(h.exchange));
   EXPECT_EQ(ReadBytes(h.settings), kOldSettings);
-  EXPECT_EQ(std::distance(fs::directory_iterator(h.folder.Path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(FolderNames(h.folder.Path()), Names{"q208.dat"});
 }
 
 TEST(Close, SettingsThatCannotBeSavedAreShownOnceAndTheAnswerStands) {
@@ -145,7 +159,7 @@ TEST(Close, ReadOnlyFolderStillTakesTheAnswerAndTheSettings) {
   EXPECT_TRUE(h.messages.empty());
   EXPECT_EQ(h.run.ExitCode, 0);
   EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
-  EXPECT_EQ(h.SavedPosition(), kSavedPosition);
+  EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);
 }
 
 TEST(Close, LinkedFilesAreWrittenThroughAndKeepTheirPermissions) {
@@ -171,7 +185,7 @@ TEST(Close, LinkedFilesAreWrittenThroughAndKeepTheirPermissions) {
   EXPECT_TRUE(fs::is_symlink(PathOf(h.exchange)));
   EXPECT_TRUE(fs::is_symlink(PathOf(h.settings)));
   EXPECT_EQ(ReadBytes(answer), kAnswer);
-  EXPECT_EQ(ReadBytes(settings).substr(0, 11), kSavedPosition);
+  EXPECT_EQ(ReadBytes(settings), kSavedSettings);
   EXPECT_EQ(fs::status(PathOf(answer)).permissions(), answerMode);
   EXPECT_EQ(fs::status(PathOf(settings)).permissions(), settingsMode);
 }
@@ -218,8 +232,8 @@ TEST(Close, FolderWhoseNameIsNotUtf8StillHoldsTheToolsFiles) {
   h.AcceptAndClose();
   EXPECT_TRUE(h.messages.empty());
   EXPECT_EQ(ReadNative(tool / "JWC_TEMP.TXT"), kAnswer);
-  EXPECT_EQ(ReadNative(tool / "q208.dat").substr(0, 11), kSavedPosition);
-  EXPECT_EQ(std::distance(fs::directory_iterator(tool), fs::directory_iterator()), 2);
+  EXPECT_EQ(ReadNative(tool / "q208.dat"), kSavedSettings);
+  EXPECT_EQ(FolderNames(tool), (Names{"JWC_TEMP.TXT", "q208.dat"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/FakeEscapeKey.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -123,10 +124,8 @@ TEST(RunGaibuProc, AttributesOfTheFirstElementOrTheHostsCurrentOnes) {
 }
 
 TEST(RunGaibuProc, EscapeDropsTheSelectionButKeepsTheDashes) {
-  SetEscapeProbe([] { return true; });
-  const Lines lines = Output(kLine12, Pattern({3, 2}), 0);
-  SetEscapeProbe({});
-  EXPECT_EQ(lines,
+  const FakeEscapeKey held = FakeEscapeKey::HeldDown();
+  EXPECT_EQ(Output(kLine12, Pattern({3, 2}), 0),
             (Lines{u"lg0", u"ly0", u"lc2", u"pn2", u"lt1", u"0 0 3 0", u"5 0 8 0", u"10 0 12 0"}));
 }
 

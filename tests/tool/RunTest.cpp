@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/SettingsText.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -165,6 +166,102 @@ TEST(Button2Click, CancelsAnAcceptedOk) {
   ASSERT_TRUE(s.run.Button1Click());
   s.run.Button2Click();
   EXPECT_FALSE(s.run.OKflag);
+}
+
+// The host's folder for a whole run: a curve of two lines from (0, 0) over (12, 0) to (12, 6), a
+// circle and a text in the exchange file, and settings that choose row 3 (3, 2) with both ends
+// drawn, every other row 9, 9.
+const std::u16string kHostExchange =
+    u"hp1 0 0\r\nlg0\r\nly0\r\nlc2\r\nlt1\r\n0 0 12 0\r\n12 0 12 6\r\nlc3\r\nci 50 50 5\r\n"
+    u"ch 0 20 1 0 \"破線\r\n";
+
+SettingsText HostSettings() {
+  SettingsText s;
+  s[SettingsText::kLeft] = u"100";
+  s[SettingsText::kTop] = u"200";
+  s[SettingsText::kRow] = u"3";
+  s[SettingsText::kAttributes] = u"0";
+  for (int r = 1; r <= 20; ++r) {
+    s[SettingsText::CountLine(r)] = r == 3 ? u"0" : u"1";
+    s[SettingsText::PitchLine(r, 1)] = r == 3 ? u"3" : u"9";
+    s[SettingsText::PitchLine(r, 2)] = r == 3 ? u"2" : u"9";
+    s[SettingsText::CommentLine(r)] = u"row " + IntToText(r);
+  }
+  s[SettingsText::kBothEnds] = u"1";
+  return s;
+}
+
+struct HostFolder {
+  TempFolder folder;
+  std::u16string exchange = folder.File(u"JWC_TEMP.TXT");
+  std::u16string settings = folder.File(u"q208.dat");
+  HostFolder() {
+    WriteTextAs(exchange, kHostExchange);
+    WriteBytes(settings, HostSettings().Utf8Bytes());
+  }
+};
+
+std::string Utf8Lines(const std::vector<std::u16string>& lines) {
+  std::u16string text;
+  for (const std::u16string& line : lines) text += line + u"\r\n";
+  return "\xEF\xBB\xBF" + Utf16ToUtf8(text);
+}
+
+TEST(Close, AcceptedOkWritesTheDashedCurveAndTheSettings) {
+  HostFolder host;
+  TDashRun run;
+  run.FormShow(host.folder.File(u"q208"));
+  EXPECT_EQ(run.ChosenRow, 3);
+  EXPECT_TRUE(run.BothEnds);
+  EXPECT_EQ(run.LabelB1, u"長さ：18.000 実寸mm");
+  ASSERT_TRUE(run.Button1Click());
+  run.FormClose(70, 80);
+  EXPECT_EQ(run.JG, nullptr);
+
+  // Length 18 with the pattern 3, 2 and both ends drawn: the pattern starts 1.5 further on.
+  EXPECT_EQ(ReadBytes(host.exchange),
+            Utf8Lines({u"hd", u"lg0", u"ly0", u"lc3", u"lt1", u"ci 50 50 5", u"cn1", u"cc0",
+                       u"cn\"$<ＭＳ ゴシック>", u"ch 0 20 1 0 \"破線", u"lc2", u"pn2", u"0 0 4.5 0",
+                       u"6.5 0 9.5 0", u"11.5 0 12 0", u"12 0 12 2.5", u"12 4.5 12 6"}));
+  SettingsText settings = HostSettings();
+  settings[SettingsText::kLeft] = u"70";
+  settings[SettingsText::kTop] = u"80";
+  EXPECT_EQ(ReadBytes(host.settings), settings.Utf8Bytes());
+}
+
+// Cancel after the table was edited, and a refused OK before the window closes: the host finds
+// its file and the user's settings as they were.
+TEST(Close, WithoutAnAcceptedOkLeavesBothFilesAsTheyWere) {
+  struct Way {
+    const char* name;
+    void (*leave)(TDashRun&);
+  };
+  const Way ways[] = {
+      {"CancelAfterEditing",
+       [](TDashRun& run) {
+         run.Rows[3].PitchText[1] = u"4";
+         run.ChosenRow = 5;
+         run.Button2Click();
+       }},
+      {"RefusedOkThenClosed",
+       [](TDashRun& run) {
+         run.Rows[3].PitchText[2] = u"0";
+         EXPECT_FALSE(run.Button1Click());
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    HostFolder host;
+    const std::string exchangeBefore = ReadBytes(host.exchange);
+    const std::string settingsBefore = ReadBytes(host.settings);
+    TDashRun run;
+    run.FormShow(host.folder.File(u"q208"));
+    way.leave(run);
+    run.FormClose(70, 80);
+    EXPECT_EQ(run.JG, nullptr);
+    EXPECT_EQ(ReadBytes(host.exchange), exchangeBefore);
+    EXPECT_EQ(ReadBytes(host.settings), settingsBefore);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/SettingsText.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -28,22 +29,9 @@ void ExpectDefaultRow(const TPitchRow& row) {
 
 // The file's lines up to and including `last`, every one empty except those given.
 std::u16string FileWith(int last, std::initializer_list<std::pair<int, std::u16string_view>> set) {
-  std::vector<std::u16string> lines(static_cast<std::size_t>(last));
-  for (const auto& [number, text] : set) lines[static_cast<std::size_t>(number - 1)] = text;
-  std::u16string text;
-  for (const std::u16string& line : lines) text += line + u"\r\n";
-  return text;
-}
-
-// What SaveDatFile writes for the defaults.
-std::vector<std::u16string> DefaultFileLines() {
-  std::vector<std::u16string> lines = {u"50", u"50", u"1", u"0"};
-  for (int r = 1; r <= 20; ++r) {
-    lines.emplace_back(u"0");
-    lines.resize(lines.size() + 9);
-  }
-  lines.emplace_back(u"0");
-  return lines;
+  SettingsText file(last);
+  for (const auto& [number, text] : set) file[number] = text;
+  return file.Text();
 }
 
 TEST(OpenDatFile, NoFileGivesTheDefaults) {
@@ -157,20 +145,19 @@ TEST(SaveDatFile, WritesTheFixedLinesAsUtf8WithMark) {
   f.run.Rows[1].Comment = u"\"q\" 破線";
   f.run.Rows[20].Comment = u"two\r\nlines\there";
   f.run.SaveDatFile();
-  std::vector<std::u16string> want = DefaultFileLines();
-  want[0] = u"-20";
-  want[1] = u"30";
-  want[2] = u"3";
-  want[3] = u"1";
-  want[4] = u"1";
-  want[5] = u"25";
-  want[6] = u"１0";
-  want[13] = u"\"q\" 破線";
-  want[203] = u"twolineshere";  // a line break in a comment would shift every later line
-  want[204] = u"1";
-  std::u16string text;
-  for (const std::u16string& line : want) text += line + u"\r\n";
-  EXPECT_EQ(ReadBytes(f.run.DatFile), "\xEF\xBB\xBF" + Utf16ToUtf8(text));
+  SettingsText want = SettingsText::Defaults();
+  want[SettingsText::kLeft] = u"-20";
+  want[SettingsText::kTop] = u"30";
+  want[SettingsText::kRow] = u"3";
+  want[SettingsText::kAttributes] = u"1";
+  want[SettingsText::CountLine(1)] = u"1";
+  want[SettingsText::PitchLine(1, 1)] = u"25";
+  want[SettingsText::PitchLine(1, 2)] = u"１0";
+  want[SettingsText::CommentLine(1)] = u"\"q\" 破線";
+  // A line break in a comment would shift every later line.
+  want[SettingsText::CommentLine(20)] = u"twolineshere";
+  want[SettingsText::kBothEnds] = u"1";
+  EXPECT_EQ(ReadBytes(f.run.DatFile), want.Utf8Bytes());
 }
 
 TEST(SaveDatFile, ReadsBackWhatItWrote) {

@@ -7,9 +7,12 @@ set -euo pipefail
 
 exe=$(realpath "$1")
 title='q208－破線な曲線'
-wait_seconds=60  # generous: a sanitizer build starts slowly
+# Every wait below is for an event: the server naming its display, the window being mapped, the
+# tool ending. This limit only ends a wait that would otherwise hang; it is generous because a
+# sanitizer build starts slowly.
+hang_seconds=60
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool timeout; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is missing (scripts/deps.sh installs it)"
     exit 1
@@ -19,8 +22,9 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 tool_pid=
+search_pid=
 cleanup() {
-  if [ -n "$tool_pid" ] && kill -0 "$tool_pid" 2>/dev/null; then kill "$tool_pid" 2>/dev/null || true; fi
+  for pid in $search_pid $tool_pid; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -39,17 +43,16 @@ fail() {
   exit 1
 }
 
-# The server picks a free display number itself and reports it once it accepts clients. It
-# must not reset when its last client leaves: xdotool comes and goes while the tool connects.
+# The server picks a free display number itself and reports it through a pipe once it accepts
+# clients; a server that ends first closes the pipe, and the read sees no number. It must not
+# reset when its last client leaves: xdotool comes and goes while the tool connects.
+mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 1 $((wait_seconds * 10))); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb reported no display"
-export DISPLAY=":$(head -n1 "$work/display")"
+display=
+read -r -t "$hang_seconds" display <"$work/display" || true
+[ -n "$display" ] || fail "Xvfb reported no display"
+export DISPLAY=":$display"
 
 crlf() { printf '%s\r\n' "$@"; }
 
@@ -74,31 +77,32 @@ write_settings() {
   printf '%s\n' "${lines[@]}" >"$1/q208.dat"
 }
 
-# Starts the copied tool, waits for its window, checks the caption, and gives it the key.
+# Starts the copied tool, waits for its window to be mapped, checks the caption, gives it the
+# key and waits for the tool to end. A tool that hangs is ended by `timeout` (status 124).
 run_with_key() {
   local dir=$1 key=$2 win name
-  (cd / && exec "$dir/q208" >"$dir/tool.log" 2>&1) &
+  (cd / && exec timeout "$hang_seconds" "$dir/q208" >"$dir/tool.log" 2>&1) &
   tool_pid=$!
-  win=
-  for _ in $(seq 1 $((wait_seconds * 5))); do
-    win=$(xdotool search --onlyvisible --name '^q208' 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && break
-    kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended before showing its window"
-    sleep 0.2
-  done
-  [ -n "$win" ] || fail "no window within ${wait_seconds}s"
+  timeout "$hang_seconds" xdotool search --sync --onlyvisible --name '^q208' \
+    >"$dir/window" 2>/dev/null &
+  search_pid=$!
+  # Whichever comes first: the window shown, or the tool ending without one.
+  wait -n "$search_pid" "$tool_pid" || true
+  if kill -0 "$search_pid" 2>/dev/null; then
+    kill "$search_pid" 2>/dev/null || true
+    fail "the tool ended before showing its window"
+  fi
+  search_pid=
+  win=$(head -n1 "$dir/window")
+  [ -n "$win" ] || fail "no window within ${hang_seconds}s"
   name=$(xdotool getwindowname "$win")
   [ "$name" = "$title" ] || fail "window caption is '$name'"
   xdotool windowfocus --sync "$win"
   xdotool key --clearmodifiers "$key"
-  for _ in $(seq 1 $((wait_seconds * 10))); do
-    kill -0 "$tool_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$tool_pid" 2>/dev/null && fail "the tool did not end after $key"
   local status=0
   wait "$tool_pid" || status=$?
   tool_pid=
+  [ "$status" -ne 124 ] || fail "the tool did not end after $key"
   [ "$status" -eq 0 ] || fail "the tool exited with $status after $key"
 }
 

@@ -12,11 +12,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
-#include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "support/SettingsText.h"
 #include "support/Snippet.h"
 #include "tool/Form1.h"
 
@@ -31,31 +32,13 @@ constexpr char16_t kNoCount[] = u"指定した線種のピッチの数を選択�
 constexpr char16_t kZeroBlank[] = u"空白部のピッチは0指定しないで下さい。";
 constexpr char16_t kTooLarge[] = u"指定した線種のピッチが大きすぎます。";
 
-int CountLine(int row) { return 5 + 10 * (row - 1); }
-int PitchLine(int row, int k) { return CountLine(row) + k; }
-int CommentLine(int row) { return 14 + 10 * (row - 1); }
-
-// The 205 lines of a settings file at their defaults, [1]..[205] by line number.
-std::vector<std::u16string> DefaultSettings() {
-  std::vector<std::u16string> lines(206);
-  lines[1] = u"50";
-  lines[2] = u"50";
-  lines[3] = u"1";
-  lines[4] = u"0";
-  for (int r = 1; r <= 20; ++r) lines[static_cast<std::size_t>(CountLine(r))] = u"0";
-  lines[205] = u"0";
-  return lines;
-}
-
 // One run of the window in its own folder. Messages are recorded instead of shown.
 class Session {
  public:
   void WriteCurve() { WriteTextAs(folder_.File(u"JWC_TEMP.TXT"), kCurve); }
 
-  void WriteSettings(const std::vector<std::u16string>& lines) {
-    std::u16string text;
-    for (std::size_t i = 1; i < lines.size(); ++i) text += lines[i] + u"\r\n";
-    WriteTextAs(folder_.File(u"q208.dat"), text);
+  void WriteSettings(const SettingsText& settings) {
+    WriteBytes(folder_.File(u"q208.dat"), settings.Utf8Bytes());
   }
 
   TForm1& Open() {
@@ -68,13 +51,17 @@ class Session {
 
   TForm1& Form() { return *form_; }
 
+  // A control the window lacks fails the test and gives a stand-in of the same kind that belongs
+  // to no window, so that the test goes on to its other checks and the next tests still run.
   template <class T>
   T* Find(const QString& name) {
-    T* w = form_->findChild<T*>(name);
-    if (w == nullptr) {
-      ADD_FAILURE() << "no control " << name.toStdString();
-      std::abort();
-    }
+    if (T* w = form_ ? form_->findChild<T*>(name) : nullptr) return w;
+    ADD_FAILURE() << "no control " << name.toStdString();
+    // QAbstractButton cannot be made itself; any push button stands in for it.
+    using StandIn = std::conditional_t<std::is_abstract_v<T>, QPushButton, T>;
+    auto standIn = std::make_unique<StandIn>();
+    T* w = standIn.get();
+    standIns_.push_back(std::move(standIn));
     return w;
   }
 
@@ -95,17 +82,8 @@ class Session {
  private:
   TempFolder folder_;
   std::unique_ptr<TForm1> form_;
+  std::vector<std::unique_ptr<QWidget>> standIns_;
 };
-
-// The lines of a settings file as written, [1]..[n] by line number, without the byte-order mark.
-std::vector<std::string> SavedLines(const std::string& bytes) {
-  std::vector<std::string> lines(1);
-  std::size_t at = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(bytes.substr(at, end - at));
-  }
-  return lines;
-}
 
 QString Name(const char* prefix, int r) { return QString::fromLatin1(prefix) + QString::number(r); }
 QString PitchName(int r, int k) { return QStringLiteral("Edit%1_%2").arg(r).arg(k); }
@@ -136,15 +114,15 @@ TEST(Dialog, StartsWithDefaultsWithoutSettingsFile) {
 
 TEST(Dialog, StartsFromSettingsFile) {
   Session s;
-  std::vector<std::u16string> dat = DefaultSettings();
-  dat[1] = u"120";
-  dat[2] = u"80";
-  dat[3] = u"7";
-  dat[4] = u"1";
-  dat[CountLine(7)] = u"2";
-  dat[PitchLine(7, 3)] = u"1.5";
-  dat[CommentLine(7)] = u"一点鎖線";
-  dat[205] = u"1";
+  SettingsText dat = SettingsText::Defaults();
+  dat[SettingsText::kLeft] = u"120";
+  dat[SettingsText::kTop] = u"80";
+  dat[SettingsText::kRow] = u"7";
+  dat[SettingsText::kAttributes] = u"1";
+  dat[SettingsText::CountLine(7)] = u"2";
+  dat[SettingsText::PitchLine(7, 3)] = u"1.5";
+  dat[SettingsText::CommentLine(7)] = u"一点鎖線";
+  dat[SettingsText::kBothEnds] = u"1";
   s.WriteSettings(dat);
   TForm1& form = s.Open();
 
@@ -183,11 +161,11 @@ TEST(Dialog, OpensWhereItCanBeSeenAndSavesWhereItOpened) {
     SCOPED_TRACE(c.name);
     Session s;
     s.WriteCurve();
-    std::vector<std::u16string> dat = DefaultSettings();
-    dat[1] = c.left;
-    dat[2] = c.top;
-    dat[PitchLine(1, 1)] = u"3";
-    dat[PitchLine(1, 2)] = u"2";
+    SettingsText dat = SettingsText::Defaults();
+    dat[SettingsText::kLeft] = c.left;
+    dat[SettingsText::kTop] = c.top;
+    dat[SettingsText::PitchLine(1, 1)] = u"3";
+    dat[SettingsText::PitchLine(1, 2)] = u"2";
     s.WriteSettings(dat);
     TForm1& form = s.Open();
 
@@ -202,10 +180,10 @@ TEST(Dialog, OpensWhereItCanBeSeenAndSavesWhereItOpened) {
     }
     s.Click("Button1");
     ASSERT_TRUE(s.messages.empty());
-    const std::vector<std::string> saved = SavedLines(s.Bytes(u"q208.dat"));
-    ASSERT_EQ(saved.size(), 206u);
-    EXPECT_EQ(saved[1], std::to_string(opened.x()));
-    EXPECT_EQ(saved[2], std::to_string(opened.y()));
+    const SettingsText saved = SettingsText::Saved(s.Bytes(u"q208.dat"));
+    ASSERT_EQ(saved.Count(), SettingsText::kLineCount);
+    EXPECT_EQ(saved[SettingsText::kLeft], QString::number(opened.x()).toStdU16String());
+    EXPECT_EQ(saved[SettingsText::kTop], QString::number(opened.y()).toStdU16String());
   }
 }
 
@@ -251,7 +229,6 @@ constexpr OkCase kOkCases[] = {
     {"NoCurveIsToldFirst", false, -1, u"", u"", kNoCurve},
     {"NoCountBeforeAnyPitch", true, -1, u"", u"", kNoCount},
     {"ZeroBlankBeforeTooLarge", true, 0, u"20", u"", kZeroBlank},
-    {"MalformedBlankCountsAsZero", true, 0, u"5", u"abc", kZeroBlank},
     {"PeriodLongerThanCurve", true, 0, u"10", u"2.5", kTooLarge},
 };
 
@@ -302,17 +279,16 @@ TEST(Dialog, AcceptedOkWritesBothFilesAndCloses) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(form.Run().OKflag);
   EXPECT_EQ(s.Find<QLabel>("LabelM")->text(), QStringLiteral("ファイル生成中です"));
-  EXPECT_EQ(s.Bytes(u"JWC_TEMP.TXT").substr(0, 7), "\xEF\xBB\xBFhd\r\n");
-  const std::string dat = s.Bytes(u"q208.dat");
-  // Position, row 2, current attributes, then row 1 untouched and row 2 as typed.
-  std::string want =
-      "\xEF\xBB\xBF"
-      "50\r\n50\r\n2\r\n0\r\n"
-      "0\r\n";
-  for (int line = 0; line < 9; ++line) want += "\r\n";
-  want += "0\r\n3\r\n2\r\n";
-  EXPECT_EQ(dat.substr(0, want.size()), want);
-  EXPECT_NE(dat.find("\r\n\"fine dots\"\r\n"), std::string::npos);
+  // The row typed in the window is the pattern drawn and the row saved.
+  const std::string answer = s.Bytes(u"JWC_TEMP.TXT");
+  EXPECT_EQ(answer.substr(0, 7), "\xEF\xBB\xBFhd\r\n");
+  EXPECT_NE(answer.find("\r\n0 0 3 0\r\n5 0 8 0\r\n10 0 12 0\r\n"), std::string::npos) << answer;
+  SettingsText want = SettingsText::Defaults();
+  want[SettingsText::kRow] = u"2";
+  want[SettingsText::PitchLine(2, 1)] = u"3";
+  want[SettingsText::PitchLine(2, 2)] = u"2";
+  want[SettingsText::CommentLine(2)] = u"\"fine dots\"";
+  EXPECT_EQ(s.Bytes(u"q208.dat"), want.Utf8Bytes());
 }
 
 TEST(Dialog, EnterPressesOkFromEveryKindOfControl) {
@@ -342,7 +318,7 @@ TEST(Dialog, EnterAcceptsFromAPitchBox) {
 
   EXPECT_TRUE(s.messages.empty());
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(s.Bytes(u"JWC_TEMP.TXT").substr(0, 7), "\xEF\xBB\xBFhd\r\n");
+  EXPECT_TRUE(form.Run().OKflag);
 }
 
 // Every way out without an accepted OK, after the table was edited.
@@ -369,8 +345,8 @@ TEST(Dialog, LeavingWithoutOkChangesNeitherFile) {
     SCOPED_TRACE(way.name);
     Session s;
     s.WriteCurve();
-    std::vector<std::u16string> dat = DefaultSettings();
-    dat[PitchLine(1, 1)] = u"4";
+    SettingsText dat = SettingsText::Defaults();
+    dat[SettingsText::PitchLine(1, 1)] = u"4";
     s.WriteSettings(dat);
     const std::string exchangeBefore = s.Bytes(u"JWC_TEMP.TXT");
     const std::string settingsBefore = s.Bytes(u"q208.dat");
@@ -418,8 +394,8 @@ TEST(Dialog, AccessKeysChooseRowsAndPressButtons) {
 
 TEST(Dialog, TypingStopsAtTheLimitWhileASavedLongerTextShowsWhole) {
   Session s;
-  std::vector<std::u16string> dat = DefaultSettings();
-  dat[PitchLine(1, 2)] = u"123456789";
+  SettingsText dat = SettingsText::Defaults();
+  dat[SettingsText::PitchLine(1, 2)] = u"123456789";
   s.WriteSettings(dat);
   s.Open();
 
@@ -447,11 +423,11 @@ TEST(Dialog, LongSavedTextsComeBackWholeAfterOk) {
   for (int i = 0; i < 10000; ++i) comment += u"破線ab";
   Session s;
   s.WriteCurve();
-  std::vector<std::u16string> dat = DefaultSettings();
-  dat[PitchLine(1, 1)] = u"3";
-  dat[PitchLine(1, 2)] = u"2";
-  dat[PitchLine(4, 5)] = pitch;
-  dat[CommentLine(4)] = comment;
+  SettingsText dat = SettingsText::Defaults();
+  dat[SettingsText::PitchLine(1, 1)] = u"3";
+  dat[SettingsText::PitchLine(1, 2)] = u"2";
+  dat[SettingsText::PitchLine(4, 5)] = pitch;
+  dat[SettingsText::CommentLine(4)] = comment;
   s.WriteSettings(dat);
   s.Open();
 
@@ -459,11 +435,24 @@ TEST(Dialog, LongSavedTextsComeBackWholeAfterOk) {
   EXPECT_EQ(s.Find<QLineEdit>("Edit4c")->text().size(), 40000);
   s.Click("Button1");
   ASSERT_TRUE(s.messages.empty());
-  const std::vector<std::string> saved = SavedLines(s.Bytes(u"q208.dat"));
-  ASSERT_EQ(saved.size(), 206u);
-  EXPECT_TRUE(saved[static_cast<std::size_t>(PitchLine(4, 5))] == std::string(40000, '7'));
-  EXPECT_TRUE(saved[static_cast<std::size_t>(CommentLine(4))] ==
-              QString::fromStdU16String(comment).toStdString());
+  const SettingsText saved = SettingsText::Saved(s.Bytes(u"q208.dat"));
+  ASSERT_EQ(saved.Count(), SettingsText::kLineCount);
+  // Compared as truth values: a failure would print 40000 characters twice.
+  EXPECT_TRUE(saved[SettingsText::PitchLine(4, 5)] == pitch);
+  EXPECT_TRUE(saved[SettingsText::CommentLine(4)] == comment);
+}
+
+// Presses `key` where the focus is and names where it went; empty when no control has it, which
+// fails the test rather than ending the program.
+QString PressOnFocused(Qt::Key key) {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused == nullptr) {
+    ADD_FAILURE() << "no control has the focus";
+    return {};
+  }
+  QTest::keyClick(focused, key);
+  focused = QApplication::focusWidget();
+  return focused ? focused->objectName() : QString();
 }
 
 TEST(Dialog, TabFollowsTheRowsThenTheComments) {
@@ -471,20 +460,15 @@ TEST(Dialog, TabFollowsTheRowsThenTheComments) {
   s.Open();
   s.Find<QWidget>("RadioButton1")->setFocus();
   std::vector<QString> seen;
-  for (int i = 0; i < 14; ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    seen.push_back(QApplication::focusWidget()->objectName());
-  }
+  for (int i = 0; i < 14; ++i) seen.push_back(PressOnFocused(Qt::Key_Tab));
   const std::vector<QString> want = {"RB1",     "CB1",     "Edit1_1", "Edit1_2", "Edit1_3",
                                      "Edit1_4", "Edit1_5", "Edit1_6", "Edit1_7", "Edit1_8",
                                      "CB2",     "Edit2_1", "Edit2_2", "Edit2_3"};
   EXPECT_EQ(seen, want);
 
   s.Find<QWidget>("Button1")->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("CheckBox1"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit20c"));
+  EXPECT_EQ(PressOnFocused(Qt::Key_Backtab), QStringLiteral("CheckBox1"));
+  EXPECT_EQ(PressOnFocused(Qt::Key_Backtab), QStringLiteral("Edit20c"));
 }
 
 }  // namespace

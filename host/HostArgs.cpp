@@ -1,0 +1,60 @@
+// The stand-in's command line: what it takes, and the refusals of what makes no run.
+#include <charconv>
+#include <system_error>
+
+#include "host/Host.h"
+
+std::string HostUsage() {
+  return "usage: q208-host --tool PATH --drawing FILE --out DIR [--dat FILE]\n"
+         "                 [--keys Return|Escape] [--timeout SECONDS]\n"
+         "Plays the host CAD program for one use of the tool: copies the tool into DIR with the\n"
+         "settings file beside it, writes the drawing there as JWC_TEMP.TXT, runs the tool and\n"
+         "applies its answer. Writes DIR/result.txt and the pictures DIR/before.svg and\n"
+         "DIR/after.svg. With --keys the key is pressed in the tool's window; without a DISPLAY\n"
+         "that window opens on a virtual display (Xvfb) of the stand-in's own, and --keys is\n"
+         "needed.\n";
+}
+
+bool ParseHostArgs(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
+  options = HostOptions{};
+  error.clear();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") return false;
+    std::string* target = nullptr;
+    if (a == "--tool") target = &options.tool;
+    if (a == "--drawing") target = &options.drawing;
+    if (a == "--out") target = &options.out;
+    if (a == "--dat") target = &options.dat;
+    if (a == "--keys") target = &options.keys;
+    std::string timeout;
+    if (a == "--timeout") target = &timeout;
+    if (!target) {
+      error = "unknown argument \"" + a + "\"";
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      error = a + " needs a value";
+      return false;
+    }
+    *target = args[++i];
+    if (target == &timeout) {
+      int seconds = 0;
+      const auto r = std::from_chars(timeout.data(), timeout.data() + timeout.size(), seconds);
+      if (r.ec != std::errc() || r.ptr != timeout.data() + timeout.size() || seconds <= 0) {
+        error = "--timeout needs a whole number of seconds above 0";
+        return false;
+      }
+      options.timeoutSeconds = seconds;
+    }
+  }
+  if (options.tool.empty() || options.drawing.empty() || options.out.empty()) {
+    error = "--tool, --drawing and --out are needed";
+    return false;
+  }
+  if (!options.keys.empty() && options.keys != "Return" && options.keys != "Escape") {
+    error = "--keys takes Return or Escape";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,58 @@
+// An X server of the stand-in's own for a machine without a display. Xvfb picks a free display
+// number itself and writes it to a descriptor once it takes clients, so nothing is guessed or
+// waited out.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+
+#include "host/Host.h"
+
+bool VirtualDisplay::Start(SteadyTime deadline) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const Fd reader(fds[0]);
+  Fd writer(fds[1]);
+  // The server writes the number to the end it inherits.
+  if (fcntl(writer.Get(), F_SETFD, 0) != 0) return false;
+  // It complains about every display number it finds taken on the way.
+  const Fd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  // Without -noreset the server resets when its last client leaves, and xdotool, a client of
+  // its own between the tool's, could find it gone.
+  const bool started = server_.Start({"Xvfb", "-displayfd", std::to_string(writer.Get()), "-screen",
+                                      "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                                     {}, devNull.Get(), devNull.Get());
+  writer.Reset();
+  if (!started) return false;
+  std::string number;
+  bool whole = false;  // the line ended
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{reader.Get(), POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+    if (ready < 0 && errno == EINTR) continue;
+    char c = 0;
+    // A server that gave up closes its end: the read gives 0.
+    if (ready <= 0 || read(reader.Get(), &c, 1) != 1) break;
+    if (c == '\n') {
+      whole = true;
+      break;
+    }
+    number += c;
+  }
+  const bool digits =
+      whole && !number.empty() &&
+      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    server_.Stop();
+    return false;
+  }
+  name_ = ":" + number;
+  return true;
+}

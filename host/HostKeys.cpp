@@ -1,0 +1,66 @@
+// The key pressed in the tool's window when nobody sits at the display. xdotool waits for the
+// window to be shown and for the focus to reach it, so the key goes in once, when the window
+// takes it, and no timer guesses when that is.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "host/Host.h"
+
+namespace {
+
+// Runs one xdotool call while the tool runs and gives its standard output; nothing when it
+// failed, the tool ended first or the deadline passed.
+std::optional<std::string> RunBesideTool(const std::vector<std::string>& argv, ChildProcess& tool,
+                                         SteadyTime deadline,
+                                         const std::vector<std::string>& environment) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  const Fd reader(out[0]);
+  Fd writer(out[1]);
+  const Fd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  ChildProcess helper;
+  if (!helper.Start(argv, {}, writer.Get(), devNull.Get(), environment)) return std::nullopt;
+  writer.Reset();
+  ChildProcess* const both[] = {&helper, &tool};
+  if (WaitForFirst(both, deadline) != 0 || helper.End().exitCode != 0) return std::nullopt;
+  // It has ended, so all it wrote is in the pipe and the read ends at its end.
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(reader.Get(), buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  return text;
+}
+
+std::string LastLine(const std::string& text) {
+  std::string last;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    if (end > begin) last = text.substr(begin, end - begin);
+    begin = end + 1;
+  }
+  return last;
+}
+
+}  // namespace
+
+KeyPress PressKeyInWindow(ChildProcess& tool, const std::string& key, SteadyTime deadline,
+                          const std::vector<std::string>& environment) {
+  KeyPress press;
+  // The last visible window is the one on top, should a message box already cover the dialog.
+  const std::string window = LastLine(RunBesideTool({"xdotool", "search", "--sync", "--onlyvisible",
+                                                     "--pid", std::to_string(tool.Pid())},
+                                                    tool, deadline, environment)
+                                          .value_or(""));
+  if (window.empty()) return press;
+  press.windowSeen = true;
+  // Without a window manager only the focus itself can be asked for, not an activation; the
+  // key then goes, through the keyboard as a user's would, to the window that holds it.
+  press.pressed = RunBesideTool({"xdotool", "windowfocus", "--sync", window, "key", key}, tool,
+                                deadline, environment)
+                      .has_value();
+  return press;
+}

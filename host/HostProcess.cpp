@@ -1,0 +1,170 @@
+// The programs the stand-in starts (the tool, xdotool, Xvfb) and the waits for their ends. A
+// process descriptor becomes readable when its process ends, so a wait for an end or for a time
+// limit, whichever comes first, is one poll().
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+
+#include "host/Host.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kGraceAfterTerm = 3s;
+
+// Called through syscall(): the C library's own declarations of these (2.36) lack C linkage.
+int OpenProcessDescriptor(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+void SignalThrough(int pidfd, int signal) {
+  syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
+}
+
+ChildEnd EndOf(int status) {
+  ChildEnd end;
+  end.ended = true;
+  if (WIFEXITED(status)) end.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+  return end;
+}
+
+// Ours with `changes` applied: each NAME=value replaces our NAME or is added.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& changes) {
+  std::vector<std::string> merged;
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry(*e);
+    const bool replaced = std::any_of(changes.begin(), changes.end(), [&](const std::string& c) {
+      return nameOf(c) == nameOf(entry);
+    });
+    if (!replaced) merged.push_back(entry);
+  }
+  merged.insert(merged.end(), changes.begin(), changes.end());
+  return merged;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& w : words) pointers.push_back(w.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+void Fd::Reset(int fd) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+}
+
+ChildProcess::~ChildProcess() { Stop(); }
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& dir, int outFd,
+                         int errFd, const std::vector<std::string>& environment) {
+  if (argv.empty() || pid_ >= 0) return false;
+  // Everything the child needs is made before fork, which leaves it only system calls to make.
+  std::vector<std::string> words = argv;
+  std::vector<std::string> env = MergedEnvironment(environment);
+  const std::vector<char*> args = PointersTo(words);
+  const std::vector<char*> envp = PointersTo(env);
+  // The child reports a failed exec through this pipe; a successful exec closes it empty.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, 0);
+    if (outFd >= 0) dup2(outFd, 1);
+    if (errFd >= 0) dup2(errFd, 2);
+    int err = 0;
+    if (!dir.empty() && chdir(dir.c_str()) != 0) {
+      err = errno;
+    } else {
+      execvpe(args[0], args.data(), envp.data());
+      err = errno;
+    }
+    [[maybe_unused]] const ssize_t n = write(report[1], &err, sizeof err);
+    _exit(127);
+  }
+  close(report[1]);
+  const Fd reader(report[0]);
+  if (pid < 0) return false;
+  int err = 0;
+  ssize_t n;
+  do {
+    n = read(reader.Get(), &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  int status = 0;
+  if (n > 0) {
+    waitpid(pid, &status, 0);
+    return false;
+  }
+  pid_ = pid;
+  // The child cannot be reaped before waitpid below, so its id still names it here.
+  ended_.Reset(OpenProcessDescriptor(pid));
+  if (ended_.Get() < 0) {
+    // A kernel older than process descriptors: nothing to wait on without polling.
+    kill(pid, SIGKILL);
+    Reap(true);
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+void ChildProcess::Reap(bool block) {
+  if (pid_ < 0 || end_.ended) return;
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == pid_) {
+    end_ = EndOf(status);
+  } else if (r < 0) {
+    end_ = ChildEnd{true, -1, 0};  // not ours to wait for any more
+  }
+  if (end_.ended) ended_.Reset();
+}
+
+bool ChildProcess::WaitUntil(SteadyTime deadline) {
+  ChildProcess* const self[] = {this};
+  return WaitForFirst(self, deadline) == 0;
+}
+
+void ChildProcess::Stop() {
+  if (pid_ < 0 || end_.ended) return;
+  SignalThrough(ended_.Get(), SIGTERM);
+  if (WaitUntil(std::chrono::steady_clock::now() + kGraceAfterTerm)) return;
+  SignalThrough(ended_.Get(), SIGKILL);
+  Reap(true);
+}
+
+int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline) {
+  std::vector<pollfd> fds(children.size());
+  for (;;) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (children[i]->end_.ended) return static_cast<int>(i);
+      // poll() passes over a negative descriptor: a child never started is never waited for.
+      fds[i] = pollfd{children[i]->ended_.Get(), POLLIN, 0};
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return -1;
+    const int ms = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+    // An interrupted poll, or one woken by an end, goes round once more to see which.
+    const int ready = poll(fds.data(), fds.size(), ms);
+    if (ready < 0 && errno != EINTR) return -1;
+    for (std::size_t i = 0; ready > 0 && i < children.size(); ++i) {
+      if (fds[i].revents != 0) children[i]->Reap(false);
+    }
+  }
+}

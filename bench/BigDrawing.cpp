@@ -34,7 +34,7 @@ class Lines {
     return *this;
   }
   // The number forms the host writes.
-  Lines& Num(double v) { return Text(FloatToText(v)); }
+  Lines& Real(double v) { return Text(FloatToText(v)); }
   Lines& Int(int v) { return Text(IntToText(v)); }
   void End() {
     out_.append(u"\r\n");
@@ -51,21 +51,21 @@ class Lines {
 };
 
 void WriteSettings(Lines& l) {
-  l.Word("hk").Num(0).End();
+  l.Word("hk").Real(0).End();
   l.Word("hs");
-  for (int k = 0; k < 16; ++k) l.Num(k < 8 ? 100 : 50);
+  for (int k = 0; k < 16; ++k) l.Real(k < 8 ? 100 : 50);
   l.End();
-  l.Word("hzs").Num(841).Num(594).End();
+  l.Word("hzs").Real(841).Real(594).End();
   const char* kinds[] = {"hcw", "hch", "hcd"};
   for (const char* kind : kinds) {
     l.Word(kind);
-    for (int k = 1; k <= 10; ++k) l.Num(kind[2] == 'd' ? 0.5 : 1.5 + k);
+    for (int k = 1; k <= 10; ++k) l.Real(kind[2] == 'd' ? 0.5 : 1.5 + k);
     l.End();
   }
   l.Word("hcc");
   for (int k = 1; k <= 10; ++k) l.Int(k % 9 + 1);
   l.End();
-  l.Word("hn").Num(0).Num(0).Num(841).Num(594).End();
+  l.Word("hn").Real(0).Real(0).Real(841).Real(594).End();
   l.Text(u"file=C:\\図面\\sample drawing.zmn").End();
   l.Word("lg0").Int(2).End();
   l.Word("ly0").Int(2).End();
@@ -89,7 +89,7 @@ std::u16string MakeBigDrawing(int entities) {
   WriteSettings(l);
 
   double x = 100, y = 100;
-  l.Word("hp1").Num(x).Num(y).End();
+  l.Word("hp1").Real(x).Real(y).End();
   for (int k = 0; k < entities; ++k) {
     if (k % 64 == 63) {  // the host writes an attribute line only where it changes
       l.Word(k % 128 == 127 ? "ly1" : "ly0").End();
@@ -107,51 +107,56 @@ std::u16string MakeBigDrawing(int entities) {
       case 7:
       case 8: {
         const double nx = x + r.Next(-300, 300), ny = y + r.Next(-300, 300);
-        l.Num(x).Num(y).Num(nx).Num(ny).End();
+        l.Real(x).Real(y).Real(nx).Real(ny).End();
         x = nx;
         y = ny;
         break;
       }
       case 9:
         l.Word("pl").End();
-        l.Num(cx).Num(cy).Num(cx + 50).Num(cy).End();
+        l.Real(cx).Real(cy).Real(cx + 50).Real(cy).End();
         break;
       case 10:
-        l.Num(cx).Num(cy).Num(cx).Num(cy + 50).End();
+        l.Real(cx).Real(cy).Real(cx).Real(cy + 50).End();
         l.Word("#").End();
         break;
       case 11:
-        l.Word("ci").Num(cx).Num(cy).Num(r.Next(1, 500)).End();
+        l.Word("ci").Real(cx).Real(cy).Real(r.Next(1, 500)).End();
         break;
       case 12:
-        l.Word("ci").Num(cx).Num(cy).Num(r.Next(1, 500)).Num(r.Next(0, 360)).Num(r.Next(0, 360));
-        l.Num(k % 3 ? 1 : r.Next(0.1, 1)).Num(k % 3 ? 0 : r.Next(0, 180)).End();
+        l.Word("ci")
+            .Real(cx)
+            .Real(cy)
+            .Real(r.Next(1, 500))
+            .Real(r.Next(0, 360))
+            .Real(r.Next(0, 360));
+        l.Real(k % 3 ? 1 : r.Next(0.1, 1)).Real(k % 3 ? 0 : r.Next(0, 180)).End();
         break;
       case 13:
-        l.Word("ch").Num(cx).Num(cy).Num(1).Num(0);
+        l.Word("ch").Real(cx).Real(cy).Real(1).Real(0);
         l.Text(u"\"寸法").Int(k).Text(u"番の文字").End();
         break;
       case 14:
-        l.Word("pt").Num(cx).Num(cy).End();
+        l.Word("pt").Real(cx).Real(cy).End();
         break;
       case 15:
-        l.Word("pt").Num(cx).Num(cy).Num(1).Num(r.Next(0, 360)).Int(k % 4 + 1).End();
+        l.Word("pt").Real(cx).Real(cy).Real(1).Real(r.Next(0, 360)).Int(k % 4 + 1).End();
         break;
       case 16:
-        l.Word("BL").Num(cx).Num(cy).Text(u"\"部品").Int(k % 50).End();
+        l.Word("BL").Real(cx).Real(cy).Text(u"\"部品").Int(k % 50).End();
         break;
       case 17:
         l.Word("lc10").Int(k & 0xFFFFFF).End();
-        l.Word("sl").Num(cx).Num(cy).Num(cx + 10).Num(cy).Num(cx + 10).Num(cy + 10);
-        l.Num(cx).Num(cy + 10).End();
+        l.Word("sl").Real(cx).Real(cy).Real(cx + 10).Real(cy).Real(cx + 10).Real(cy + 10);
+        l.Real(cx).Real(cy + 10).End();
         break;
       case 18:
-        l.Word("sc").Num(cx).Num(cy).Num(20).Num(1).Num(0).Num(0).Num(90).Int(0).End();
+        l.Word("sc").Real(cx).Real(cy).Real(20).Real(1).Real(0).Real(0).Real(90).Int(0).End();
         break;
       case 19:
         l.Word("msg").End();
-        l.Num(cx).Num(cy).Num(cx + 1000).Num(cy).End();
-        l.Word("cs").Num(cx + 500).Num(cy + 2).Num(1).Num(0).Text(u"\"1000").End();
+        l.Real(cx).Real(cy).Real(cx + 1000).Real(cy).End();
+        l.Word("cs").Real(cx + 500).Real(cy + 2).Real(1).Real(0).Text(u"\"1000").End();
         l.Word("#").End();
         break;
     }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/WatchedRun.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -114,7 +115,7 @@ std::unique_ptr<TJGdata> ChainBesideFarOut(int elements) {
 }
 
 struct Prepared {
-  TDashRun run;
+  TWatchedRun run;
   std::vector<int> walkedByIndex;  // the order the index walks, to hold the scan to it
   std::vector<TPntField2> dashesByIndex;
 };
@@ -129,7 +130,7 @@ Prepared& PreparedShape(std::unique_ptr<TJGdata> (*make)(int), int elements) {
     p->run.JG = make(elements);
     p->run.ListEndPoints();
     p->run.LenA = p->run.MeasureCurve(p->run.JG->IPoints[1].x, p->run.JG->IPoints[1].y);
-    p->walkedByIndex = p->run.Walked;
+    p->walkedByIndex = p->run.Joints;
   }
   return *p;
 }
@@ -142,7 +143,7 @@ Prepared& PreparedChain(int elements) {
     p->run.JG = Chain(elements);
     p->run.ListEndPoints();
     p->run.LenA = p->run.MeasureCurve(0, 0);
-    p->walkedByIndex = p->run.Walked;
+    p->walkedByIndex = p->run.Joints;
     p->run.pt.n = 2;
     p->run.pt.p[1] = 1;
     p->run.pt.p[2] = 0.5;
@@ -155,20 +156,19 @@ Prepared& PreparedChain(int elements) {
   return *p;
 }
 
-TJointSearch SearchOf(const benchmark::State& state) {
-  return state.range(1) == 0 ? TJointSearch::Index : TJointSearch::LinearScan;
-}
+bool ScansOf(const benchmark::State& state) { return state.range(1) != 0; }
 
-void CheckWalk(benchmark::State& state, const Prepared& p, const TDashRun& run) {
-  if (run.Walked != p.walkedByIndex) state.SkipWithError("the two searches walked differently");
-  if (static_cast<int>(run.Walked.size()) != state.range(0))
+// Each element after the first is entered at a joint.
+void CheckWalk(benchmark::State& state, const Prepared& p, const TWatchedRun& run) {
+  if (run.Joints != p.walkedByIndex) state.SkipWithError("the two searches walked differently");
+  if (static_cast<int>(run.Joints.size()) != state.range(0) - 1)
     state.SkipWithError("the walk did not follow the whole chain");
 }
 
 void BM_MeasureCurve(benchmark::State& state) {
   Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
-  TDashRun& run = p.run;
-  run.JointSearch = SearchOf(state);
+  TWatchedRun& run = p.run;
+  run.LinearScan = ScansOf(state);
   for (auto _ : state) {
     state.PauseTiming();
     run.ResetEndPointFlags();
@@ -176,14 +176,14 @@ void BM_MeasureCurve(benchmark::State& state) {
     benchmark::DoNotOptimize(run.MeasureCurve(0, 0));
   }
   CheckWalk(state, p, run);
-  run.JointSearch = TJointSearch::Index;
+  run.LinearScan = false;
   state.counters["elements"] = static_cast<double>(state.range(0));
 }
 
 void BM_DivideCurve(benchmark::State& state) {
   Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
-  TDashRun& run = p.run;
-  run.JointSearch = SearchOf(state);
+  TWatchedRun& run = p.run;
+  run.LinearScan = ScansOf(state);
   std::vector<TPntField2> list;
   int count = 0;
   for (auto _ : state) {
@@ -200,16 +200,16 @@ void BM_DivideCurve(benchmark::State& state) {
           list.begin(), list.end(), p.dashesByIndex.begin(),
           [](const TPntField2& a, const TPntField2& b) { return a.x == b.x && a.y == b.y; }))
     state.SkipWithError("the two searches divided differently");
-  run.JointSearch = TJointSearch::Index;
+  run.LinearScan = false;
   state.counters["dashes"] = count;
 }
 
 // Times the index alone; `expected` tells whether the walk went where it should.
 void MeasureShape(benchmark::State& state, std::unique_ptr<TJGdata> (*make)(int),
-                  bool (*expected)(const TDashRun&, int)) {
+                  bool (*expected)(const TWatchedRun&, int)) {
   const int elements = static_cast<int>(state.range(0));
   Prepared& p = PreparedShape(make, elements);
-  TDashRun& run = p.run;
+  TWatchedRun& run = p.run;
   const double x = run.JG->IPoints[1].x, y = run.JG->IPoints[1].y;
   for (auto _ : state) {
     state.PauseTiming();
@@ -217,24 +217,24 @@ void MeasureShape(benchmark::State& state, std::unique_ptr<TJGdata> (*make)(int)
     state.ResumeTiming();
     benchmark::DoNotOptimize(run.MeasureCurve(x, y));
   }
-  if (run.Walked != p.walkedByIndex || !expected(run, elements))
+  if (run.Joints != p.walkedByIndex || !expected(run, elements))
     state.SkipWithError("the walk went astray");
   state.counters["elements"] = static_cast<double>(run.pn / 2);
 }
 
 // The lines are taken in stored order, each entered at its start.
-bool WalkedInStoredOrder(const TDashRun& run, int elements) {
-  if (static_cast<int>(run.Walked.size()) != elements) return false;
-  for (int i = 0; i < elements; ++i) {
-    if (run.Walked[static_cast<std::size_t>(i)] != 2 * i) return false;
+bool WalkedInStoredOrder(const TWatchedRun& run, int elements) {
+  if (static_cast<int>(run.Joints.size()) != elements - 1) return false;
+  for (int i = 1; i < elements; ++i) {
+    if (run.Joints[static_cast<std::size_t>(i) - 1] != 2 * i) return false;
   }
   return true;
 }
 
 // The whole chain, and nothing out at 1e300.
-bool WalkedTheChainOnly(const TDashRun& run, int elements) {
-  if (static_cast<int>(run.Walked.size()) != elements) return false;
-  return std::none_of(run.Walked.begin(), run.Walked.end(),
+bool WalkedTheChainOnly(const TWatchedRun& run, int elements) {
+  if (static_cast<int>(run.Joints.size()) != elements - 1) return false;
+  return std::none_of(run.Joints.begin(), run.Joints.end(),
                       [&](int a) { return run.pnt[static_cast<std::size_t>(a)].x == 1e300; });
 }
 

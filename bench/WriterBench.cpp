@@ -111,7 +111,7 @@ class PlainLines {
     out_ += s;
     return *this;
   }
-  PlainLines& Num(double v) {
+  PlainLines& Real(double v) {
     Separate();
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
@@ -154,35 +154,37 @@ void PlainEntity(const TJGdata& jg, const TJwwEntNo& e, PlainLines& l) {
       e.yn, e.no,
       TOverloaded{
           [&](const TJwwEntLine& r, TJwwEntKind) {
-            l.Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2).End();
+            l.Real(r.x1).Real(r.y1).Real(r.x2).Real(r.y2).End();
           },
           [&](const TJwwEntCircle& r, TJwwEntKind) {
-            l.Word("ci").Num(r.cx).Num(r.cy).Num(r.cr).End();
+            l.Word("ci").Real(r.cx).Real(r.cy).Real(r.cr).End();
           },
           [&](const TJwwEntArc& r, TJwwEntKind) {
-            l.Word("ci").Num(r.cx).Num(r.cy).Num(r.cr).Num(r.sa).Num(r.ea).Num(r.he).Num(r.ka);
+            l.Word("ci").Real(r.cx).Real(r.cy).Real(r.cr).Real(r.sa).Real(r.ea).Real(r.he).Real(
+                r.ka);
             l.End();
           },
           [&](const TJwwEntText& r, TJwwEntKind) {
-            l.Word("ch").Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2).Quoted(r.st).End();
+            l.Word("ch").Real(r.x1).Real(r.y1).Real(r.x2).Real(r.y2).Quoted(r.st).End();
           },
-          [&](const TJwwEntPnt& r, TJwwEntKind) { l.Word("pt").Num(r.px).Num(r.py).End(); },
+          [&](const TJwwEntPnt& r, TJwwEntKind) { l.Word("pt").Real(r.px).Real(r.py).End(); },
           [&](const TJwwEntMark& r, TJwwEntKind) {
-            l.Word("pt").Num(r.px).Num(r.py).Num(r.bai).Num(r.ang).Int(r.cod).End();
+            l.Word("pt").Real(r.px).Real(r.py).Real(r.bai).Real(r.ang).Int(r.cod).End();
           },
           [&](const TJwwEntDim& r, TJwwEntKind) {
             l.Word("msg").End();
-            l.Num(r.lin.x1).Num(r.lin.y1).Num(r.lin.x2).Num(r.lin.y2).End();
-            l.Word("cs").Num(r.txt.x1).Num(r.txt.y1).Num(r.txt.x2).Num(r.txt.y2);
+            l.Real(r.lin.x1).Real(r.lin.y1).Real(r.lin.x2).Real(r.lin.y2).End();
+            l.Word("cs").Real(r.txt.x1).Real(r.txt.y1).Real(r.txt.x2).Real(r.txt.y2);
             l.Quoted(r.txt.st).End();
           },
           [&](const TJwwEntSld4& r, TJwwEntKind) {
-            l.Word("sl").Num(r.x1).Num(r.y1).Num(r.x2).Num(r.y2);
-            l.Num(r.x3).Num(r.y3).Num(r.x4).Num(r.y4).End();
+            l.Word("sl").Real(r.x1).Real(r.y1).Real(r.x2).Real(r.y2);
+            l.Real(r.x3).Real(r.y3).Real(r.x4).Real(r.y4).End();
           },
           [&](const TJwwEntSldC& r, TJwwEntKind kind) {
             if (kind != ekSolidC) return;
-            l.Word("sc").Num(r.cx).Num(r.cy).Num(r.cr).Num(r.he).Num(r.ka).Num(r.sa).Num(r.da);
+            l.Word("sc").Real(r.cx).Real(r.cy).Real(r.cr).Real(r.he).Real(r.ka).Real(r.sa).Real(
+                r.da);
             l.Int(r.fl).End();
           },
           [](const auto&, TJwwEntKind) {},

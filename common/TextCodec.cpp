@@ -29,13 +29,14 @@ char16_t* WidenAscii(std::string_view s, std::size_t begin, std::size_t end, cha
 }
 
 // Room for `units` more code units at the end of `out`; returns where they go.
-char16_t* Extend(std::u16string& out, std::size_t units) {
+char16_t* AppendRoom(std::u16string& out, std::size_t units) {
   const std::size_t at = out.size();
   out.resize(at + units);
   return out.data() + at;
 }
 
-void Trim(std::u16string& out, const char16_t* end) {
+// Ends `out` at `end`, a point within the room AppendRoom gave.
+void CutAt(std::u16string& out, const char16_t* end) {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
@@ -52,7 +53,7 @@ std::size_t DecodeUtf8(std::string_view s, bool atEnd, std::u16string& out) {
     }
   }
   // No byte sequence gives more code units than it has bytes, so the text fits in advance.
-  char16_t* o = Extend(out, stop);
+  char16_t* o = AppendRoom(out, stop);
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   std::size_t i = 0;
   while (i < stop) {
@@ -102,20 +103,20 @@ std::size_t DecodeUtf8(std::string_view s, bool atEnd, std::u16string& out) {
       *o++ = static_cast<char16_t>(c);
     }
   }
-  Trim(out, o);
+  CutAt(out, o);
   return stop;
 }
 
 std::size_t DecodeUtf16(std::string_view s, bool atEnd, bool littleEndian, std::u16string& out) {
   const std::size_t stop = atEnd ? s.size() : s.size() & ~std::size_t{1};
-  char16_t* o = Extend(out, stop / 2 + stop % 2);
+  char16_t* o = AppendRoom(out, stop / 2 + stop % 2);
   for (std::size_t k = 0; k + 1 < stop; k += 2) {
     const unsigned a = static_cast<unsigned char>(s[k]);
     const unsigned b = static_cast<unsigned char>(s[k + 1]);
     *o++ = static_cast<char16_t>(littleEndian ? a | b << 8 : b | a << 8);
   }
   if (stop % 2) *o++ = kReplacement;  // half a code unit at the very end
-  Trim(out, o);
+  CutAt(out, o);
   return stop;
 }
 
@@ -137,7 +138,7 @@ std::size_t DecodeAnsi(std::string_view whole, bool atEnd, std::u16string& out) 
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t ascii = AsciiRunEnd(s, i);
-    WidenAscii(s, i, ascii, Extend(out, ascii - i));
+    WidenAscii(s, i, ascii, AppendRoom(out, ascii - i));
     i = ascii;
     if (i == s.size()) break;
     i += AppendAnsiRun(s.substr(i), out);

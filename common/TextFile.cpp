@@ -23,12 +23,12 @@ constexpr std::size_t kChunkBytes = 1 << 16;
 
 // A file's text after its byte-order mark, and how it is encoded. For the 8-bit encodings the
 // text already stops at the first NUL byte; UTF-16 can only stop once decoded.
-struct Body {
+struct TextAfterMark {
   std::string_view bytes;
   TextEncoding encoding;
 };
 
-Body BodyOf(std::string_view b) {
+TextAfterMark SplitAtMark(std::string_view b) {
   if (b.substr(0, 3) == "\xEF\xBB\xBF") {
     const std::string_view rest = b.substr(3);
     return {rest.substr(0, rest.find('\0')), TextEncoding::Utf8};
@@ -129,7 +129,7 @@ bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wa
   try {
     std::string bytes;
     if (!ReadFileBytes(PathOf(fileName), bytes)) return false;
-    const Body body = BodyOf(bytes);
+    const TextAfterMark body = SplitAtMark(bytes);
     DecodeText(body.encoding, body.bytes, true, text);
     text.resize(std::min(text.size(), text.find(u'\0')));
     wasUtf8 = body.encoding == TextEncoding::Utf8;
@@ -149,7 +149,7 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   try {
     std::string bytes;
     if (!ReadFileBytes(PathOf(fileName), bytes)) return false;
-    const Body body = BodyOf(bytes);
+    const TextAfterMark body = SplitAtMark(bytes);
     wasUtf8 = body.encoding == TextEncoding::Utf8;
     LineCutter cutter(onLine);
     std::u16string text;

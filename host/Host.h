@@ -3,8 +3,6 @@
 // draws the drawing before and after as SVG pictures.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -117,6 +115,9 @@ class Fd {
   int fd_;
 };
 
+// `path` opened for writing from its start, closed on exec; -1 inside when it cannot be.
+Fd OpenForWriting(const std::filesystem::path& path);
+
 // How a program ended.
 struct ChildEnd {
   bool ended = false;
@@ -140,7 +141,7 @@ class ChildProcess {
   // could not be started at all.
   bool Start(const std::vector<std::string>& argv, const std::string& dir, int outFd, int errFd,
              const std::vector<std::string>& environment = {});
-  pid_t Pid() const { return pid_; }
+  int Pid() const { return pid_; }
   const ChildEnd& End() const { return end_; }
   // True once it has ended, waiting for that until `deadline` at most.
   bool WaitUntil(SteadyTime deadline);
@@ -152,7 +153,7 @@ class ChildProcess {
   friend int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline);
   void Reap(bool block);
 
-  pid_t pid_ = -1;
+  int pid_ = -1;
   Fd ended_;  // the process descriptor
   ChildEnd end_;
 };

@@ -60,6 +60,10 @@ std::vector<char*> PointersTo(std::vector<std::string>& words) {
 
 }  // namespace
 
+Fd OpenForWriting(const std::filesystem::path& path) {
+  return Fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
 void Fd::Reset(int fd) {
   if (fd_ >= 0) close(fd_);
   fd_ = fd;

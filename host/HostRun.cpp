@@ -1,11 +1,10 @@
 // One use of the tool: the folder it runs in, the display its window opens on, the process and
 // its time limit, and the report of what came of it.
-#include <fcntl.h>
-
 #include <chrono>
 #include <system_error>
 
 #include "common/MyFunc.h"
+#include "common/Platform.h"
 #include "host/Host.h"
 
 namespace {
@@ -33,7 +32,7 @@ ToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
                 const std::string& key, int timeoutSeconds,
                 const std::vector<std::string>& environment) {
   ToolRun run;
-  const Fd logFd(open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  const Fd logFd = OpenForWriting(log);
   // The tool starts in its own folder, so a relative name would point elsewhere.
   std::error_code ec;
   const fs::path absolute = fs::absolute(exe, ec);
@@ -57,8 +56,6 @@ ToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
   tool.Stop();
   return run;
 }
-
-std::u16string U16(const fs::path& p) { return Utf8ToUtf16(p.string()); }
 
 std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -147,7 +144,7 @@ int RunHost(const HostOptions& options, std::ostream& report) {
     return 1;
   }
   TJGdata sent;
-  sent.OpenTempFile(U16(options.drawing));
+  sent.OpenTempFile(PathText(options.drawing));
   report << "Sent " << options.drawing << " to the tool as " << exchange.string() << ": "
          << Plural(CountEntities(sent), "entity", "entities") << ".\n";
 
@@ -182,7 +179,7 @@ int RunHost(const HostOptions& options, std::ostream& report) {
     } else if (run.end.exitCode != 0) {
       report << "The tool exited with code " << run.end.exitCode << ".\n";
     }
-    applied = ApplyAnswer(sent, sentBytes, U16(exchange));
+    applied = ApplyAnswer(sent, sentBytes, PathText(exchange));
     ReportAnswer(applied, exchange.filename().string(), report);
   }
   // Toolkits chatter on every start; the messages matter only when something went wrong.
@@ -206,7 +203,7 @@ int RunHost(const HostOptions& options, std::ostream& report) {
   for (const TJGdata* store : afterStores) afterCount += CountEntities(*store);
   const std::string afterCaption = "after: " + Plural(afterCount, "entity", "entities");
   const bool written =
-      SaveTextFile(U16(result), ResultDrawingText(sent, applied), true) &&
+      SaveTextFile(PathText(result), ResultDrawingText(sent, applied), true) &&
       WriteFileBytes(before,
                      DrawingSvg(beforeStores, sent, frame,
                                 "before: " + Plural(CountEntities(sent), "entity", "entities"))) &&

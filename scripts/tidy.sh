@@ -31,10 +31,15 @@ for f in "${files[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "tidy.sh: $build does not build: ${missing[*]}" >&2
-  echo "tidy.sh: configure it with every part on (the default preset)" >&2
+  echo "tidy.sh: configure it from $PWD with every part on (as the default preset does)" >&2
   exit 2
 fi
 
 echo "clang-tidy: ${#files[@]} files with $database"
-printf '%s\n' "${files[@]}" |
-  xargs -P 2 -n 1 clang-tidy --quiet -p "$build" 2> >(grep -v ' warnings\? generated\.$' >&2)
+# Every finding is an error (WarningsAsErrors), so any makes its clang-tidy, and xargs, fail.
+if ! printf '%s\n' "${files[@]}" |
+  xargs -P 2 -n 1 clang-tidy --quiet -p "$build" 2> >(grep -v ' warnings\? generated\.$' >&2); then
+  echo "clang-tidy: findings above" >&2
+  exit 1
+fi
+echo "clang-tidy: no findings"

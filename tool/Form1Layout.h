@@ -10,11 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/Unit1.h"
+
 // The application title, which is also the window caption and the message boxes' caption.
 inline constexpr char16_t kAppTitle[] = u"q208－破線な曲線";
-
-inline constexpr int kPatternRows = 20;   // rows of the pattern table: RB1..RB20
-inline constexpr int kPitchesPerRow = 8;  // pitch boxes of one row: Edit{r}_1..Edit{r}_8
 
 struct TColour {
   int r = 0, g = 0, b = 0;

@@ -14,6 +14,19 @@
 
 #include "exchange/JwwGaibu.h"
 
+// The shape of the pattern table, which both windows show and the settings file keeps.
+inline constexpr int kPatternRows = 20;   // rows of the pattern table: RB1..RB20
+inline constexpr int kPitchesPerRow = 8;  // pitch boxes of one row: Edit{r}_1..Edit{r}_8
+// The settings file, one value a line: left, top, row, attributes option; then each row as its
+// count, its pitches and its comment; last the both-ends option.
+inline constexpr int kSettingsFirstRowLine = 5;
+inline constexpr int kSettingsLinesPerRow = 1 + kPitchesPerRow + 1;
+inline constexpr int kSettingsLines =
+    kSettingsFirstRowLine - 1 + kPatternRows * kSettingsLinesPerRow + 1;  // 205
+// Every blank of an accepted pattern is longer than this; the OK check refuses any other, and
+// the division relies on it to make progress.
+inline constexpr double kLeastBlank = 1e-10;
+
 // One end of one line or arc of the store.
 struct TPntField {
   double x = 0, y = 0;
@@ -32,14 +45,14 @@ struct TPntField2 {
 // The accepted pattern: p[k] for odd k is a solid piece, for even k a blank.
 struct TLinePitch {
   int n = 0;
-  std::array<double, 9> p{};  // p[1]..p[8]; p[0] unused so indices match the numbers
-  double ptn = 0;             // one period: p[1] + ... + p[n]
+  std::array<double, kPitchesPerRow + 1> p{};  // p[1]..p[8]; p[0] unused so indices match
+  double ptn = 0;                              // one period: p[1] + ... + p[n]
 };
 
 // One row of the pattern table as the user typed it.
 struct TPitchRow {
-  int CntIdx = 0;                           // 0..3 for 2, 4, 6, 8 values; -1 no choice
-  std::array<std::u16string, 9> PitchText;  // [1]..[8]; [0] unused so indices match the numbers
+  int CntIdx = 0;  // 0..3 for 2, 4, 6, 8 values; -1 no choice
+  std::array<std::u16string, kPitchesPerRow + 1> PitchText;  // [1]..[8]; [0] unused
   std::u16string Comment;
 };
 
@@ -62,6 +75,10 @@ class TJointIndex {
   // -1 when there is none.
   int Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
            int ltp);
+  // The same answer by a scan of the first pn entries: what the index falls back on where its
+  // cells stop, and what tests hold it to.
+  static int Scan(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp, int lay,
+                  int col, int ltp);
 
  private:
   // The entries whose cell and attributes hash to `hash`, as a list through next_ in ascending
@@ -80,18 +97,11 @@ class TJointIndex {
   int pn_ = 0;
 };
 
-// The same answer by a scan of the whole list, as the joints were first found. Kept for the
-// benchmark and for the test that holds the index to it.
-int FindJointLinear(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp,
-                    int lay, int col, int ltp);
-
-enum class TJointSearch { Index, LinearScan };
-
 // The run state of the window and every step of the run that needs no window.
 class TDashRun {
  public:
   TDashRun();
-  ~TDashRun();
+  virtual ~TDashRun();
   TDashRun(const TDashRun&) = delete;
   TDashRun& operator=(const TDashRun&) = delete;
 
@@ -109,10 +119,10 @@ class TDashRun {
   int at1 = 0, at2 = 0, at3 = 0, at4 = 0, at5 = 0;  // layer group, layer, colour, type, width
   std::unique_ptr<TJGdata> JG;
 
-  std::array<TPitchRow, 21> Rows;   // [1]..[20]; [0] unused so indices match the row numbers
-  int ChosenRow = 1;                // RB1..RB20
-  bool AttrOfFirstElement = false;  // RadioButton2 chosen
-  bool BothEnds = false;            // CheckBox1 ticked
+  std::array<TPitchRow, kPatternRows + 1> Rows;  // [1]..[20]; [0] unused
+  int ChosenRow = 1;                             // RB1..RB20
+  bool AttrOfFirstElement = false;               // RadioButton2 chosen
+  bool BothEnds = false;                         // CheckBox1 ticked
 
   std::u16string LabelB1;  // the length line
   std::u16string LabelM;   // the status line
@@ -120,11 +130,6 @@ class TDashRun {
   // What the program returns to the host: 0, or 1 when an accepted answer could not be written,
   // so that the host can tell that from a Cancel.
   int ExitCode = 0;
-
-  // How the walks find their joints; the linear scan is there for the benchmark only.
-  TJointSearch JointSearch = TJointSearch::Index;
-  // The end-point entries by which the last walk entered each element, in walking order.
-  std::vector<int> Walked;
 
   // ---- Start-up, OK, Cancel, close ----
   // The start-up sequence except placing the window: exePath is the executable's own path.
@@ -158,8 +163,12 @@ class TDashRun {
                          const TSaveResult& saved);
   int ChooseStart(double x, double y, double& px, double& py);
   double PieceLength(int a, double px, double py, double qx, double qy) const;
-  void StartJointSearch();
-  int NextJoint(double x, double y);
 
   TJointIndex joints_;
+
+ protected:
+  // Each walk readies its joint search, then asks for the joint of each element's far end. A
+  // test may watch the joints found or have them found another way.
+  virtual void StartJointSearch();
+  virtual int NextJoint(double x, double y);
 };

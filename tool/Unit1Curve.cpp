@@ -128,7 +128,7 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
   // A coordinate with a cell stays one when widened by the margin, so the scan never runs.
   if ((!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
       (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
-    return FindJointLinear(pnt, pn_, x, y, lgrp, lay, col, ltp);
+    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp);
   }
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
@@ -154,8 +154,8 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
   return best;
 }
 
-int FindJointLinear(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp,
-                    int lay, int col, int ltp) {
+int TJointIndex::Scan(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp,
+                      int lay, int col, int ltp) {
   for (int i = 0; i < pn; ++i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
     if (e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) return i;
@@ -264,16 +264,9 @@ double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) 
   return EllipseArcLength(arc.cx, arc.cy, arc.cr, arc.he, a1, a2, arc.ka);
 }
 
-void TDashRun::StartJointSearch() {
-  Walked.clear();
-  if (JointSearch == TJointSearch::Index) joints_.Build(pnt, pn);
-}
+void TDashRun::StartJointSearch() { joints_.Build(pnt, pn); }
 
-int TDashRun::NextJoint(double x, double y) {
-  if (JointSearch == TJointSearch::LinearScan)
-    return FindJointLinear(pnt, pn, x, y, at1, at2, at3, at4);
-  return joints_.Find(pnt, x, y, at1, at2, at3, at4);
-}
+int TDashRun::NextJoint(double x, double y) { return joints_.Find(pnt, x, y, at1, at2, at3, at4); }
 
 double TDashRun::MeasureCurve(double x, double y) {
   if (pn == 0 || !JG) return 0;
@@ -284,7 +277,6 @@ double TDashRun::MeasureCurve(double x, double y) {
   StartJointSearch();
   double sum = 0;
   while (a >= 0) {
-    Walked.push_back(a);
     const int partner = pnt[static_cast<std::size_t>(a)].t2 == 0 ? a + 1 : a - 1;
     const double qx = pnt[static_cast<std::size_t>(partner)].x;
     const double qy = pnt[static_cast<std::size_t>(partner)].y;

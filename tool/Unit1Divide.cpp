@@ -10,7 +10,6 @@ namespace {
 constexpr double kFirstDot = 1e-14;  // the very first solid value counts as a dot below this
 constexpr double kDot = 1e-10;       // later solid values count as dots below this
 constexpr double kNoOffset = 1e-10;  // a both-ends offset at most this is none
-constexpr double kLeastBlank = 1e-10;
 
 // The OK check lets no other pattern through; anything else would never finish walking.
 bool PatternUsable(const TLinePitch& pt) {
@@ -62,7 +61,6 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
   StartJointSearch();
   double carry = 0;
   while (a >= 0) {
-    Walked.push_back(a);
     const TPntField& e = pnt[static_cast<std::size_t>(a)];
     const int partner = e.t2 == 0 ? a + 1 : a - 1;
     const double qx = pnt[static_cast<std::size_t>(partner)].x;

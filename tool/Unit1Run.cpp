@@ -10,7 +10,6 @@
 namespace {
 
 constexpr double kLeastLength = 1e-10;  // a curve must be longer than this to be dashed
-constexpr double kLeastBlank = 1e-10;   // every blank must be longer than this
 constexpr double kMostPeriods = 1e6;    // more periods than this would not fit in memory
 constexpr double kSamePoint = 1e-10;    // dash ends this close in x and in y are one point
 
@@ -94,7 +93,7 @@ bool TDashRun::Button1Click() {
     Message(u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。");
     return false;
   }
-  selN = ChosenRow >= 1 && ChosenRow <= 20 ? ChosenRow : 1;
+  selN = ChosenRow >= 1 && ChosenRow <= kPatternRows ? ChosenRow : 1;
   selA = AttrOfFirstElement ? 1 : 0;
 
   const TPitchRow& row = Rows[static_cast<std::size_t>(selN)];

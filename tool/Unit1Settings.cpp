@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int kRows = 20;
-constexpr int kLines = 205;
-constexpr int kFirstRowLine = 5;  // row r starts at line 5 + 10 * (r - 1)
-constexpr int kLinesPerRow = 10;  // count, eight pitches, comment
-
 // A line break inside a comment would shift every later line of the file.
 std::u16string WithoutControls(std::u16string_view s) {
   std::u16string out;
@@ -41,7 +36,7 @@ void TDashRun::OpenDatFile() {
   std::vector<std::u16string_view> lines;
   SplitLines(text, lines);
 
-  const int n = std::min<int>(static_cast<int>(lines.size()), kLines);
+  const int n = std::min<int>(static_cast<int>(lines.size()), kSettingsLines);
   for (int number = 1; number <= n; ++number) {
     const std::u16string_view line = lines[static_cast<std::size_t>(number - 1)];
     if (number == 1) {
@@ -50,19 +45,19 @@ void TDashRun::OpenDatFile() {
       Fmy = StrToIntZ(line);
     } else if (number == 3) {
       selN = StrToIntZ(line);
-      if (selN < 1 || selN > kRows) selN = 1;
+      if (selN < 1 || selN > kPatternRows) selN = 1;
     } else if (number == 4) {
       selA = StrToIntZ(line);
-    } else if (number == kLines) {
+    } else if (number == kSettingsLines) {
       hosei = StrToIntZ(line);
     } else {
-      const int offset = number - kFirstRowLine;
-      TPitchRow& row = Rows[static_cast<std::size_t>(offset / kLinesPerRow + 1)];
-      const int k = offset % kLinesPerRow;
+      const int offset = number - kSettingsFirstRowLine;
+      TPitchRow& row = Rows[static_cast<std::size_t>(offset / kSettingsLinesPerRow + 1)];
+      const int k = offset % kSettingsLinesPerRow;
       if (k == 0) {
         row.CntIdx = StrToIntZ(line);
         if (row.CntIdx < 0 || row.CntIdx > 3) row.CntIdx = 0;
-      } else if (k <= 8) {
+      } else if (k <= kPitchesPerRow) {
         row.PitchText[static_cast<std::size_t>(k)] = StripSpaces(line);
       } else {
         row.Comment = StripQuotes(line);
@@ -81,10 +76,11 @@ void TDashRun::SaveDatFile() {
   add(IntToText(Fmy));
   add(IntToText(selN));
   add(IntToText(selA));
-  for (int r = 1; r <= kRows; ++r) {
+  for (int r = 1; r <= kPatternRows; ++r) {
     const TPitchRow& row = Rows[static_cast<std::size_t>(r)];
     add(IntToText(row.CntIdx));
-    for (int k = 1; k <= 8; ++k) add(StripSpaces(row.PitchText[static_cast<std::size_t>(k)]));
+    for (int k = 1; k <= kPitchesPerRow; ++k)
+      add(StripSpaces(row.PitchText[static_cast<std::size_t>(k)]));
     add(WithoutControls(row.Comment));
   }
   add(IntToText(hosei));

@@ -2,7 +2,6 @@
 // their environment: the stand-in refuses a run nobody could work, runs one with a key on an X
 // server of its own, and the tool ends with a message instead of aborting.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdio>
@@ -15,26 +14,11 @@
 #include "common/MyFunc.h"
 #include "support/FolderNames.h"
 #include "support/Snippet.h"
+#include "support/TestSystem.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CommandRun {
-  int status = -1;     // the exit code; -1 when it did not exit
-  std::string output;  // standard output and error together
-};
-
-CommandRun RunCommand(const std::string& command) {
-  CommandRun run;
-  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe)) run.output += buf;
-    const int status = pclose(pipe);
-    if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  }
-  return run;
-}
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -56,9 +40,8 @@ TEST(NoDisplay, HostRefusesARunNobodyCouldWorkAndTouchesNothing) {
   fs::permissions(tool, fs::perms::owner_all, fs::perm_options::add, ec);
   WriteBytes(Utf8ToUtf16((out / "JWC_TEMP.TXT").string()), "from an earlier run\r\n");
 
-  const CommandRun run =
-      RunCommand("env -u DISPLAY '" Q208_HOST_EXE "' --tool " + Quoted(tool) + " --drawing " +
-                 Quoted(kSampleDrawing) + " --out " + Quoted(out));
+  const ShellRun run = RunShell("env -u DISPLAY '" Q208_HOST_EXE "' --tool " + Quoted(tool) +
+                                " --drawing " + Quoted(kSampleDrawing) + " --out " + Quoted(out));
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("There is no DISPLAY"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("--keys Return"), std::string::npos) << run.output;
@@ -75,10 +58,10 @@ TEST(NoDisplay, HostRunsTheToolOnAnXServerOfItsOwnAndStopsIt) {
   }
   TempFolder folder;
   const fs::path out = folder.Path() / "run";
-  const CommandRun run =
-      RunCommand("env -u DISPLAY '" Q208_HOST_EXE "' --tool '" Q208_TOOL_EXE "' --drawing " +
-                 Quoted(kSampleDrawing) + " --dat " + Quoted(kSampleSettings) + " --out " +
-                 Quoted(out) + " --keys Return --timeout 60");
+  const ShellRun run =
+      RunShell("env -u DISPLAY '" Q208_HOST_EXE "' --tool '" Q208_TOOL_EXE "' --drawing " +
+               Quoted(kSampleDrawing) + " --dat " + Quoted(kSampleSettings) + " --out " +
+               Quoted(out) + " --keys Return --timeout 60");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Pressed Return"), std::string::npos) << run.output;
   const std::string answer = BytesOf(out / "JWC_TEMP.TXT");
@@ -114,9 +97,9 @@ TEST(NoDisplay, ToolEndsWithAMessageAndTouchesNothing) {
     WriteBytes(Utf8ToUtf16((folder.Path() / "JWC_TEMP.TXT").string()), drawing);
     WriteBytes(Utf8ToUtf16((folder.Path() / "q208.dat").string()), settings);
 
-    const CommandRun run =
-        RunCommand("cd " + Quoted(folder.Path()) +
-                   " && env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " ./q208");
+    const ShellRun run =
+        RunShell("cd " + Quoted(folder.Path()) + " && env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                 environment + " ./q208");
     EXPECT_EQ(run.status, 1) << "neither an abort nor a cancel: " << run.output;
     EXPECT_NE(run.output.find("needs a display"), std::string::npos) << run.output;
     EXPECT_EQ(BytesOf(folder.Path() / "JWC_TEMP.TXT"), drawing);

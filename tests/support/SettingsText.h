@@ -1,5 +1,5 @@
 // The settings file q208.dat as tests write it for the run to read and read back what the run
-// saved: 205 lines by their numbers, in the layout the run keeps. Free of GoogleTest and of the
+// saved: every line by its number, in the layout the run keeps. Free of GoogleTest and of the
 // support library, so that the fuzz target may use it too.
 #pragma once
 
@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "tool/Unit1.h"
 
 class SettingsText {
  public:
-  static constexpr int kLineCount = 205;
-  static constexpr int kLeft = 1, kTop = 2, kRow = 3, kAttributes = 4, kBothEnds = 205;
-  // Each of the 20 rows takes ten lines: the count, eight pitches and the comment.
-  static constexpr int CountLine(int row) { return 5 + 10 * (row - 1); }
+  static constexpr int kLineCount = kSettingsLines;
+  static constexpr int kLeft = 1, kTop = 2, kRow = 3, kAttributes = 4, kBothEnds = kSettingsLines;
+  // Each row takes its count, its pitches and its comment.
+  static constexpr int CountLine(int row) {
+    return kSettingsFirstRowLine + kSettingsLinesPerRow * (row - 1);
+  }
   static constexpr int PitchLine(int row, int k) { return CountLine(row) + k; }
-  static constexpr int CommentLine(int row) { return CountLine(row) + 9; }
+  static constexpr int CommentLine(int row) { return CountLine(row) + kPitchesPerRow + 1; }
 
   // `count` empty lines: a file that ends early when count is under kLineCount.
   explicit SettingsText(int count = kLineCount) : lines_(static_cast<std::size_t>(count)) {}
@@ -28,7 +31,7 @@ class SettingsText {
     s[kTop] = u"50";
     s[kRow] = u"1";
     s[kAttributes] = u"0";
-    for (int r = 1; r <= 20; ++r) s[CountLine(r)] = u"0";
+    for (int r = 1; r <= kPatternRows; ++r) s[CountLine(r)] = u"0";
     s[kBothEnds] = u"0";
     return s;
   }

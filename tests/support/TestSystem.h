@@ -1,7 +1,8 @@
 // What a test may change about its own process to reach a path the program cannot be led down
 // otherwise: a file-size limit that makes writes fail as a full disk would, the locale the
 // environment names, file permissions that bind even root, a process that has ended, and the
-// hidden mark of Windows files. Where the system has no such thing, the test skips.
+// hidden mark of Windows files. Where the system has no such thing, the test skips. Tests of whole
+// programs also start them through the system's shell here.
 #pragma once
 
 #include <cstdint>
@@ -69,3 +70,11 @@ std::uint32_t EndedProcessId();
 // The hidden mark of a Windows file. POSIX has none: both give false there.
 bool MarkHidden(const std::u16string& fileName);
 bool IsMarkedHidden(const std::u16string& fileName);
+
+// A command run through the system's shell: its exit code, -1 when it did not exit, and its
+// standard output and error together.
+struct ShellRun {
+  int status = -1;
+  std::string output;
+};
+ShellRun RunShell(const std::string& command);

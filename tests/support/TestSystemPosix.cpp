@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/Platform.h"
@@ -109,3 +110,14 @@ std::uint32_t EndedProcessId() {
 
 bool MarkHidden(const std::u16string&) { return false; }
 bool IsMarkedHidden(const std::u16string&) { return false; }
+
+ShellRun RunShell(const std::string& command) {
+  ShellRun run;
+  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, pipe) != nullptr) run.output += buf;
+    const int status = pclose(pipe);
+    if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  }
+  return run;
+}

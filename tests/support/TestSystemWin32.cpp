@@ -3,6 +3,8 @@
 // mark are the system's own.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "support/TestSystem.h"
 
 bool FileSizeLimit::Available() { return false; }
@@ -49,4 +51,14 @@ bool MarkHidden(const std::u16string& fileName) {
 bool IsMarkedHidden(const std::u16string& fileName) {
   const DWORD a = GetFileAttributesW(Wide(fileName));
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+ShellRun RunShell(const std::string& command) {
+  ShellRun run;
+  if (FILE* pipe = _popen((command + " 2>&1").c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, pipe) != nullptr) run.output += buf;
+    run.status = _pclose(pipe);
+  }
+  return run;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "tests/support/WatchedRun.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST(JointIndex, AnswersAsTheLinearScanDoes) {
       const TPntField& e = run.pnt[i];
       for (int colour = 1; colour <= 4; ++colour) {
         ASSERT_EQ(index.Find(run.pnt, e.x, e.y, 0, 0, colour, 1),
-                  FindJointLinear(run.pnt, run.pn, e.x, e.y, 0, 0, colour, 1))
+                  TJointIndex::Scan(run.pnt, run.pn, e.x, e.y, 0, 0, colour, 1))
             << "entry " << i << " colour " << colour;
       }
     }
@@ -171,12 +172,12 @@ TEST(JointIndex, WalksTheSameChainsAsTheLinearScan) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     const std::u16string text = Tangle(seed, 300, 1);
-    TDashRun indexed, scanned;
-    scanned.JointSearch = TJointSearch::LinearScan;
+    TWatchedRun indexed, scanned;
+    scanned.LinearScan = true;
     LoadSnippet(indexed, text);
     LoadSnippet(scanned, text);
     EXPECT_EQ(MeasureFromPoint1(indexed), MeasureFromPoint1(scanned));
-    EXPECT_EQ(indexed.Walked, scanned.Walked);
+    EXPECT_EQ(indexed.Joints, scanned.Joints);
   }
 }
 

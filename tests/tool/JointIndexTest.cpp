@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WatchedRun.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST(JointIndex, AnswersAsTheLinearScanOnCrowdsAndFarOutEnds) {
       const double y = atEntry ? at.y : coords[pickCoord(random)];
       const int lgrp = attribute(random), lay = attribute(random), col = attribute(random),
                 ltp = attribute(random);
-      const int want = FindJointLinear(pnt, pn, x, y, lgrp, lay, col, ltp);
+      const int want = TJointIndex::Scan(pnt, pn, x, y, lgrp, lay, col, ltp);
       ASSERT_EQ(index.Find(pnt, x, y, lgrp, lay, col, ltp), want)
           << "step " << step << " at " << x << ", " << y;
       if (want >= 0) {
@@ -130,40 +131,40 @@ TEST(JointIndex, NotANumberAndInfinityNeverJoinButFarOutEqualsDo) {
   };
   for (const Ask& a : asks) {
     SCOPED_TRACE(a.name);
-    EXPECT_EQ(FindJointLinear(pnt, 8, a.x, a.y, 0, 0, 0, 0), a.want);
+    EXPECT_EQ(TJointIndex::Scan(pnt, 8, a.x, a.y, 0, 0, 0, 0), a.want);
     EXPECT_EQ(index.Find(pnt, a.x, a.y, 0, 0, 0, 0), a.want);
   }
 }
 
 // Both searches walk the same elements in the same order.
-void ExpectSameWalk(TDashRun& indexed, double x, double y) {
-  TDashRun scanned;
+void ExpectSameWalk(TWatchedRun& indexed, double x, double y) {
+  TWatchedRun scanned;
   scanned.JG = std::make_unique<TJGdata>();
   scanned.JG->EntLine = indexed.JG->EntLine;
   scanned.JG->EntLineN = indexed.JG->EntLineN;
   scanned.JG->EntArc = indexed.JG->EntArc;
   scanned.JG->EntArcN = indexed.JG->EntArcN;
-  scanned.JointSearch = TJointSearch::LinearScan;
+  scanned.LinearScan = true;
   scanned.ListEndPoints();
   indexed.ListEndPoints();
   indexed.MeasureCurve(x, y);
   scanned.MeasureCurve(x, y);
-  EXPECT_EQ(indexed.Walked, scanned.Walked);
+  EXPECT_EQ(indexed.Joints, scanned.Joints);
 }
 
 TEST(JointIndex, WalksACrowdAtOnePointInStoredOrderKeepingToItsColour) {
   std::u16string text = u"hp1 0 0\nlc1\n0 0 1 1\n";
   for (int i = 0; i < 40; ++i) text += i % 3 == 0 ? u"lc2\n1 1 1 1\n" : u"lc1\n1 1 1 1\n";
   text += u"lc1\n1 1 3 1\n";
-  TDashRun run;
+  TWatchedRun run;
   LoadSnippet(run, text);
   EXPECT_NEAR(MeasureFromPoint1(run), std::sqrt(2.0) + 2, 1e-12);
-  std::vector<int> want = {0};  // each line entered at its start
+  std::vector<int> want;  // after the first line, each line entered at its start
   for (int i = 0; i < 40; ++i) {
     if (i % 3 != 0) want.push_back(2 * (i + 1));
   }
   want.push_back(2 * 41);
-  EXPECT_EQ(run.Walked, want);
+  EXPECT_EQ(run.Joints, want);
   ExpectSameWalk(run, 0, 0);
 }
 
@@ -176,7 +177,7 @@ TEST(JointIndex, WalksChainsAmongFarOutAndBrokenEndsAsTheLinearScan) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pick(0, coords.size() - 1);
     std::uniform_int_distribution<int> colour(1, 2);
-    TDashRun run;
+    TWatchedRun run;
     run.JG = std::make_unique<TJGdata>();
     for (int i = 0; i < 120; ++i) {
       TJwwEntLine l;

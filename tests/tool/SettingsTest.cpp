@@ -23,7 +23,7 @@ struct SettingsFile {
 
 void ExpectDefaultRow(const TPitchRow& row) {
   EXPECT_EQ(row.CntIdx, 0);
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(row.PitchText[k], u"");
+  for (int k = 1; k <= kPitchesPerRow; ++k) EXPECT_EQ(row.PitchText[k], u"");
   EXPECT_EQ(row.Comment, u"");
 }
 
@@ -45,7 +45,7 @@ TEST(OpenDatFile, NoFileGivesTheDefaults) {
   EXPECT_EQ(f.run.selN, 1);
   EXPECT_EQ(f.run.selA, 0);
   EXPECT_EQ(f.run.hosei, 0);
-  for (int r = 1; r <= 20; ++r) ExpectDefaultRow(f.run.Rows[r]);
+  for (int r = 1; r <= kPatternRows; ++r) ExpectDefaultRow(f.run.Rows[r]);
 }
 
 struct ReadCase {

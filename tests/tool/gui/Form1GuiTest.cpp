@@ -98,11 +98,11 @@ TEST(Dialog, StartsWithDefaultsWithoutSettingsFile) {
   EXPECT_EQ(form.size(), QSize(471, 363));
   EXPECT_EQ(form.minimumSize(), form.maximumSize());
   EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-  for (int r = 1; r <= 20; ++r) {
+  for (int r = 1; r <= kPatternRows; ++r) {
     SCOPED_TRACE(r);
     EXPECT_EQ(s.Find<QRadioButton>(Name("RB", r))->isChecked(), r == 1);
     EXPECT_EQ(s.Find<QComboBox>(Name("CB", r))->currentText(), QStringLiteral("2"));
-    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(s.Find<QLineEdit>(PitchName(r, k))->text().isEmpty());
+    for (int k = 1; k <= kPitchesPerRow; ++k) EXPECT_TRUE(s.Find<QLineEdit>(PitchName(r, k))->text().isEmpty());
     EXPECT_TRUE(s.Find<QLineEdit>(QStringLiteral("Edit%1c").arg(r))->text().isEmpty());
   }
   EXPECT_TRUE(s.Find<QRadioButton>("RadioButton1")->isChecked());

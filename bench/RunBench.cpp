@@ -219,7 +219,7 @@ void MeasureShape(benchmark::State& state, std::unique_ptr<TJGdata> (*make)(int)
   }
   if (run.Joints != p.walkedByIndex || !expected(run, elements))
     state.SkipWithError("the walk went astray");
-  state.counters["elements"] = static_cast<double>(run.pn / 2);
+  state.counters["elements"] = run.pn / 2.0;  // two end points an element
 }
 
 // The lines are taken in stored order, each entered at its start.

@@ -1,8 +1,9 @@
-# q208_add_test(NAME <target> LIBS <libs...> SOURCES <files...> [OWN_MAIN] [ENVIRONMENT <VAR=value>])
+# q208_add_test(NAME <target> LIBS <libs...> SOURCES <files...>
+#               [OWN_MAIN] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest executable per unit. Natively CTest discovers its every test; cross-built for
 # Windows the whole program is one test, since each start of Wine costs seconds.
 # OWN_MAIN: the sources bring their own main (the window's tests create the application there).
-# ENVIRONMENT: set for every test of the program when CTest runs it, not when it lists them.
+# ENVIRONMENT: set for the program's tests when CTest runs them, not when it lists them.
 function(q208_add_test)
   cmake_parse_arguments(T "OWN_MAIN" "NAME" "LIBS;SOURCES;ENVIRONMENT" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
@@ -16,18 +17,18 @@ function(q208_add_test)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
-  set(properties)
-  if(T_ENVIRONMENT)
-    set(properties PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
-  endif()
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
     if(T_ENVIRONMENT)
-      set_tests_properties(${T_NAME} ${properties})
+      set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
     endif()
   else()
     include(GoogleTest)
+    set(properties)
+    if(T_ENVIRONMENT)
+      set(properties PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+    endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 ${properties})
   endif()
 endfunction()

@@ -1,5 +1,6 @@
 // The one door to the operating system: the executable's path, file names, the ANSI code page,
-// the atomic save, process ids, the Escape key and the user's number separators.
+// the atomic save, process ids, whether a window can be shown, the Escape key and the user's
+// number separators.
 // PlatformPosix.cpp and PlatformWin32.cpp each implement all of it; the build picks the one for
 // the target system.
 #pragma once

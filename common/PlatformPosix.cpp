@@ -1,7 +1,7 @@
 // The platform seam on Linux and other POSIX systems: /proc for the executable, path bytes that
 // need not be UTF-8, iconv for cp932, O_EXCL, fsync and rename for the atomic save, kill(2) for
-// processes, the X server for the Escape key and the C library's locale data for the number
-// separators.
+// processes, the X server for the display and the Escape key, and the C library's locale data
+// for the number separators.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>

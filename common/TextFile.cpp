@@ -188,10 +188,10 @@ TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view tex
     const std::array<std::string_view, 2> pieces = {
         utf8 ? std::string_view("\xEF\xBB\xBF") : std::string_view(), bytes};
     std::filesystem::path target;
-    const TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), target);
+    TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), target);
     if (!resolved) return resolved;
     bool temporaryMade = false;
-    const TSaveResult saved = SaveThroughTemporary(target, pieces, temporaryMade);
+    TSaveResult saved = SaveThroughTemporary(target, pieces, temporaryMade);
     if (temporaryMade) return saved;
     // A folder that takes no new file (read-only to us) may still hold a file we may write; an
     // answer written in place beats one not written at all.

@@ -214,7 +214,7 @@ TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
   if (text.empty()) text = u"hq\r\n";
   // A buffer that lost a line for want of memory would still start with "hd" and delete
   // entities it no longer gives back, so it counts as a failed save.
-  const TSaveResult saved =
+  TSaveResult saved =
       t_Mem.Failed() ? SaveFailure(std::errc::not_enough_memory) : SaveTextFile(fn, text, MojiCode);
   if (saved) return saved;
   // The file still holds the host's own selection; handed back, it could draw every selected

@@ -43,7 +43,8 @@ if [ ! -f "$settings" ]; then
 fi
 
 build=${Q208_BUILD_DIR:-build}
-out=$build/sample-run
+# Absolute, so that the paths reported are right from the folder the user started in.
+out=$PWD/$build/sample-run
 for f in "$build/q208" "$build/q208-host"; do
   if [ ! -x "$f" ]; then
     echo "$f is missing: build first (./run does)." >&2

@@ -52,7 +52,7 @@ void TDashRun::OpenDatFile() {
       hosei = StrToIntZ(line);
     } else {
       const int offset = number - kSettingsFirstRowLine;
-      TPitchRow& row = Rows[static_cast<std::size_t>(offset / kSettingsLinesPerRow + 1)];
+      TPitchRow& row = Rows[static_cast<std::size_t>(offset / kSettingsLinesPerRow) + 1];
       const int k = offset % kSettingsLinesPerRow;
       if (k == 0) {
         row.CntIdx = StrToIntZ(line);

@@ -439,8 +439,9 @@ TEST(ASolid4, ReducesRepeatedCornersToATriangleOrNothing) {
     std::array<double, 8> want{};
     for (int k = 0; k < 4; ++k) {
       if (c.keep[k] == 0) continue;
-      want[2 * k] = p[2 * (c.keep[k] - 1)];
-      want[2 * k + 1] = p[2 * (c.keep[k] - 1) + 1];
+      const std::size_t from = 2 * static_cast<std::size_t>(c.keep[k] - 1);
+      want[2 * static_cast<std::size_t>(k)] = p[from];
+      want[2 * static_cast<std::size_t>(k) + 1] = p[from + 1];
     }
     EXPECT_EQ(got, want);
   }

@@ -27,12 +27,15 @@ class SettingsText {
   // What the run saves when nothing was ever changed.
   static SettingsText Defaults() {
     SettingsText s;
-    s[kLeft] = u"50";
-    s[kTop] = u"50";
-    s[kRow] = u"1";
-    s[kAttributes] = u"0";
-    for (int r = 1; r <= kPatternRows; ++r) s[CountLine(r)] = u"0";
-    s[kBothEnds] = u"0";
+    // Whole strings moved in: assigning the short literals in place made one compiler see an
+    // overlapping copy that cannot happen.
+    const auto set = [&s](int number, const char16_t* value) { s[number] = std::u16string(value); };
+    set(kLeft, u"50");
+    set(kTop, u"50");
+    set(kRow, u"1");
+    set(kAttributes, u"0");
+    for (int r = 1; r <= kPatternRows; ++r) set(CountLine(r), u"0");
+    set(kBothEnds, u"0");
     return s;
   }
 

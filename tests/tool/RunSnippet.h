@@ -2,6 +2,7 @@
 // lines they leave in the store.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ inline TLinePitch Pattern(std::initializer_list<double> values) {
 
 inline std::vector<std::u16string> OutputLines(const TJGdata& jg) {
   std::vector<std::u16string> lines;
+  lines.reserve(static_cast<std::size_t>(std::max(jg.t_MemN, 0)));
   for (int k = 0; k < jg.t_MemN; ++k) lines.emplace_back(jg.t_Mem[k]);
   return lines;
 }

@@ -460,6 +460,7 @@ TEST(Dialog, TabFollowsTheRowsThenTheComments) {
   s.Open();
   s.Find<QWidget>("RadioButton1")->setFocus();
   std::vector<QString> seen;
+  seen.reserve(14);
   for (int i = 0; i < 14; ++i) seen.push_back(PressOnFocused(Qt::Key_Tab));
   const std::vector<QString> want = {"RB1",     "CB1",     "Edit1_1", "Edit1_2", "Edit1_3",
                                      "Edit1_4", "Edit1_5", "Edit1_6", "Edit1_7", "Edit1_8",

@@ -13,10 +13,12 @@ cmake --build --preset windows
 cmake --preset default >/dev/null
 cmake --build --preset default --target q208 q208-host
 
+# The end-to-end test waits for events; the limit on the whole of it only ends one that hangs.
 echo "== core suites and q208.exe under Wine"
 scripts/wine-prefix.sh --prefix build-windows/wineprefix --fresh -- bash -c '
   ctest --preset windows &&
-  tests/windows/e2e.sh build-windows/q208.exe build-windows/winprobe.exe build build-windows/e2e'
+  timeout 600 tests/windows/e2e.sh build-windows/q208.exe build-windows/winprobe.exe build \
+    build-windows/e2e'
 
 echo "== package"
 scripts/package-windows.sh

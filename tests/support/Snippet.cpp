@@ -59,8 +59,7 @@ std::u16string TempFolder::File(std::u16string_view name) const {
 std::u16string WriteTempFile(std::u16string_view text, SnippetEncoding encoding) {
   static TempFolder folder;
   static std::atomic<unsigned> counter{0};
-  std::u16string name =
-      folder.File(u"snippet" + IntToText(static_cast<int>(counter++)) + u".txt");
+  std::u16string name = folder.File(u"snippet" + IntToText(static_cast<int>(counter++)) + u".txt");
   WriteTextAs(name, text, encoding);
   return name;
 }

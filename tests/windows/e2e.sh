@@ -28,8 +28,10 @@ mkdir -p "$out"
 out=$(realpath "$out")
 work=$(mktemp -d)
 tool_pid=
+xev_pid=
 cleanup() {
   if [ -n "$tool_pid" ] && kill -0 "$tool_pid" 2>/dev/null; then kill "$tool_pid" 2>/dev/null || true; fi
+  if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,19 +48,30 @@ crlf() { printf '%s\r\n' "$@"; }
 # The visible windows that carry the application title, one X window id per line.
 windows() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null || true; }
 
-# Waits until exactly N such windows are up and prints their ids.
+# Every window the screen maps, unmaps or destroys, as it happens (line-buffered, so that each
+# event arrives at once): the waits recount the tool's windows on each event, not on a timer.
+mkfifo "$work/x-events"
+stdbuf -oL xev -root -event substructure >"$work/x-events" 2>"$work/xev.log" &
+xev_pid=$!
+exec 9<"$work/x-events"
+
+# Waits until exactly N such windows are up and prints their ids. The limit on reading the next
+# event only keeps a hung tool from hanging the test.
 wait_windows() {
-  local n=$1 ids
-  for _ in $(seq 1 $((wait_seconds * 10))); do
+  local n=$1 ids line
+  while :; do
     ids=$(windows)
     if [ "$(printf '%s' "$ids" | grep -c .)" -eq "$n" ]; then
       printf '%s\n' "$ids"
       return 0
     fi
     [ -n "$tool_pid" ] && ! kill -0 "$tool_pid" 2>/dev/null && fail "the tool ended while $n window(s) were awaited"
-    sleep 0.1
+    while :; do
+      IFS= read -r -t "$wait_seconds" line <&9 ||
+        fail "not $n window(s) titled $title within ${wait_seconds}s"
+      case $line in MapNotify* | UnmapNotify* | DestroyNotify*) break ;; esac
+    done
   done
-  fail "not $n window(s) titled $title within ${wait_seconds}s"
 }
 
 # Starts the tool by a Windows path, as the host does, from an unrelated working folder.
@@ -67,13 +80,9 @@ start_tool() {
   tool_pid=$!
 }
 
-# Waits for the tool to end after $1, with exit code $2 (default 0).
+# Waits for the tool to end after $1, with exit code $2 (default 0). A tool that never ends is
+# caught by the limit scripts/windows.sh puts on the whole test.
 wait_exit() {
-  for _ in $(seq 1 $((wait_seconds * 10))); do
-    kill -0 "$tool_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$tool_pid" 2>/dev/null && fail "the tool did not end after $1"
   local status=0
   wait "$tool_pid" || status=$?
   tool_pid=
@@ -150,7 +159,9 @@ for text in '◆選択した曲線を破線状態に変更します' \
   [ -n "$r" ] || { cat "$work/probe.txt"; fail "no control shows '$text'"; }
   captions+=("$r")
 done
-# A window just mapped may still be painting, so look until the captions are there.
+# A window just mapped may still be painting. Wine hands a window's pixels to the X server on a
+# schedule of its own and no event tells another client when they are there, so this look is
+# the one place that tries again, a fifth of a second apart, within the limit.
 looked=
 for _ in $(seq 1 $((wait_seconds * 5))); do
   xwd -root -silent >"$work/shot.xwd"
@@ -259,14 +270,14 @@ dir=$(new_folder "保持 テスト" 20)
 start_tool "$dir/q208.exe"
 dialog=$(new_dialog)
 # Held from now on, after the tool has read it, until the test lets go.
-mkfifo "$work/hold.in"
-(wine "$probe" --hold "$dir/JWC_TEMP.TXT" <"$work/hold.in" >"$work/hold.out" 2>&1) &
+# winprobe says "holding" once the file is open; read and write, so that opening the pipe waits
+# for nobody. The limit on the read only keeps a hung probe from hanging the test.
+mkfifo "$work/hold.in" "$work/hold.out"
+exec 6<>"$work/hold.out"
+(wine "$probe" --hold "$dir/JWC_TEMP.TXT" <"$work/hold.in" >"$work/hold.out" 2>"$work/hold.log") &
 exec 7>"$work/hold.in"
-for _ in $(seq 1 $((wait_seconds * 10))); do
-  grep -q holding "$work/hold.out" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q holding "$work/hold.out" || fail "winprobe could not hold the exchange file"
+IFS= read -r -t "$wait_seconds" said <&6 || said=
+[ "${said%$'\r'}" = holding ] || fail "winprobe could not hold the exchange file ($said)"
 press "$dialog" Return
 box=$(wait_windows 2 | grep -vx "$dialog")
 probe_windows || true

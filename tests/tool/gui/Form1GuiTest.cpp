@@ -102,7 +102,8 @@ TEST(Dialog, StartsWithDefaultsWithoutSettingsFile) {
     SCOPED_TRACE(r);
     EXPECT_EQ(s.Find<QRadioButton>(Name("RB", r))->isChecked(), r == 1);
     EXPECT_EQ(s.Find<QComboBox>(Name("CB", r))->currentText(), QStringLiteral("2"));
-    for (int k = 1; k <= kPitchesPerRow; ++k) EXPECT_TRUE(s.Find<QLineEdit>(PitchName(r, k))->text().isEmpty());
+    for (int k = 1; k <= kPitchesPerRow; ++k)
+      EXPECT_TRUE(s.Find<QLineEdit>(PitchName(r, k))->text().isEmpty());
     EXPECT_TRUE(s.Find<QLineEdit>(QStringLiteral("Edit%1c").arg(r))->text().isEmpty());
   }
   EXPECT_TRUE(s.Find<QRadioButton>("RadioButton1")->isChecked());

@@ -1,5 +1,6 @@
 #include "BigDrawing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -81,15 +82,33 @@ void WriteSettings(Lines& l) {
 
 }  // namespace
 
-std::u16string MakeBigDrawing(int entities) {
+std::u16string MakeBigDrawing(int entities) { return MakeBigDrawing(entities, 0); }
+
+std::u16string MakeBigDrawing(int entities, int chain) {
   std::u16string out;
-  out.reserve(static_cast<std::size_t>(entities > 0 ? entities : 0) * 96 + 4096);
+  out.reserve(static_cast<std::size_t>(std::max(entities, 0) + std::max(chain, 0)) * 96 + 4096);
   Lines l(out);
   Numbers r;
   WriteSettings(l);
 
   double x = 100, y = 100;
   l.Word("hp1").Real(x).Real(y).End();
+  if (chain > 0) {
+    // Quarter circles of radius 2 turning left, joined by straight pieces of 3 along +x.
+    l.Word("lc6").End();
+    double cx = x, cy = y;
+    for (int k = 0; k < chain; ++k) {
+      if (k % 10 == 9) {
+        l.Word("ci").Real(cx).Real(cy + 2).Real(2).Real(270).Real(360).Real(1).Real(0).End();
+        cx += 2;
+        cy += 2;
+      } else {
+        l.Real(cx).Real(cy).Real(cx + 3).Real(cy).End();
+        cx += 3;
+      }
+    }
+    l.Word("lc1").End();
+  }
   for (int k = 0; k < entities; ++k) {
     if (k % 64 == 63) {  // the host writes an attribute line only where it changes
       l.Word(k % 128 == 127 ? "ly1" : "ly0").End();

@@ -304,8 +304,12 @@ class TJGdata {
   TJGdata& operator=(const TJGdata&) = delete;
   // Every field back to its default, the writer's attribute cache reset, the arrays emptied.
   void DataInit();
-  // The arrays' memory given back; the counts are left for DataInit.
+  // Every array's memory given back, the output lines with them, and their counts set to 0.
   void DataFree();
+  // The entities and the reading order given back, with their counts set to 0, and the output
+  // lines kept: once the answer is built, a big selection need not stay in memory while it is
+  // written.
+  void ReleaseEntities();
   // Empties the output buffer, also the lines written before the caller gave up.
   void StopJwwGaibu();
   // Appends (kind, index) to the reading order, growing it by the store's rule.

@@ -105,6 +105,13 @@ void TJGdata::DataFree() {
   Release(LayStat);
   Release(LayName);
   Release(IPoints);
+  ReleaseEntities();
+  t_Mem.Clear();
+  Release(t_PLine);
+  t_MemN = t_PLineN = 0;
+}
+
+void TJGdata::ReleaseEntities() {
   Release(EntNo);
   Release(EntLine);
   Release(EntCirc);
@@ -121,12 +128,9 @@ void TJGdata::DataFree() {
   Release(EntSldE);
   Release(EntSldO);
   Release(EntSldG);
-  t_Mem.Clear();
-  Release(t_PLine);
   // A count that outlived its array would send the next reader past the end of it.
   EntN = EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
   EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
-  t_MemN = t_PLineN = 0;
 }
 
 void TJGdata::StopJwwGaibu() {

@@ -214,8 +214,13 @@ void TDashRun::RunGaibuProc() {
       JG->S_Ten(ex, ey);
   }
 
+  // Nothing reads the selection or the end points again: a big one gives its memory to the save.
   list.clear();
   list.shrink_to_fit();
+  pnt.clear();
+  pnt.shrink_to_fit();
+  pn = 0;
+  JG->ReleaseEntities();
   SetStatus(u"ファイル生成中です");
   const std::u16string answer = ExeDir + u"JWC_TEMP.TXT";
   const TSaveResult saved = JG->SaveTempFile(answer);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,16 +101,23 @@ TEST(RunGaibuProc, RestOfTheSelectionGoesBackUnchanged) {
                    u"ci 9 9 1", u"lc2", u"pn2", u"0 0 3 0", u"5 0 8 0", u"10 0 12 0"}));
 }
 
-TEST(RunGaibuProc, MarksTheCurvesLinesAndArcsOnly) {
+// The circle at the start and the line beside the curve come back; the curve's line and arc
+// are replaced by their dashes. The selection itself is given back before the answer is saved.
+TEST(RunGaibuProc, ReplacesTheCurvesLinesAndArcsOnly) {
   TempFolder folder;
   TDashRun run;
-  Output(run, folder, u"hp1 0 0\nci 0 0 3\n0 0 10 0\nci 10 10 10 270 360 1 0\n5 5 6 6\n",
-         Pattern({3, 2}), 0);
-  ASSERT_EQ(run.JG->EntN, 4);
-  EXPECT_EQ(run.JG->EntNo[0].yn, 2);
-  EXPECT_EQ(run.JG->EntNo[1].yn, 0);
-  EXPECT_EQ(run.JG->EntNo[2].yn, 0);
-  EXPECT_EQ(run.JG->EntNo[3].yn, 1);
+  const Lines out =
+      Output(run, folder, u"hp1 0 0\nci 0 0 3\n0 0 10 0\nci 10 10 10 270 360 1 0\n5 5 6 6\n",
+             Pattern({3, 2}), 0);
+  const auto has = [&out](std::u16string_view line) {
+    return std::find(out.begin(), out.end(), line) != out.end();
+  };
+  EXPECT_TRUE(has(u"ci 0 0 3"));
+  EXPECT_TRUE(has(u"5 5 6 6"));
+  EXPECT_FALSE(has(u"0 0 10 0"));
+  EXPECT_FALSE(has(u"ci 10 10 10 270 360 1 0"));
+  EXPECT_EQ(run.JG->EntN, 0);
+  EXPECT_TRUE(run.JG->EntLine.empty());
 }
 
 TEST(RunGaibuProc, AttributesOfTheFirstElementOrTheHostsCurrentOnes) {

@@ -1,0 +1,139 @@
+// Peak memory of one whole run on a big selection: a chain of 100,000 elements among 1,000,000
+// other entities, as the host would send it. Each run is a process of its own, started from
+// this program with --run, because a process's peak resident memory only ever grows: the child
+// reads its own peak from /proc when the run is over and prints it, and the benchmark reports it
+// beside the exchange file's size. OK and Cancel differ in what they write, so both are run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "BigDrawing.h"
+#include "common/MyFunc.h"
+#include "common/Platform.h"
+#include "tests/support/SettingsText.h"
+#include "tool/Unit1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kChain = 100'000;
+constexpr int kOthers = 1'000'000;
+
+std::string g_self;  // this program, to start a run in a process of its own
+
+// The largest resident size this process has had, in bytes, from the kernel's own count.
+long long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+  }
+  return -1;
+}
+
+// One whole run as the window drives it, in this process: start-up, OK or Cancel, close.
+int RunOnce(const std::string& folder, bool ok) {
+  TDashRun run;
+  run.FormShow((fs::path(folder) / "q208").u16string());
+  const bool accepted = ok && run.Button1Click();
+  if (!accepted) run.Button2Click();
+  run.FormClose(50, 50);
+  std::cout << PeakResidentBytes() << ' ' << (accepted ? 1 : 0) << '\n';
+  return run.ExitCode;
+}
+
+// The selection and settings written once; each run works on a fresh copy of the selection.
+class Inputs {
+ public:
+  Inputs() {
+    std::error_code ec;
+    root_ = fs::temp_directory_path(ec) /
+            ("q208-bench-memory-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root_, ec);
+    SaveTextFile((root_ / "selection.txt").u16string(), MakeBigDrawing(kOthers, kChain), true);
+    // Row 1: solid 3, blank 2.
+    SettingsText settings = SettingsText::Defaults();
+    settings[SettingsText::PitchLine(1, 1)] = u"3";
+    settings[SettingsText::PitchLine(1, 2)] = u"2";
+    SaveTextFile((root_ / "settings.dat").u16string(), settings.Text(), true);
+    size_ = static_cast<double>(fs::file_size(root_ / "selection.txt", ec));
+  }
+  ~Inputs() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  // A folder holding the tool's exchange file and settings as the host leaves them.
+  fs::path Fresh() const {
+    const fs::path folder = root_ / "run";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    fs::copy_file(root_ / "selection.txt", folder / "JWC_TEMP.TXT", ec);
+    fs::copy_file(root_ / "settings.dat", folder / "q208.dat", ec);
+    return folder;
+  }
+  double Size() const { return size_; }
+
+ private:
+  fs::path root_;
+  double size_ = 0;
+};
+
+Inputs& TheInputs() {
+  static Inputs inputs;
+  return inputs;
+}
+
+void BM_WholeRunPeakMemory(benchmark::State& state) {
+  const bool ok = state.range(0) == 1;
+  Inputs& inputs = TheInputs();
+  double peak = 0, accepted = 0;
+  for (auto _ : state) {
+    const fs::path folder = inputs.Fresh();
+    const fs::path report = folder.parent_path() / "report.txt";
+    const std::string command = "'" + g_self + "' --run '" + folder.string() + "' " +
+                                (ok ? "ok" : "cancel") + " > '" + report.string() + "'";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    std::ifstream in(report);
+    if (status != 0 || !(in >> peak >> accepted)) {
+      state.SkipWithError("the run did not finish");
+      return;
+    }
+    if (ok && accepted != 1) state.SkipWithError("the OK was refused");
+  }
+  state.counters["file_MB"] = inputs.Size() / 1e6;
+  state.counters["peak_MB"] = peak / 1e6;
+  state.counters["peak_per_file"] = peak / inputs.Size();
+}
+BENCHMARK(BM_WholeRunPeakMemory)
+    ->ArgName("ok")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--run") {
+    return RunOnce(argv[2], std::string(argv[3]) == "ok");
+  }
+  g_self = ExecutablePath().empty() ? argv[0] : PathOf(ExecutablePath()).string();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

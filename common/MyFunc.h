@@ -82,6 +82,12 @@ void EllipsePointAtLength(double px, double py, double dir, double len, double c
 std::string Utf16ToUtf8(std::u16string_view s);
 // Invalid bytes become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);
+// UTF-16 text as UTF-8 bytes that keep every code unit: a surrogate without its partner is
+// written as the three bytes of its own value, which UTF-8 proper has no form for. Text without
+// such a surrogate gives exactly its UTF-8, in about half the memory of the UTF-16.
+void AppendUnitsAsUtf8(std::u16string_view s, std::string& out);
+// The units back from such bytes.
+void AppendUnitsFromUtf8(std::string_view s, std::u16string& out);
 // The ANSI code page (cp932 on POSIX, the system's own on Windows). Characters it cannot hold
 // become "?".
 std::string Utf16ToAnsi(std::u16string_view s);
@@ -104,6 +110,9 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
 // Splits a loaded text at CR LF, CR and LF. A last line without a line end counts; nothing
 // after a final line end does. The views point into `text`.
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
+// SaveTextFile for text held as the bytes of AppendUnitsAsUtf8: the file gets exactly the bytes
+// SaveTextFile would write for the text they hold.
+TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8);
 // Writes `text` (lines already ended with CR LF) as UTF-8 with a byte-order mark, or in the
 // ANSI code page. A symbolic link is written through to the file it ends at. The file is
 // replaced atomically, through a temporary file beside it, so a failure leaves the old file as

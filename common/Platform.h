@@ -58,18 +58,29 @@ enum class TTemporaryFile {
   Refused,    // the folder takes no new file from us: nothing changed
 };
 
-// Writes `pieces` into `temp`, a new file in the folder of `target`, gives it what the file it
-// replaces had on purpose (POSIX: the permission bits; Windows: the hidden and system marks),
-// brings the bytes to the disk and then puts `temp` in the place of `target`, the folder's new
-// entry flushed too, so a reader sees either the old file or the whole new one. On failure
+// The bytes of a save, a piece at a time, so that a large answer is encoded while it is written
+// and never held encoded as a whole.
+class TSaveBytes {
+ public:
+  virtual ~TSaveBytes() = default;
+  // Starts again from the first piece: a save may be tried a second way.
+  virtual void Restart() noexcept = 0;
+  // The next piece into `piece`, empty once every piece was given. False when it cannot be made
+  // (no memory): the save then fails as a failed write does.
+  virtual bool Next(std::string_view& piece) noexcept = 0;
+};
+
+// Writes the bytes of `source` into `temp`, a new file in the folder of `target`, gives it what the
+// file it replaces had on purpose (POSIX: the permission bits; Windows: the hidden and system
+// marks), brings the bytes to the disk and then puts `temp` in the place of `target`, the folder's
+// new entry flushed too, so a reader sees either the old file or the whole new one. On failure
 // `target` is as it was and `temp` is gone.
 TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                            std::span<const std::string_view> pieces, TTemporaryFile& temporary);
+                            TSaveBytes& source, TTemporaryFile& temporary);
 // Rewrites `target` where it stands: cut to nothing, written, flushed. The last resort for a
 // folder that takes no new file while the file itself may be written. A failure on the way
 // leaves the file empty rather than holding half of the new text.
-TSaveResult RewriteInPlace(const std::filesystem::path& target,
-                           std::span<const std::string_view> pieces);
+TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source);
 
 // This process's id; never 0.
 std::uint32_t CurrentProcessId();

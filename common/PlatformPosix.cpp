@@ -217,9 +217,12 @@ TSaveResult Failed(int error) {
 
 TSaveResult Done() { return {true, {}}; }
 
-// Every byte of `pieces`, or the errno of the write that failed.
-int WriteAll(int fd, std::span<const std::string_view> pieces) {
-  for (const std::string_view piece : pieces) {
+// Every byte of `source`, or the errno of the write that failed.
+int WriteAll(int fd, TSaveBytes& source) {
+  source.Restart();
+  for (std::string_view piece;;) {
+    if (!source.Next(piece)) return ENOMEM;
+    if (piece.empty()) break;
     const char* p = piece.data();
     std::size_t left = piece.size();
     while (left > 0) {
@@ -327,7 +330,7 @@ TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem
 }
 
 TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                            std::span<const std::string_view> pieces, TTemporaryFile& temporary) {
+                            TSaveBytes& source, TTemporaryFile& temporary) {
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
@@ -341,7 +344,7 @@ TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesy
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     ::fchmod(fd, old.st_mode & 07777);
   }
-  int error = WriteAll(fd, pieces);
+  int error = WriteAll(fd, source);
   // The data reaches the disk before the rename, so a crash after it can never expose a file
   // whose bytes are still missing.
   if (error == 0 && ::fsync(fd) != 0) error = errno;
@@ -355,8 +358,7 @@ TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesy
   return Done();
 }
 
-TSaveResult RewriteInPlace(const std::filesystem::path& target,
-                           std::span<const std::string_view> pieces) {
+TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source) {
   // Not blocking: a pipe in the file's place would wait for a reader for ever.
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return Failed(errno);
@@ -369,7 +371,7 @@ TSaveResult RewriteInPlace(const std::filesystem::path& target,
   } else if (::ftruncate(fd, 0) != 0) {
     error = errno;
   }
-  if (error == 0) error = WriteAll(fd, pieces);
+  if (error == 0) error = WriteAll(fd, source);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (error != 0 && S_ISREG(st.st_mode)) {
     if (::ftruncate(fd, 0) == 0) ::fsync(fd);

@@ -126,9 +126,12 @@ DWORD MoveIntoPlace(const std::filesystem::path& temp, const std::filesystem::pa
   }
 }
 
-// Every byte of `pieces`, or the error of the write that failed.
-DWORD WriteAll(HANDLE file, std::span<const std::string_view> pieces) {
-  for (const std::string_view piece : pieces) {
+// Every byte of `source`, or the error of the write that failed.
+DWORD WriteAll(HANDLE file, TSaveBytes& source) {
+  source.Restart();
+  for (std::string_view piece;;) {
+    if (!source.Next(piece)) return ERROR_NOT_ENOUGH_MEMORY;
+    if (piece.empty()) break;
     const char* p = piece.data();
     std::size_t left = piece.size();
     while (left > 0) {
@@ -261,7 +264,7 @@ TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem
 }
 
 TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                            std::span<const std::string_view> pieces, TTemporaryFile& temporary) {
+                            TSaveBytes& source, TTemporaryFile& temporary) {
   // Created with the old file's marks, so a hidden settings file stays hidden.
   const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   KeptAttributes(target), nullptr);
@@ -273,7 +276,7 @@ TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesy
     return Failed(error);
   }
   temporary = TTemporaryFile::Made;
-  DWORD error = WriteAll(file, pieces);
+  DWORD error = WriteAll(file, source);
   // The data reaches the disk before the move, so a crash after it can never expose a file
   // whose bytes are still missing.
   if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
@@ -284,8 +287,7 @@ TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesy
   return Failed(error);
 }
 
-TSaveResult RewriteInPlace(const std::filesystem::path& target,
-                           std::span<const std::string_view> pieces) {
+TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source) {
   const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Failed(GetLastError());
@@ -295,7 +297,7 @@ TSaveResult RewriteInPlace(const std::filesystem::path& target,
   } else if (!SetEndOfFile(file)) {  // the new handle stands at the start
     error = GetLastError();
   }
-  if (error == ERROR_SUCCESS) error = WriteAll(file, pieces);
+  if (error == ERROR_SUCCESS) error = WriteAll(file, source);
   if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
   if (error != ERROR_SUCCESS && GetFileType(file) == FILE_TYPE_DISK) {
     // Empty rather than half of the new text.

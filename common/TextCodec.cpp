@@ -210,6 +210,66 @@ void LineCutter::Finish(std::u16string& text) {
   scanned_ = 0;
 }
 
+void AppendUnitsAsUtf8(std::u16string_view s, std::string& out) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t ascii = AsciiRunEnd(s, i);
+    const std::size_t at = out.size();
+    out.resize(at + (ascii - i));
+    for (std::size_t k = at; i < ascii; ++i, ++k) out[k] = static_cast<char>(s[i]);
+    if (i == s.size()) break;
+    std::uint32_t c = s[i++];
+    if (IsHighSurrogate(static_cast<char16_t>(c)) && i < s.size() && IsLowSurrogate(s[i])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
+    }
+    if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | c >> 6));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | c >> 12));
+      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | c >> 18));
+      out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Only bytes that AppendUnitsAsUtf8 wrote come here, so every sequence is whole.
+void AppendUnitsFromUtf8(std::string_view s, std::u16string& out) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t ascii = AsciiRunEnd(s, i);
+    const std::size_t at = out.size();
+    out.resize(at + (ascii - i));
+    for (std::size_t k = at; i < ascii; ++i, ++k) out[k] = static_cast<unsigned char>(s[i]);
+    if (i == s.size()) break;
+    const auto byte = [&](std::size_t k) {
+      return k < s.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(s[k]) & 0x3F)
+                          : 0U;
+    };
+    const auto lead = static_cast<unsigned char>(s[i]);
+    std::uint32_t c = 0;
+    if (lead >= 0xF0) {
+      c = (lead & 0x07U) << 18 | byte(i + 1) << 12 | byte(i + 2) << 6 | byte(i + 3);
+      i += 4;
+    } else if (lead >= 0xE0) {
+      c = (lead & 0x0FU) << 12 | byte(i + 1) << 6 | byte(i + 2);
+      i += 3;
+    } else {
+      c = (lead & 0x1FU) << 6 | byte(i + 1);
+      i += 2;
+    }
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+}
+
 std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 2);

@@ -81,8 +81,101 @@ bool TemporaryNameProcess(std::u16string_view name, std::uint32_t& processId) {
   return TakeNumber(rest, number) && processId != 0 && TemporaryName(processId, number) == name;
 }
 
-TSaveResult SaveThroughTemporary(const std::filesystem::path& target,
-                                 std::span<const std::string_view> pieces, bool& temporaryMade) {
+// The text encoded a piece at a time, after the UTF-8 mark when there is one. A piece never
+// ends between the halves of a surrogate pair, so every character is encoded whole and the
+// bytes are those of the whole text encoded at once.
+class TEncodedText final : public TSaveBytes {
+ public:
+  TEncodedText(std::u16string_view text, bool utf8) : text_(text), utf8_(utf8) {}
+  void Restart() noexcept override {
+    at_ = 0;
+    markGiven_ = false;
+  }
+  bool Next(std::string_view& piece) noexcept override {
+    piece = {};
+    if (utf8_ && !markGiven_) {
+      markGiven_ = true;
+      piece = "\xEF\xBB\xBF";
+      return true;
+    }
+    if (at_ >= text_.size()) return true;
+    std::size_t n = std::min(kSavePieceUnits, text_.size() - at_);
+    if (at_ + n < text_.size() && IsHighSurrogate(text_[at_ + n - 1])) --n;
+    try {
+      const std::u16string_view part = text_.substr(at_, n);
+      bytes_ = utf8_ ? Utf16ToUtf8(part) : Utf16ToAnsi(part);
+    } catch (const std::exception&) {
+      return false;
+    }
+    at_ += n;
+    piece = bytes_;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kSavePieceUnits = 1 << 16;
+  std::u16string_view text_;
+  bool utf8_;
+  std::size_t at_ = 0;
+  bool markGiven_ = false;
+  std::string bytes_;
+};
+
+// Text held as the bytes of AppendUnitsAsUtf8, a piece at a time. In UTF-8 a piece goes to the
+// file as it is held unless it holds a lone surrogate, which UTF-8 writes as U+FFFD; in the
+// ANSI code page each piece is encoded from its units. A piece ends only where a character does.
+class TUnitsText final : public TSaveBytes {
+ public:
+  TUnitsText(std::string_view units, bool utf8) : units_(units), utf8_(utf8) {}
+  void Restart() noexcept override {
+    at_ = 0;
+    markGiven_ = false;
+  }
+  bool Next(std::string_view& piece) noexcept override {
+    piece = {};
+    if (utf8_ && !markGiven_) {
+      markGiven_ = true;
+      piece = "\xEF\xBB\xBF";
+      return true;
+    }
+    if (at_ >= units_.size()) return true;
+    std::size_t end = std::min(units_.size(), at_ + (utf8_ ? kUtf8Piece : kAnsiPiece));
+    while (end < units_.size() && end > at_ + 1 && (units_[end] & 0xC0) == 0x80) --end;
+    const std::string_view part = units_.substr(at_, end - at_);
+    at_ = end;
+    if (utf8_ && !HoldsLoneSurrogate(part)) {
+      piece = part;
+      return true;
+    }
+    try {
+      std::u16string text;
+      AppendUnitsFromUtf8(part, text);
+      bytes_ = utf8_ ? Utf16ToUtf8(text) : Utf16ToAnsi(text);
+    } catch (const std::exception&) {
+      return false;
+    }
+    piece = bytes_;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kUtf8Piece = 1 << 20, kAnsiPiece = 1 << 16;
+  // A surrogate's own three bytes start ED A0..ED BF; a character of UTF-8 proper never does.
+  static bool HoldsLoneSurrogate(std::string_view s) {
+    for (std::size_t k = s.find('\xED'); k != std::string_view::npos; k = s.find('\xED', k + 1)) {
+      if (k + 1 < s.size() && static_cast<unsigned char>(s[k + 1]) >= 0xA0) return true;
+    }
+    return false;
+  }
+  std::string_view units_;
+  bool utf8_;
+  std::size_t at_ = 0;
+  bool markGiven_ = false;
+  std::string bytes_;
+};
+
+TSaveResult SaveThroughTemporary(const std::filesystem::path& target, TSaveBytes& source,
+                                 bool& temporaryMade) {
   static std::atomic<std::uint32_t> counter{0};
   const std::uint32_t self = CurrentProcessId();
   const std::filesystem::path folder = target.parent_path();
@@ -90,7 +183,7 @@ TSaveResult SaveThroughTemporary(const std::filesystem::path& target,
   TTemporaryFile temporary = TTemporaryFile::NameTaken;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     const std::filesystem::path temp = folder / PathOf(TemporaryName(self, counter++));
-    result = WriteAndReplace(temp, target, pieces, temporary);
+    result = WriteAndReplace(temp, target, source, temporary);
     if (temporary != TTemporaryFile::NameTaken) break;
   }
   temporaryMade = temporary == TTemporaryFile::Made;
@@ -181,25 +274,36 @@ TSaveResult SaveFailure(std::errc reason) {
   return {false, Utf8ToUtf16(std::make_error_code(reason).message())};
 }
 
-TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8) {
+namespace {
+
+TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
   if (fileName.empty()) return SaveFailure(std::errc::no_such_file_or_directory);
   try {
-    const std::string bytes = utf8 ? Utf16ToUtf8(text) : Utf16ToAnsi(text);
-    const std::array<std::string_view, 2> pieces = {
-        utf8 ? std::string_view("\xEF\xBB\xBF") : std::string_view(), bytes};
     std::filesystem::path target;
     TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), target);
     if (!resolved) return resolved;
     bool temporaryMade = false;
-    TSaveResult saved = SaveThroughTemporary(target, pieces, temporaryMade);
+    TSaveResult saved = SaveThroughTemporary(target, source, temporaryMade);
     if (temporaryMade) return saved;
     // A folder that takes no new file (read-only to us) may still hold a file we may write; an
     // answer written in place beats one not written at all.
-    return RewriteInPlace(target, pieces);
+    return RewriteInPlace(target, source);
   } catch (const std::bad_alloc&) {
-    // Nothing was written yet: the pieces are built before any file is opened.
     return SaveFailure(std::errc::not_enough_memory);
   }
+}
+
+}  // namespace
+
+// Both are encoded while they are written: a large answer is never held in two encodings.
+TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8) {
+  TEncodedText source(text, utf8);
+  return SaveFrom(fileName, source);
+}
+
+TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8) {
+  TUnitsText source(units, utf8);
+  return SaveFrom(fileName, source);
 }
 
 int RemoveStaleTemporaryFiles(const std::u16string& folder) {

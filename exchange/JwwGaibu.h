@@ -183,9 +183,11 @@ const T* ElementAt(const std::vector<T>& a, int k) {
 
 // The output lines, kept end to end in one flat buffer, each already followed by CR LF so that
 // saving needs no second copy: a million lines as separate heap strings were more than twice as
-// slow to build. The storage grows with realloc, which can move a large block by remapping its
-// pages instead of copying them. Line k is t_Mem[k]; size() is the visible length that follows
-// the growth rule (1000, 2000 ...), t_MemN the lines in use.
+// slow to build. They are held as the bytes of AppendUnitsAsUtf8, which for the exchange file's
+// text is its UTF-8: half the memory of UTF-16, and what a UTF-8 answer writes as it stands. The
+// storage grows with realloc, which can move a large block by remapping its pages instead of
+// copying them. Line k is t_Mem[k]; size() is the visible length that follows the growth rule
+// (1000, 2000 ...), t_MemN the lines in use.
 class TMemLines {
  public:
   TMemLines() = default;
@@ -193,24 +195,25 @@ class TMemLines {
   TMemLines(const TMemLines&) = delete;
   TMemLines& operator=(const TMemLines&) = delete;
 
-  std::u16string_view operator[](int k) const;
+  std::u16string operator[](int k) const;
   int size() const { return visible_; }
   void Append(std::u16string_view line, int newCount);
   void Clear();
   // True once a line could not be kept for want of memory: the lines no longer tell the whole
   // answer. Clear starts afresh.
   bool Failed() const { return failed_; }
-  // All lines below count, each followed by CR LF, as one view into the buffer.
-  std::u16string_view TextWithCrLf(int count) const;
-  std::u16string JoinWithCrLf(int count) const { return std::u16string(TextWithCrLf(count)); }
+  // All lines below count, each followed by CR LF, as the bytes they are held in.
+  std::string_view BytesWithCrLf(int count) const;
+  std::u16string JoinWithCrLf(int count) const;
 
  private:
-  char16_t* text_ = nullptr;  // the lines, each followed by CR LF
+  char* text_ = nullptr;  // the lines, each followed by CR LF
   std::size_t textSize_ = 0, textCapacity_ = 0;
-  std::size_t* ends_ = nullptr;  // ends_[k]: one past the last unit of line k, before its CR LF
+  std::size_t* ends_ = nullptr;  // ends_[k]: one past the last byte of line k, before its CR LF
   std::size_t lineCount_ = 0, endsCapacity_ = 0;
   int visible_ = 0;
   bool failed_ = false;
+  std::string scratch_;  // the line being appended, encoded
 };
 
 class TJGdata {

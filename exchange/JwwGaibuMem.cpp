@@ -1,13 +1,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <type_traits>
 
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 
 namespace {
 
-constexpr std::u16string_view kCrLf = u"\r\n";
+constexpr std::string_view kCrLf = "\r\n";
 
 // Makes room for at least `need` entries, at least doubling, so a million appends copy or
 // remap each unit only a few times. False, with the old block untouched, when memory runs out.
@@ -32,10 +35,12 @@ TMemLines::~TMemLines() {
   std::free(ends_);
 }
 
-std::u16string_view TMemLines::operator[](int k) const {
-  if (k < 0 || static_cast<std::size_t>(k) >= lineCount_) return {};
+std::u16string TMemLines::operator[](int k) const {
+  std::u16string line;
+  if (k < 0 || static_cast<std::size_t>(k) >= lineCount_) return line;
   const std::size_t begin = k == 0 ? 0 : ends_[k - 1] + kCrLf.size();
-  return std::u16string_view(text_ + begin, ends_[k] - begin);
+  AppendUnitsFromUtf8(std::string_view(text_ + begin, ends_[k] - begin), line);
+  return line;
 }
 
 void TMemLines::Append(std::u16string_view line, int newCount) {
@@ -47,18 +52,25 @@ void TMemLines::Append(std::u16string_view line, int newCount) {
     textSize_ = index == 0 ? 0 : ends_[index - 1] + kCrLf.size();
   }
   const std::size_t lines = index + 1;
-  const std::size_t units = textSize_ + (lines - lineCount_) * kCrLf.size() + line.size();
-  if (!Reserve(ends_, endsCapacity_, lines) || !Reserve(text_, textCapacity_, units)) {
+  try {
+    scratch_.clear();
+    AppendUnitsAsUtf8(line, scratch_);
+  } catch (const std::bad_alloc&) {
+    failed_ = true;
+    return;
+  }
+  const std::size_t bytes = textSize_ + (lines - lineCount_) * kCrLf.size() + scratch_.size();
+  if (!Reserve(ends_, endsCapacity_, lines) || !Reserve(text_, textCapacity_, bytes)) {
     failed_ = true;
     return;
   }
   while (lineCount_ < lines) {
-    if (lineCount_ == index && !line.empty()) {
-      std::memcpy(text_ + textSize_, line.data(), line.size() * sizeof(char16_t));
-      textSize_ += line.size();
+    if (lineCount_ == index && !scratch_.empty()) {
+      std::memcpy(text_ + textSize_, scratch_.data(), scratch_.size());
+      textSize_ += scratch_.size();
     }
     ends_[lineCount_++] = textSize_;
-    std::memcpy(text_ + textSize_, kCrLf.data(), kCrLf.size() * sizeof(char16_t));
+    std::memcpy(text_ + textSize_, kCrLf.data(), kCrLf.size());
     textSize_ += kCrLf.size();
   }
   if (newCount % 1000 == 1) visible_ = newCount + 999;
@@ -74,8 +86,14 @@ void TMemLines::Clear() {
   failed_ = false;
 }
 
-std::u16string_view TMemLines::TextWithCrLf(int count) const {
+std::string_view TMemLines::BytesWithCrLf(int count) const {
   const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), lineCount_);
   if (n == 0) return {};
-  return std::u16string_view(text_, ends_[n - 1] + kCrLf.size());
+  return std::string_view(text_, ends_[n - 1] + kCrLf.size());
+}
+
+std::u16string TMemLines::JoinWithCrLf(int count) const {
+  std::u16string text;
+  AppendUnitsFromUtf8(BytesWithCrLf(count), text);
+  return text;
 }

@@ -209,13 +209,13 @@ void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
 }
 
 TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
-  std::u16string_view text = t_Mem.TextWithCrLf(t_MemN);
+  std::string_view text = t_Mem.BytesWithCrLf(t_MemN);
   // The host must never find an empty answer.
-  if (text.empty()) text = u"hq\r\n";
+  if (text.empty()) text = "hq\r\n";
   // A buffer that lost a line for want of memory would still start with "hd" and delete
   // entities it no longer gives back, so it counts as a failed save.
-  TSaveResult saved =
-      t_Mem.Failed() ? SaveFailure(std::errc::not_enough_memory) : SaveTextFile(fn, text, MojiCode);
+  TSaveResult saved = t_Mem.Failed() ? SaveFailure(std::errc::not_enough_memory)
+                                     : SaveUnitsFile(fn, text, MojiCode);
   if (saved) return saved;
   // The file still holds the host's own selection; handed back, it could draw every selected
   // entity a second time, so no answer is safer than that one.

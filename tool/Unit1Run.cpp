@@ -180,6 +180,13 @@ void TDashRun::RunGaibuProc() {
     const int at = first[static_cast<std::size_t>(e.n)];
     if (at >= 0) JG->EntNo[static_cast<std::size_t>(at)].yn = ekSkipped;
   }
+  // The walk is over: its end points, their index and the look-ups above give their memory to
+  // the answer, which for a big selection is as large as the selection itself.
+  firstLine = {};
+  firstArc = {};
+  pnt = {};
+  pn = 0;
+  joints_ = TJointIndex{};
 
   JG->SendMem(u"hd");
   JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
@@ -214,12 +221,8 @@ void TDashRun::RunGaibuProc() {
       JG->S_Ten(ex, ey);
   }
 
-  // Nothing reads the selection or the end points again: a big one gives its memory to the save.
-  list.clear();
-  list.shrink_to_fit();
-  pnt.clear();
-  pnt.shrink_to_fit();
-  pn = 0;
+  // Nothing reads the selection or the dash points again: they give their memory to the save.
+  list = {};
   JG->ReleaseEntities();
   SetStatus(u"ファイル生成中です");
   const std::u16string answer = ExeDir + u"JWC_TEMP.TXT";

@@ -275,6 +275,43 @@ TEST(SaveTextFile, WritesUtf8WithMarkOrAnsi) {
   EXPECT_EQ(ReadBytes(name), "hq\r\n\x90\x7D?\r\n");
 }
 
+// A large text is encoded in pieces while it is written; a character whose two halves fall on
+// either side of where pieces meet must still come out whole, in either encoding.
+TEST(SaveTextFile, LargeTextIsWrittenAsTheWholeTextEncoded) {
+  TempFolder folder;
+  const std::u16string name = folder.File(u"JWC_TEMP.TXT");
+  for (const std::size_t before : {65534u, 65535u, 65536u}) {
+    for (const bool utf8 : {true, false}) {
+      SCOPED_TRACE(testing::Message() << before << (utf8 ? " utf-8" : " ansi"));
+      const std::u16string text = std::u16string(before, u'a') + u"\U0001F600図\r\nhq\r\n";
+      ASSERT_TRUE(SaveTextFile(name, text, utf8));
+      EXPECT_EQ(ReadBytes(name), utf8 ? "\xEF\xBB\xBF" + Utf16ToUtf8(text) : Utf16ToAnsi(text));
+    }
+  }
+}
+
+// The answer is held as the bytes of AppendUnitsAsUtf8; saved, it must be the very file
+// SaveTextFile writes for its text, lone surrogates and pieces included.
+TEST(SaveUnitsFile, WritesWhatSaveTextFileWrites) {
+  TempFolder folder;
+  const std::u16string held = folder.File(u"held.txt"), text16 = folder.File(u"text.txt");
+  constexpr char16_t kHigh = 0xD83D, kLow = 0xDE00;
+  const std::u16string texts[] = {
+      u"", u"hd\r\nch 0 0 1 0 \"図\r\n",
+      u"a" + std::u16string{kHigh} + u"b\r\n" + std::u16string{kLow} + u"\r\n",
+      std::u16string(1 << 20, u'a') + u"図\U0001F600" + std::u16string{kHigh} + u"\r\n"};
+  for (const std::u16string& text : texts) {
+    for (const bool utf8 : {true, false}) {
+      SCOPED_TRACE(testing::Message() << text.size() << (utf8 ? " utf-8" : " ansi"));
+      std::string units;
+      AppendUnitsAsUtf8(text, units);
+      ASSERT_TRUE(SaveUnitsFile(held, units, utf8));
+      ASSERT_TRUE(SaveTextFile(text16, text, utf8));
+      EXPECT_EQ(ReadBytes(held), ReadBytes(text16));
+    }
+  }
+}
+
 TEST(SaveTextFile, NamesThatAreNotAsciiReachTheDisk) {
   TempFolder folder;
   const std::u16string name = folder.File(u"図面 1.txt");

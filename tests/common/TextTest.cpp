@@ -109,6 +109,36 @@ TEST(IsHalfWidth, PrintableAsciiOrHalfWidthKatakana) {
   }
 }
 
+// Every code unit comes back, a lone surrogate included; text without one is its UTF-8.
+TEST(UnitsAsUtf8, KeepEveryCodeUnit) {
+  constexpr char16_t kHigh = 0xD83D, kLow = 0xDE00;
+  struct Case {
+    std::u16string text;
+    bool lone;
+  };
+  const Case cases[] = {
+      {u"", false},
+      {u"hd 0 1", false},
+      {u"図€é", false},
+      {u"\U0001F600x", false},
+      {std::u16string{u'a', kHigh, u'b'}, true},
+      {std::u16string{kLow}, true},
+      {std::u16string{kHigh}, true},
+      {std::u16string{kLow, kHigh}, true},
+      {std::u16string{kHigh, kLow, kHigh}, true},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    AppendUnitsAsUtf8(c.text, bytes);
+    std::u16string back;
+    AppendUnitsFromUtf8(bytes, back);
+    EXPECT_EQ(back, c.text);
+    if (!c.lone) {
+      EXPECT_EQ(bytes, Utf16ToUtf8(c.text));
+    }
+  }
+}
+
 TEST(SurrogateKind, FromTheFirstCodeUnit) {
   EXPECT_EQ(SurrogateKind(u"\xD83D"), 1);
   EXPECT_EQ(SurrogateKind(u"\xDBFF"), 1);

@@ -296,10 +296,12 @@ TEST(SaveUnitsFile, WritesWhatSaveTextFileWrites) {
   TempFolder folder;
   const std::u16string held = folder.File(u"held.txt"), text16 = folder.File(u"text.txt");
   constexpr char16_t kHigh = 0xD83D, kLow = 0xDE00;
-  const std::u16string texts[] = {
-      u"", u"hd\r\nch 0 0 1 0 \"図\r\n",
-      u"a" + std::u16string{kHigh} + u"b\r\n" + std::u16string{kLow} + u"\r\n",
-      std::u16string(1 << 20, u'a') + u"図\U0001F600" + std::u16string{kHigh} + u"\r\n"};
+  // Built by appending: one compiler sees an overlapping copy in literal + string that is not.
+  std::u16string lone = u"a";
+  lone.append(1, kHigh).append(u"b\r\n").append(1, kLow).append(u"\r\n");
+  std::u16string large(1 << 20, u'a');
+  large.append(u"図\U0001F600").append(1, kHigh).append(u"\r\n");
+  const std::u16string texts[] = {u"", u"hd\r\nch 0 0 1 0 \"図\r\n", lone, large};
   for (const std::u16string& text : texts) {
     for (const bool utf8 : {true, false}) {
       SCOPED_TRACE(testing::Message() << text.size() << (utf8 ? " utf-8" : " ansi"));

@@ -103,8 +103,9 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8);
 // Reads a whole text file as LoadTextFile does and hands its lines, split as SplitLines splits
 // them, to `onLine` in order while it decodes, so that a large file is never held decoded as a
-// whole. False when the file cannot be read, and then no line was handed over; false too when
-// memory runs out on the way.
+// whole, neither as its bytes nor decoded. False when the file cannot be opened as a regular
+// file, and then no line was handed over; false too when reading fails or memory runs out on the
+// way, after the lines decoded until then.
 bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
                    const std::function<void(std::u16string_view)>& onLine);
 // Splits a loaded text at CR LF, CR and LF. A last line without a line end counts; nothing

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
@@ -240,31 +241,56 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   wasUtf8 = false;
   if (fileName.empty()) return false;
   try {
-    std::string bytes;
-    if (!ReadFileBytes(PathOf(fileName), bytes)) return false;
-    const TextAfterMark body = SplitAtMark(bytes);
-    wasUtf8 = body.encoding == TextEncoding::Utf8;
+    // Read, decoded and cut a piece at a time: a large file is never held whole, neither as its
+    // bytes nor decoded. Anything but a regular file is refused, as ReadFileBytes refuses it.
+    const std::filesystem::path path = PathOf(fileName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string bytes;  // read, not decoded yet
+    std::vector<char> buffer(kChunkBytes);
+    bool atEnd = false;
+    const auto readPiece = [&] {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      const auto got = static_cast<std::size_t>(in.gcount());
+      bytes.append(buffer.data(), got);
+      if (got == 0) atEnd = true;
+    };
+    while (!atEnd && bytes.size() < 3) readPiece();
+    const TextAfterMark mark = SplitAtMark(bytes);
+    const TextEncoding encoding = mark.encoding;
+    const bool eightBit = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Ansi;
+    bytes.erase(0, encoding == TextEncoding::Utf8 ? 3 : encoding == TextEncoding::Ansi ? 0 : 2);
+    wasUtf8 = encoding == TextEncoding::Utf8;
+
     LineCutter cutter(onLine);
     std::u16string text;
-    std::size_t pos = 0;
-    while (pos < body.bytes.size()) {
-      const std::size_t take = std::min(kChunkBytes, body.bytes.size() - pos);
-      const bool atEnd = pos + take == body.bytes.size();
+    for (;;) {
+      while (!atEnd && bytes.size() < kChunkBytes) readPiece();
+      // The 8-bit encodings end at the first NUL byte, UTF-16 at the first NUL it decodes to.
+      if (eightBit) {
+        const std::size_t nul = bytes.find('\0');
+        if (nul != std::string::npos) {
+          bytes.resize(nul);
+          atEnd = true;
+        }
+      }
       const std::size_t from = text.size();
-      std::size_t used = DecodeText(body.encoding, body.bytes.substr(pos, take), atEnd, text);
-      if (used == 0)
-        used = DecodeText(body.encoding, body.bytes.substr(pos), true, text);  // all at once
-      pos += used;
+      const std::size_t used = DecodeText(encoding, bytes, atEnd, text);
+      bytes.erase(0, used);
       const std::size_t nul = text.find(u'\0', from);
       if (nul != std::u16string::npos) {
         text.resize(nul);
         break;
       }
-      if (used == 0) break;
       cutter.Feed(text);
+      if (atEnd) break;
+      // A piece that offered no place to stop waits for the next one.
+      if (used == 0) readPiece();
     }
     cutter.Finish(text);
-    return true;
+    return !in.bad();
   } catch (const std::bad_alloc&) {
     return false;
   }

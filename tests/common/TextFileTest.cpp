@@ -242,16 +242,21 @@ TEST(ReadTextLines, CrLfAcrossAnyPieceEndIsOneLineEnd) {
   }
 }
 
-TEST(ReadTextLines, StopsAtTheFirstNulOfUtf16) {
+// Past the first piece read, in every encoding: the 8-bit ones end at the NUL byte, UTF-16 at
+// the NUL it decodes to.
+TEST(ReadTextLines, StopsAtTheFirstNul) {
   std::u16string text(100'000, u'a');
   text += u"\nb\nc"sv;
   text[100'003] = u'\0';
-  bool utf8 = true;
-  const std::vector<std::u16string> lines =
-      LinesRead(WriteTempFile(text, SnippetEncoding::Utf16BE), utf8);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], u"b");
-  EXPECT_FALSE(utf8);
+  for (const SnippetEncoding e : {SnippetEncoding::Utf8Bom, SnippetEncoding::Utf16LE,
+                                  SnippetEncoding::Utf16BE, SnippetEncoding::Ansi}) {
+    SCOPED_TRACE(static_cast<int>(e));
+    bool utf8 = false;
+    const std::vector<std::u16string> lines = LinesRead(WriteTempFile(text, e), utf8);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], u"b");
+    EXPECT_EQ(utf8, e == SnippetEncoding::Utf8Bom);
+  }
 }
 
 TEST(ReadTextLines, RefusesWhatItCannotRead) {

@@ -1,5 +1,6 @@
-// Peak memory of one whole run on a big selection: a chain of 100,000 elements among 1,000,000
-// other entities, as the host would send it. Each run is a process of its own, started from
+// Peak memory and time of one whole run on a big selection: a chain of 100,000 elements among
+// 1,000,000 other entities, as the host would send it, and the same at a tenth and a hundredth
+// of that size to show how the cost grows. Each run is a process of its own, started from
 // this program with --run, because a process's peak resident memory only ever grows: the child
 // reads its own peak from /proc when the run is over and prints it, and the benchmark reports it
 // beside the exchange file's size. OK and Cancel differ in what they write, so both are run.
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kChain = 100'000;
-constexpr int kOthers = 1'000'000;
+// A chain of one element for every ten other entities.
+constexpr int kChainShare = 10;
 
 std::string g_self;  // this program, to start a run in a process of its own
 
@@ -54,12 +57,13 @@ int RunOnce(const std::string& folder, bool ok) {
 // The selection and settings written once; each run works on a fresh copy of the selection.
 class Inputs {
  public:
-  Inputs() {
+  explicit Inputs(int others) {
     std::error_code ec;
-    root_ = fs::temp_directory_path(ec) /
-            ("q208-bench-memory-" + std::to_string(std::random_device{}()));
+    root_ = fs::temp_directory_path(ec) / ("q208-bench-memory-" + std::to_string(others) + "-" +
+                                           std::to_string(std::random_device{}()));
     fs::create_directories(root_, ec);
-    SaveTextFile((root_ / "selection.txt").u16string(), MakeBigDrawing(kOthers, kChain), true);
+    SaveTextFile((root_ / "selection.txt").u16string(),
+                 MakeBigDrawing(others, others / kChainShare), true);
     // Row 1: solid 3, blank 2.
     SettingsText settings = SettingsText::Defaults();
     settings[SettingsText::PitchLine(1, 1)] = u"3";
@@ -88,14 +92,17 @@ class Inputs {
   double size_ = 0;
 };
 
-Inputs& TheInputs() {
-  static Inputs inputs;
-  return inputs;
+// One set a size, made when first asked for: the largest takes seconds to write.
+Inputs& InputsOf(int others) {
+  static std::map<int, std::unique_ptr<Inputs>> made;
+  std::unique_ptr<Inputs>& inputs = made[others];
+  if (!inputs) inputs = std::make_unique<Inputs>(others);
+  return *inputs;
 }
 
 void BM_WholeRunPeakMemory(benchmark::State& state) {
   const bool ok = state.range(0) == 1;
-  Inputs& inputs = TheInputs();
+  Inputs& inputs = InputsOf(static_cast<int>(state.range(1)));
   double peak = 0, accepted = 0;
   for (auto _ : state) {
     const fs::path folder = inputs.Fresh();
@@ -118,9 +125,8 @@ void BM_WholeRunPeakMemory(benchmark::State& state) {
   state.counters["peak_per_file"] = peak / inputs.Size();
 }
 BENCHMARK(BM_WholeRunPeakMemory)
-    ->ArgName("ok")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"ok", "others"})
+    ->ArgsProduct({{1, 0}, {10'000, 100'000, 1'000'000}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

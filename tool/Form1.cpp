@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -44,14 +46,37 @@ void TForm1::ShowStatus(const std::u16string& text) {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
-  // Runs before the window is mapped, so the placement below is where it first appears.
+  // Runs before the window is mapped, so the placement below is where it first appears. Only
+  // the quick part of the start-up runs here: a big selection takes seconds to read, and the
+  // user sees the window during them.
   if (!shown_ && !event->spontaneous()) {
     shown_ = true;
-    run_.FormShow(exePath_.toStdU16String());
+    run_.StartUp(exePath_.toStdU16String());
     PlaceWindow();
     ShowRunValues();
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
   }
   QWidget::showEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // The first exposure paints the whole window once this returns; the reading, posted from
+  // here, runs after that, so the window is on the screen while the reading holds the loop.
+  if (event->type() == QEvent::Expose && watched == windowHandle() && !readPosted_ &&
+      windowHandle()->isExposed()) {
+    readPosted_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { ReadSelection(); }, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::ReadSelection() {
+  if (read_) return;
+  read_ = true;
+  run_.ReadSelection();
+  // Only what the reading found: a choice the user made meanwhile stays.
+  ShowRunLabels();
 }
 
 void TForm1::PlaceWindow() {
@@ -79,6 +104,7 @@ void TForm1::PlaceWindow() {
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
+    ReadSelection();
     ReadControls();
     run_.FormClose(pos().x(), pos().y());
   }
@@ -106,6 +132,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::Button1Click() {
+  ReadSelection();
   ReadControls();
   if (run_.Button1Click()) close();
 }
@@ -127,7 +154,10 @@ void TForm1::ShowRunValues() {
   }
   (run_.AttrOfFirstElement ? RadioButton2 : RadioButton1)->setChecked(true);
   CheckBox1->setChecked(run_.BothEnds);
+  ShowRunLabels();
+}
 
+void TForm1::ShowRunLabels() {
   LabelB1->setText(QString::fromStdU16String(run_.LabelB1));
   LabelB1->resize(std::max(LabelB1->width(), LabelB1->sizeHint().width()), LabelB1->height());
   LabelM->setText(QString::fromStdU16String(run_.LabelM));

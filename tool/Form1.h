@@ -35,12 +35,15 @@ class TForm1 : public QWidget {
   // The run behind the window. Replacing Run().Sinks.ShowMessage lets a test record the
   // messages instead of blocking in a modal box.
   TDashRun& Run() { return run_; }
+  // True once the selection is read and measured and the window shows its length.
+  bool SelectionRead() const { return read_; }
 
   // The modal box the run's messages appear in: the text, one OK button, the title as caption.
   void ShowMessage(const std::u16string& text);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -57,11 +60,17 @@ class TForm1 : public QWidget {
   static void ShowWhole(QLineEdit* edit, const std::u16string& text);
   void ShowStatus(const std::u16string& text);
   void ShowRunValues();
+  void ShowRunLabels();
   void ReadControls();
+  // The long part of the start-up, once: after the window was first painted, or before
+  // anything that needs the curve, should the user get there first.
+  void ReadSelection();
 
   TDashRun run_;
   QString exePath_;
   bool shown_ = false;
+  bool readPosted_ = false;
+  bool read_ = false;
   bool closed_ = false;
 
   // The controls the handlers read or set; the rest live on as children of the window.

@@ -159,7 +159,9 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
   if (hwnd_ == nullptr || !MakeControls(instance)) return false;
   SetUpScrolling();
 
-  run_.FormShow(exePath_);
+  // The quick part of the start-up places and fills the window, which is on the screen before
+  // the long part reads a selection that may take seconds.
+  run_.StartUp(exePath_);
   // The title bar is what lies above the client area: the caption and the top border.
   const TWorkAreas areas = WorkAreas();
   const TScreenPoint at =
@@ -169,6 +171,8 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
   ShowRunValues();
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
+  run_.ReadSelection();
+  ShowRunValues();
   return true;
 }
 

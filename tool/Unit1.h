@@ -132,8 +132,13 @@ class TDashRun {
   int ExitCode = 0;
 
   // ---- Start-up, OK, Cancel, close ----
-  // The start-up sequence except placing the window: exePath is the executable's own path.
+  // The start-up sequence except placing the window: exePath is the executable's own path. Its
+  // two parts, which a window takes one at a time so that it can be seen between them:
   void FormShow(const std::u16string& exePath);
+  // Quick: the folders, the settings and the choices they make, which place and fill the window.
+  void StartUp(const std::u16string& exePath);
+  // Long on a big drawing: the selection read, its curve found and measured.
+  void ReadSelection();
   // Checks the chosen row; shows at most one message. True when accepted (OKflag is then true).
   bool Button1Click();
   void Button2Click();

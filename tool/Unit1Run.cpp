@@ -63,6 +63,11 @@ void TDashRun::ReportSaveFailure(std::u16string_view heading, const std::u16stri
 }
 
 void TDashRun::FormShow(const std::u16string& exePath) {
+  StartUp(exePath);
+  ReadSelection();
+}
+
+void TDashRun::StartUp(const std::u16string& exePath) {
   ExeDir = exePath.substr(0, NameStart(exePath));
   DatFile = WithDatExtension(exePath);
   // Saves killed midway in earlier runs left their temporary files here; nothing else will ever
@@ -71,14 +76,15 @@ void TDashRun::FormShow(const std::u16string& exePath) {
   OpenDatFile();
   SetStatus(u"");
   OKflag = false;
-
-  JG = std::make_unique<TJGdata>();
-  JG->OpenTempFile(ExeDir + u"JWC_TEMP.TXT");
-  JG->S_Init();
-
   ChosenRow = selN;
   AttrOfFirstElement = selA != 0;
   BothEnds = hosei != 0;
+}
+
+void TDashRun::ReadSelection() {
+  JG = std::make_unique<TJGdata>();
+  JG->OpenTempFile(ExeDir + u"JWC_TEMP.TXT");
+  JG->S_Init();
 
   ListEndPoints();
   double x = 0, y = 0;

@@ -46,6 +46,8 @@ class Session {
     form_->Run().Sinks.ShowMessage = [this](const std::u16string& m) { messages.push_back(m); };
     form_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    // The window shows before the selection is read; the tests start once it has been.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form_->SelectionRead(); }));
     return *form_;
   }
 

@@ -12,9 +12,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "support/SettingsText.h"
@@ -44,6 +47,13 @@ class Session {
   TForm1& Open() {
     form_ = std::make_unique<TForm1>(QString::fromStdU16String(folder_.File(u"q208")));
     form_->Run().Sinks.ShowMessage = [this](const std::u16string& m) { messages.push_back(m); };
+    // Each status the run shows, and whether the window was on the screen when it came.
+    form_->Run().Sinks.ShowStatus =
+        [this, show = form_->Run().Sinks.ShowStatus](const std::u16string& text) {
+          const QWindow* window = form_->windowHandle();
+          statuses.emplace_back(text, window != nullptr && window->isExposed());
+          show(text);
+        };
     form_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     // The window shows before the selection is read; the tests start once it has been.
@@ -81,6 +91,8 @@ class Session {
 
   std::vector<std::u16string> messages;
 
+  std::vector<std::pair<std::u16string, bool>> statuses;
+
  private:
   TempFolder folder_;
   std::unique_ptr<TForm1> form_;
@@ -89,6 +101,19 @@ class Session {
 
 QString Name(const char* prefix, int r) { return QString::fromLatin1(prefix) + QString::number(r); }
 QString PitchName(int r, int k) { return QStringLiteral("Edit%1_%2").arg(r).arg(k); }
+
+// A big selection takes seconds to read: the window is on the screen, with its status line,
+// before the reading and the curve's measuring begin.
+TEST(Dialog, IsOnTheScreenWhileTheSelectionIsMeasured) {
+  Session s;
+  s.WriteCurve();
+  s.Open();
+  const auto measuring = std::find_if(s.statuses.begin(), s.statuses.end(), [](const auto& status) {
+    return status.first == u"端点を検索中です";
+  });
+  ASSERT_NE(measuring, s.statuses.end());
+  EXPECT_TRUE(measuring->second);
+}
 
 TEST(Dialog, StartsWithDefaultsWithoutSettingsFile) {
   Session s;

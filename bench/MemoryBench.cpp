@@ -77,7 +77,7 @@ class Inputs {
   }
   // A folder holding the tool's exchange file and settings as the host leaves them.
   fs::path Fresh() const {
-    const fs::path folder = root_ / "run";
+    fs::path folder = root_ / "run";
     std::error_code ec;
     fs::remove_all(folder, ec);
     fs::create_directories(folder, ec);

@@ -210,7 +210,11 @@ void LineCutter::Finish(std::u16string& text) {
   scanned_ = 0;
 }
 
-void AppendUnitsAsUtf8(std::u16string_view s, std::string& out) {
+namespace {
+
+// UTF-8 of `s` appended to `out`. A surrogate without its partner becomes U+FFFD, as UTF-8 proper
+// wants, or keeps its own value in three bytes.
+void AppendUtf8(std::u16string_view s, std::string& out, bool keepLoneSurrogates) {
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t ascii = AsciiRunEnd(s, i);
@@ -221,6 +225,9 @@ void AppendUnitsAsUtf8(std::u16string_view s, std::string& out) {
     std::uint32_t c = s[i++];
     if (IsHighSurrogate(static_cast<char16_t>(c)) && i < s.size() && IsLowSurrogate(s[i])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
+    } else if (!keepLoneSurrogates && (IsHighSurrogate(static_cast<char16_t>(c)) ||
+                                       IsLowSurrogate(static_cast<char16_t>(c)))) {
+      c = kReplacement;
     }
     if (c < 0x800) {
       out.push_back(static_cast<char>(0xC0 | c >> 6));
@@ -235,6 +242,10 @@ void AppendUnitsAsUtf8(std::u16string_view s, std::string& out) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
+
+}  // namespace
+
+void AppendUnitsAsUtf8(std::u16string_view s, std::string& out) { AppendUtf8(s, out, true); }
 
 // Only bytes that AppendUnitsAsUtf8 wrote come here, so every sequence is whole.
 void AppendUnitsFromUtf8(std::string_view s, std::u16string& out) {
@@ -273,32 +284,7 @@ void AppendUnitsFromUtf8(std::string_view s, std::u16string& out) {
 std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 2);
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t ascii = AsciiRunEnd(s, i);
-    const std::size_t at = out.size();
-    out.resize(at + (ascii - i));
-    for (std::size_t k = at; i < ascii; ++i, ++k) out[k] = static_cast<char>(s[i]);
-    if (i == s.size()) break;
-    std::uint32_t c = s[i++];
-    if (IsHighSurrogate(static_cast<char16_t>(c)) && i < s.size() && IsLowSurrogate(s[i])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
-    } else if (IsHighSurrogate(static_cast<char16_t>(c)) ||
-               IsLowSurrogate(static_cast<char16_t>(c))) {
-      c = kReplacement;  // UTF-8 has no form for half a pair
-    }
-    if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | c >> 18));
-      out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  AppendUtf8(s, out, false);
   return out;
 }
 

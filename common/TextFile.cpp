@@ -82,46 +82,6 @@ bool TemporaryNameProcess(std::u16string_view name, std::uint32_t& processId) {
   return TakeNumber(rest, number) && processId != 0 && TemporaryName(processId, number) == name;
 }
 
-// The text encoded a piece at a time, after the UTF-8 mark when there is one. A piece never
-// ends between the halves of a surrogate pair, so every character is encoded whole and the
-// bytes are those of the whole text encoded at once.
-class TEncodedText final : public TSaveBytes {
- public:
-  TEncodedText(std::u16string_view text, bool utf8) : text_(text), utf8_(utf8) {}
-  void Restart() noexcept override {
-    at_ = 0;
-    markGiven_ = false;
-  }
-  bool Next(std::string_view& piece) noexcept override {
-    piece = {};
-    if (utf8_ && !markGiven_) {
-      markGiven_ = true;
-      piece = "\xEF\xBB\xBF";
-      return true;
-    }
-    if (at_ >= text_.size()) return true;
-    std::size_t n = std::min(kSavePieceUnits, text_.size() - at_);
-    if (at_ + n < text_.size() && IsHighSurrogate(text_[at_ + n - 1])) --n;
-    try {
-      const std::u16string_view part = text_.substr(at_, n);
-      bytes_ = utf8_ ? Utf16ToUtf8(part) : Utf16ToAnsi(part);
-    } catch (const std::exception&) {
-      return false;
-    }
-    at_ += n;
-    piece = bytes_;
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kSavePieceUnits = 1 << 16;
-  std::u16string_view text_;
-  bool utf8_;
-  std::size_t at_ = 0;
-  bool markGiven_ = false;
-  std::string bytes_;
-};
-
 // Text held as the bytes of AppendUnitsAsUtf8, a piece at a time. In UTF-8 a piece goes to the
 // file as it is held unless it holds a lone surrogate, which UTF-8 writes as U+FFFD; in the
 // ANSI code page each piece is encoded from its units. A piece ends only where a character does.
@@ -321,10 +281,16 @@ TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
 
 }  // namespace
 
-// Both are encoded while they are written: a large answer is never held in two encodings.
+// The text as the bytes of AppendUnitsAsUtf8 first: half its size, and then saved as an answer
+// is, encoded while it is written.
 TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8) {
-  TEncodedText source(text, utf8);
-  return SaveFrom(fileName, source);
+  std::string units;
+  try {
+    AppendUnitsAsUtf8(text, units);
+  } catch (const std::bad_alloc&) {
+    return SaveFailure(std::errc::not_enough_memory);
+  }
+  return SaveUnitsFile(fileName, units, utf8);
 }
 
 TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8) {

@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "BigDrawing.h"
+#include "PlainRun.h"
 #include "common/MyFunc.h"
 #include "common/Platform.h"
 #include "tests/support/SettingsText.h"
@@ -100,15 +101,15 @@ Inputs& InputsOf(int others) {
   return *inputs;
 }
 
-void BM_WholeRunPeakMemory(benchmark::State& state) {
-  const bool ok = state.range(0) == 1;
-  Inputs& inputs = InputsOf(static_cast<int>(state.range(1)));
+// Runs `mode` ("ok", "cancel" or "plain") on a fresh copy of the inputs in a process of its own,
+// timing it from start to exit and reporting its peak memory.
+void MeasureChild(benchmark::State& state, Inputs& inputs, const std::string& mode) {
   double peak = 0, accepted = 0;
   for (auto _ : state) {
     const fs::path folder = inputs.Fresh();
     const fs::path report = folder.parent_path() / "report.txt";
-    const std::string command = "'" + g_self + "' --run '" + folder.string() + "' " +
-                                (ok ? "ok" : "cancel") + " > '" + report.string() + "'";
+    const std::string command =
+        "'" + g_self + "' --run '" + folder.string() + "' " + mode + " > '" + report.string() + "'";
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
     const auto end = std::chrono::steady_clock::now();
@@ -118,11 +119,16 @@ void BM_WholeRunPeakMemory(benchmark::State& state) {
       state.SkipWithError("the run did not finish");
       return;
     }
-    if (ok && accepted != 1) state.SkipWithError("the OK was refused");
+    if (mode == "ok" && accepted != 1) state.SkipWithError("the OK was refused");
   }
   state.counters["file_MB"] = inputs.Size() / 1e6;
   state.counters["peak_MB"] = peak / 1e6;
   state.counters["peak_per_file"] = peak / inputs.Size();
+}
+
+void BM_WholeRunPeakMemory(benchmark::State& state) {
+  MeasureChild(state, InputsOf(static_cast<int>(state.range(1))),
+               state.range(0) == 1 ? "ok" : "cancel");
 }
 BENCHMARK(BM_WholeRunPeakMemory)
     ->ArgNames({"ok", "others"})
@@ -131,11 +137,26 @@ BENCHMARK(BM_WholeRunPeakMemory)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The floor for the OK run: the same selection through PlainRun.
+void BM_PlainRunBaseline(benchmark::State& state) {
+  MeasureChild(state, InputsOf(static_cast<int>(state.range(0))), "plain");
+}
+BENCHMARK(BM_PlainRunBaseline)
+    ->ArgName("others")
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--run") {
-    return RunOnce(argv[2], std::string(argv[3]) == "ok");
+    const std::string mode = argv[3];
+    if (mode != "plain") return RunOnce(argv[2], mode == "ok");
+    const bool done = PlainRun(argv[2], 3, 2);  // row 1 of the settings: solid 3, blank 2
+    std::cout << PeakResidentBytes() << ' ' << (done ? 1 : 0) << '\n';
+    return done ? 0 : 1;
   }
   g_self = ExecutablePath().empty() ? argv[0] : PathOf(ExecutablePath()).string();
   benchmark::Initialize(&argc, argv);

@@ -108,8 +108,9 @@ void MeasureChild(benchmark::State& state, Inputs& inputs, const std::string& mo
   for (auto _ : state) {
     const fs::path folder = inputs.Fresh();
     const fs::path report = folder.parent_path() / "report.txt";
-    const std::string command =
-        "'" + g_self + "' --run '" + folder.string() + "' " + mode + " > '" + report.string() + "'";
+    std::string command = "'" + g_self;
+    command.append("' --run '").append(folder.string()).append("' ").append(mode);
+    command.append(" > '").append(report.string()).append("'");
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
     const auto end = std::chrono::steady_clock::now();

@@ -86,6 +86,9 @@ std::u16string Utf8ToUtf16(std::string_view s);
 // written as the three bytes of its own value, which UTF-8 proper has no form for. Text without
 // such a surrogate gives exactly its UTF-8, in about half the memory of the UTF-16.
 void AppendUnitsAsUtf8(std::u16string_view s, std::string& out);
+// The same written from `out`, which has room for kMostUtf8PerUnit bytes a unit; returns the end.
+inline constexpr std::size_t kMostUtf8PerUnit = 3;
+char* WriteUnitsAsUtf8(std::u16string_view s, char* out);
 // The units back from such bytes.
 void AppendUnitsFromUtf8(std::string_view s, std::u16string& out);
 // The ANSI code page (cp932 on POSIX, the system's own on Windows). Characters it cannot hold

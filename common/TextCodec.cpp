@@ -212,15 +212,13 @@ void LineCutter::Finish(std::u16string& text) {
 
 namespace {
 
-// UTF-8 of `s` appended to `out`. A surrogate without its partner becomes U+FFFD, as UTF-8 proper
-// wants, or keeps its own value in three bytes.
-void AppendUtf8(std::u16string_view s, std::string& out, bool keepLoneSurrogates) {
+// UTF-8 of `s` written from `o`, at most three bytes a unit; returns the end. A surrogate without
+// its partner becomes U+FFFD, as UTF-8 proper wants, or keeps its own value in three bytes.
+char* WriteUtf8(std::u16string_view s, char* o, bool keepLoneSurrogates) {
   std::size_t i = 0;
   while (i < s.size()) {
-    const std::size_t ascii = AsciiRunEnd(s, i);
-    const std::size_t at = out.size();
-    out.resize(at + (ascii - i));
-    for (std::size_t k = at; i < ascii; ++i, ++k) out[k] = static_cast<char>(s[i]);
+    for (const std::size_t ascii = AsciiRunEnd(s, i); i < ascii; ++i)
+      *o++ = static_cast<char>(s[i]);
     if (i == s.size()) break;
     std::uint32_t c = s[i++];
     if (IsHighSurrogate(static_cast<char16_t>(c)) && i < s.size() && IsLowSurrogate(s[i])) {
@@ -230,20 +228,30 @@ void AppendUtf8(std::u16string_view s, std::string& out, bool keepLoneSurrogates
       c = kReplacement;
     }
     if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
+      *o++ = static_cast<char>(0xC0 | c >> 6);
     } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | c >> 12);
+      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | c >> 18));
-      out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | c >> 18);
+      *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
     }
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return o;
+}
+
+void AppendUtf8(std::u16string_view s, std::string& out, bool keepLoneSurrogates) {
+  const std::size_t at = out.size();
+  out.resize(at + kMostUtf8PerUnit * s.size());
+  out.resize(
+      static_cast<std::size_t>(WriteUtf8(s, out.data() + at, keepLoneSurrogates) - out.data()));
 }
 
 }  // namespace
+
+char* WriteUnitsAsUtf8(std::u16string_view s, char* out) { return WriteUtf8(s, out, true); }
 
 void AppendUnitsAsUtf8(std::u16string_view s, std::string& out) { AppendUtf8(s, out, true); }
 
@@ -283,7 +291,6 @@ void AppendUnitsFromUtf8(std::string_view s, std::u16string& out) {
 
 std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
-  out.reserve(s.size() + s.size() / 2);
   AppendUtf8(s, out, false);
   return out;
 }

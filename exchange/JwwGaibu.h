@@ -213,7 +213,6 @@ class TMemLines {
   std::size_t lineCount_ = 0, endsCapacity_ = 0;
   int visible_ = 0;
   bool failed_ = false;
-  std::string scratch_;  // the line being appended, encoded
 };
 
 class TJGdata {

@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <type_traits>
 
@@ -52,22 +51,16 @@ void TMemLines::Append(std::u16string_view line, int newCount) {
     textSize_ = index == 0 ? 0 : ends_[index - 1] + kCrLf.size();
   }
   const std::size_t lines = index + 1;
-  try {
-    scratch_.clear();
-    AppendUnitsAsUtf8(line, scratch_);
-  } catch (const std::bad_alloc&) {
-    failed_ = true;
-    return;
-  }
-  const std::size_t bytes = textSize_ + (lines - lineCount_) * kCrLf.size() + scratch_.size();
+  // Room for the line at its longest, encoded straight into the buffer.
+  const std::size_t bytes =
+      textSize_ + (lines - lineCount_) * kCrLf.size() + kMostUtf8PerUnit * line.size();
   if (!Reserve(ends_, endsCapacity_, lines) || !Reserve(text_, textCapacity_, bytes)) {
     failed_ = true;
     return;
   }
   while (lineCount_ < lines) {
-    if (lineCount_ == index && !scratch_.empty()) {
-      std::memcpy(text_ + textSize_, scratch_.data(), scratch_.size());
-      textSize_ += scratch_.size();
+    if (lineCount_ == index) {
+      textSize_ = static_cast<std::size_t>(WriteUnitsAsUtf8(line, text_ + textSize_) - text_);
     }
     ends_[lineCount_++] = textSize_;
     std::memcpy(text_ + textSize_, kCrLf.data(), kCrLf.size());

@@ -111,6 +111,12 @@ void MeasureChild(benchmark::State& state, Inputs& inputs, const std::string& mo
     std::string command = "'" + g_self;
     command.append("' --run '").append(folder.string()).append("' ").append(mode);
     command.append(" > '").append(report.string()).append("'");
+    // The copies just made are written out first: otherwise the run pays for writing them back
+    // while it writes its own answer, and the first run of a size is timed slower than the rest.
+    if (std::system("sync") != 0) {
+      state.SkipWithError("sync failed");
+      return;
+    }
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
     const auto end = std::chrono::steady_clock::now();

@@ -72,6 +72,10 @@ class TJointIndex {
  public:
   // Indexes the entries 0..pn-1 of pnt that are usable now. Entries consumed later are skipped.
   void Build(const std::vector<TPntField>& pnt, int pn);
+  // The same for a walk that only ever asks for one set of attributes: only the entries that
+  // have them are indexed, so a chain among a million others costs the chain's size. Asked for
+  // other attributes, such an index answers by the scan.
+  void Build(const std::vector<TPntField>& pnt, int pn, int lgrp, int lay, int col, int ltp);
   // -1 when there is none.
   int Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
            int ltp);
@@ -91,10 +95,14 @@ class TJointIndex {
   };
   // The slot that holds hash, or the free one where it would go.
   std::size_t SlotOf(std::uint64_t hash) const;
+  bool Holds(const TPntField& e) const;  // usable, and of the key if there is one
+  void BuildFrom(const std::vector<TPntField>& pnt, int pn);
 
   std::vector<Slot> slots_;  // a power of two long, at most half full
   std::vector<int> next_;    // next entry of the same list, by entry; -1 ends the list
   int pn_ = 0;
+  bool oneKey_ = false;  // only the entries of key_ are indexed
+  int key_[4] = {};      // layer group, layer, colour, line type
 };
 
 // The run state of the window and every step of the run that needs no window.

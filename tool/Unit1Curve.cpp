@@ -95,15 +95,38 @@ std::size_t TJointIndex::SlotOf(std::uint64_t hash) const {
 }
 
 void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn) {
+  oneKey_ = false;
+  BuildFrom(pnt, pn);
+}
+
+void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn, int lgrp, int lay, int col,
+                        int ltp) {
+  oneKey_ = true;
+  key_[0] = lgrp;
+  key_[1] = lay;
+  key_[2] = col;
+  key_[3] = ltp;
+  BuildFrom(pnt, pn);
+}
+
+bool TJointIndex::Holds(const TPntField& e) const {
+  return e.fl && (!oneKey_ || SameKey(e, key_[0], key_[1], key_[2], key_[3]));
+}
+
+void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   pn_ = pn > 0 ? pn : 0;
+  // Sized from a count of what is indexed, so the table stays at most half full without
+  // growing, and a filtered index is as small as its chain.
+  std::size_t held = 0;
+  for (int i = 0; i < pn_; ++i) held += Holds(pnt[static_cast<std::size_t>(i)]) ? 1 : 0;
   std::size_t size = 16;
-  while (size < 2 * static_cast<std::size_t>(pn_)) size *= 2;
+  while (size < 2 * held) size *= 2;
   slots_.assign(size, Slot{});
   next_.assign(static_cast<std::size_t>(pn_), -1);
   // Backwards, so that pushing each entry in front leaves every list in ascending order.
   for (int i = pn_ - 1; i >= 0; --i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
-    if (!e.fl) continue;
+    if (!Holds(e)) continue;
     std::int64_t kx = 0, ky = 0;
     bool exactX = false, exactY = false;
     if (!AxisKey(e.x, kx, exactX) || !AxisKey(e.y, ky, exactY)) continue;
@@ -123,6 +146,9 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
   bool exactX = false, exactY = false;
   std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   if (slots_.empty() || !AxisKey(x, x0, exactX) || !AxisKey(y, y0, exactY)) return -1;
+  if (oneKey_ && !(lgrp == key_[0] && lay == key_[1] && col == key_[2] && ltp == key_[3])) {
+    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp);
+  }
   x1 = x0;
   y1 = y0;
   // A coordinate with a cell stays one when widened by the margin, so the scan never runs.
@@ -264,7 +290,8 @@ double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) 
   return EllipseArcLength(arc.cx, arc.cy, arc.cr, arc.he, a1, a2, arc.ka);
 }
 
-void TDashRun::StartJointSearch() { joints_.Build(pnt, pn); }
+// The walk keeps to the attributes of its start, which ChooseStart has just set.
+void TDashRun::StartJointSearch() { joints_.Build(pnt, pn, at1, at2, at3, at4); }
 
 int TDashRun::NextJoint(double x, double y) { return joints_.Find(pnt, x, y, at1, at2, at3, at4); }
 

@@ -79,10 +79,14 @@ TEST(JointIndex, AnswersAsTheLinearScanOnCrowdsAndFarOutEnds) {
     std::mt19937 random(seed);
     std::vector<TPntField> pnt = Crowd(random, 150);
     const int pn = static_cast<int>(pnt.size());
-    TJointIndex index;
-    index.Build(pnt, pn);
     std::uniform_int_distribution<std::size_t> pickCoord(0, coords.size() - 1);
     std::uniform_int_distribution<int> pickEntry(0, pn - 1), attribute(0, 1);
+    // One index of every entry, and one of a single key as a walk builds it, which must still
+    // answer for the other keys.
+    TJointIndex index, oneKey;
+    index.Build(pnt, pn);
+    oneKey.Build(pnt, pn, attribute(random), attribute(random), attribute(random),
+                 attribute(random));
     // Ask at end points and at the awkward coordinates themselves, and consume as a walk does:
     // the answer and its partner.
     for (int step = 0; step < 400; ++step) {
@@ -95,6 +99,8 @@ TEST(JointIndex, AnswersAsTheLinearScanOnCrowdsAndFarOutEnds) {
       const int want = TJointIndex::Scan(pnt, pn, x, y, lgrp, lay, col, ltp);
       ASSERT_EQ(index.Find(pnt, x, y, lgrp, lay, col, ltp), want)
           << "step " << step << " at " << x << ", " << y;
+      ASSERT_EQ(oneKey.Find(pnt, x, y, lgrp, lay, col, ltp), want)
+          << "one key, step " << step << " at " << x << ", " << y;
       if (want >= 0) {
         pnt[static_cast<std::size_t>(want)].fl = false;
         pnt[static_cast<std::size_t>(want ^ 1)].fl = false;

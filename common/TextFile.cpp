@@ -158,20 +158,23 @@ TSaveResult SaveThroughTemporary(const std::filesystem::path& target, TSaveBytes
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
   bytes.clear();
   std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > 0 && size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(size));
+  return ReadFilePieces(path, [&bytes](std::string_view piece) { bytes.append(piece); });
+}
+
+bool ReadFilePieces(const std::filesystem::path& path,
+                    const std::function<void(std::string_view)>& onPiece) {
+  std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > 0 && size < bytes.max_size()) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-  }
-  // Whatever the size said, read on to the real end: the file may still be growing.
-  char buf[1 << 16];
+  // Read on to the real end, whatever the size said: the file may still be growing.
+  std::vector<char> buffer(kChunkBytes);
   while (in) {
-    in.read(buf, sizeof buf);
-    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > 0) onPiece(std::string_view(buffer.data(), got));
   }
   return !in.bad();
 }

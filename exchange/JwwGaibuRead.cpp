@@ -1,9 +1,11 @@
 // The reader of the host's exchange file: loads it, splits each line into tokens and acts on it,
 // carrying the attribute state from one line to the next.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,9 +44,7 @@ int HexDigitAt(std::u16string_view s, std::size_t index) {
 
 // Every keyword starts with a letter or "#", so a line that starts otherwise can only be a
 // straight line or nothing.
-bool CanBeKeyword(std::u16string_view t0) {
-  if (t0.empty()) return false;
-  const char16_t c = t0[0];
+bool CanBeKeyword(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'#';
 }
 
@@ -56,6 +56,110 @@ int TextKeywordNo(std::u16string_view t0) {
     if (t0 == kKeywords[k]) return k;
   }
   return -1;
+}
+
+// A first look at the file before it is read: how many lines each store could take, from the
+// first two bytes of every line, so that the stores are sized once instead of grown through
+// copies. It is a count, not a reading: a counted line may come to nothing ("cix" is no circle,
+// a "ci" line is a circle or an arc) and a line that starts with spaces is missed; the stores
+// still grow by their own rule wherever the count falls short. A text in UTF-16 has no such
+// bytes and is not counted.
+class FirstCount {
+ public:
+  void Feed(std::string_view bytes) {
+    if (first_) {
+      first_ = false;
+      if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") utf16_ = true;
+    }
+    if (utf16_) return;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      if (skipping_) {
+        const std::size_t end = bytes.find('\n', i);
+        if (end == std::string_view::npos) return;
+        i = end + 1;
+        skipping_ = false;
+        headSize_ = 0;
+        continue;
+      }
+      const char c = bytes[i++];
+      if (c == '\n') {
+        Count();
+        continue;
+      }
+      head_[headSize_++] = c;
+      if (headSize_ == 2) {
+        Count();
+        skipping_ = true;
+      }
+    }
+  }
+  // Lines that may become an entity of each kind, by kind code; at ekSkipped, lines that may
+  // become an entity at all.
+  const std::array<std::size_t, ekSolidG + 1>& Finish() {
+    if (!skipping_) Count();
+    return lines_;
+  }
+
+ private:
+  void Count() {
+    if (headSize_ == 0) return;
+    const char a = head_[0], b = headSize_ > 1 ? head_[1] : '\0';
+    headSize_ = 0;
+    // A line adds one entity at most, of one of these kinds.
+    const auto add = [this](std::initializer_list<TJwwEntKind> kinds) {
+      for (const TJwwEntKind k : kinds) ++lines_[k];
+      ++lines_[ekSkipped];
+    };
+    if (a == '\r') return;  // an empty line
+    if (!CanBeKeyword(static_cast<unsigned char>(a))) {
+      add({ekLine});
+    } else if (a == 'c' && b == 'i') {
+      add({ekCircle, ekArc});
+    } else if (a == 'c' && b != '\0' &&
+               std::string_view("hvsrpotkz2").find(b) != std::string_view::npos) {
+      if (b == 's') {
+        add({ekText, ekDim});
+      } else {
+        add({ekText});
+      }
+    } else if (a == 'p' && b == 't') {
+      add({ekPoint, ekMark});
+    } else if (a == 'B' && b == 'L') {
+      add({ekBlock});
+    } else if (a == 's' && b == 'l') {
+      add({ekSolid2, ekSolid3, ekSolid4});
+    } else if (a == 's' && b == 'c') {
+      add({ekSolidC});
+    } else if (a == 's' && b == 'e') {
+      add({ekSolidE});
+    } else if (a == 's' && b == 'o') {
+      add({ekSolidO});
+    } else if (a == 's' && b == 'g') {
+      add({ekSolidG});
+    }
+  }
+
+  std::array<std::size_t, ekSolidG + 1> lines_{};
+  char head_[2] = {};
+  int headSize_ = 0;
+  bool skipping_ = false;  // past the head of a line, looking for its end
+  bool first_ = true;
+  bool utf16_ = false;
+};
+
+// Room for `lines` more entries of kind K, in the store's own steps of 1000.
+template <TJwwEntKind K>
+void Reserve(TJGdata& jg, std::size_t lines) {
+  auto& a = jg.*(EntityStore<K>().first);
+  if (lines > 0) a.reserve(a.size() + (lines + 999) / 1000 * 1000);
+}
+
+template <int... K>
+void ReserveAll(TJGdata& jg, const std::array<std::size_t, ekSolidG + 1>& lines,
+                std::integer_sequence<int, K...>) {
+  (Reserve<static_cast<TJwwEntKind>(K + 1)>(jg, lines[K + 1]), ...);
+  jg.EntNo.reserve(jg.EntNo.size() + (lines[ekSkipped] + 999) / 1000 * 1000);
 }
 
 }  // namespace
@@ -154,6 +258,10 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!FileExistsSafe(fn)) return false;
   // Lines are acted on as they are decoded: a selection of a million entities is never held
   // as one decoded text beside the store it fills.
+  FirstCount count;
+  if (ReadFilePieces(PathOf(fn), [&count](std::string_view piece) { count.Feed(piece); })) {
+    ReserveAll(*this, count.Finish(), std::make_integer_sequence<int, ekSolidG>());
+  }
   bool utf8 = false;
   const bool read =
       ReadTextLines(fn, utf8, [this](std::u16string_view line) { ReadTempLine(line); });
@@ -170,7 +278,7 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     ZumenFile = From(t0, 5);
     return;
   }
-  if (CanBeKeyword(t0) && (ReadSettingLine(t) || ReadStateLine(t) || ReadEntityLine(t))) return;
+  if (CanBeKeyword(t0[0]) && (ReadSettingLine(t) || ReadStateLine(t) || ReadEntityLine(t))) return;
   if (t.n() == 4) ReadStraightLine(t);
 }
 

@@ -681,6 +681,11 @@ TEST(Reader, ManyEntitiesGrowEveryArrayByTheRule) {
   EXPECT_EQ(jg.EntNo.size(), 5000u);
   EXPECT_EQ(jg.EntNo[4999].yn, 2);
   EXPECT_EQ(jg.EntNo[4999].no, 2499);
+  // Sized once from the first count of the file's lines; grown a step at a time they would have
+  // ended at 4000, after copying their entries twice.
+  EXPECT_EQ(jg.EntLine.capacity(), 3000u);
+  EXPECT_EQ(jg.EntCirc.capacity(), 3000u);
+  EXPECT_EQ(jg.EntNo.capacity(), 5000u);
 }
 
 }  // namespace

@@ -13,6 +13,15 @@
 
 #include "common/Platform.h"
 
+// ---- Storage ----------------------------------------------------------------------------
+
+// Empties a vector and gives its storage back. Assigning {} would only empty it: the capacity,
+// and the memory with it, would stay.
+template <class T>
+void ReleaseStorage(std::vector<T>& a) {
+  std::vector<T>().swap(a);
+}
+
 // ---- Numbers ----------------------------------------------------------------------------
 
 // Invalid or empty texts give 0; callers never need to tell that apart from a real 0.

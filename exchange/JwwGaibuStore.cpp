@@ -5,16 +5,6 @@
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 
-namespace {
-
-// Releases the storage as well as the entries, so a freed store holds no memory.
-template <class T>
-void Release(std::vector<T>& a) {
-  std::vector<T>().swap(a);
-}
-
-}  // namespace
-
 TJGdata::TJGdata() { DataInit(); }
 
 TJGdata::~TJGdata() { DataFree(); }
@@ -100,34 +90,34 @@ void TJGdata::DataInit() {
 }
 
 void TJGdata::DataFree() {
-  Release(LGrpStat);
-  Release(LGrpName);
-  Release(LayStat);
-  Release(LayName);
-  Release(IPoints);
+  ReleaseStorage(LGrpStat);
+  ReleaseStorage(LGrpName);
+  ReleaseStorage(LayStat);
+  ReleaseStorage(LayName);
+  ReleaseStorage(IPoints);
   ReleaseEntities();
   t_Mem.Clear();
-  Release(t_PLine);
+  ReleaseStorage(t_PLine);
   t_MemN = t_PLineN = 0;
 }
 
 void TJGdata::ReleaseEntities() {
-  Release(EntNo);
-  Release(EntLine);
-  Release(EntCirc);
-  Release(EntArc);
-  Release(EntText);
-  Release(EntPnt);
-  Release(EntMark);
-  Release(EntDim);
-  Release(EntBlk);
-  Release(EntSld2);
-  Release(EntSld3);
-  Release(EntSld4);
-  Release(EntSldC);
-  Release(EntSldE);
-  Release(EntSldO);
-  Release(EntSldG);
+  ReleaseStorage(EntNo);
+  ReleaseStorage(EntLine);
+  ReleaseStorage(EntCirc);
+  ReleaseStorage(EntArc);
+  ReleaseStorage(EntText);
+  ReleaseStorage(EntPnt);
+  ReleaseStorage(EntMark);
+  ReleaseStorage(EntDim);
+  ReleaseStorage(EntBlk);
+  ReleaseStorage(EntSld2);
+  ReleaseStorage(EntSld3);
+  ReleaseStorage(EntSld4);
+  ReleaseStorage(EntSldC);
+  ReleaseStorage(EntSldE);
+  ReleaseStorage(EntSldO);
+  ReleaseStorage(EntSldG);
   // A count that outlived its array would send the next reader past the end of it.
   EntN = EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
   EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;

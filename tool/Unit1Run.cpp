@@ -188,9 +188,9 @@ void TDashRun::RunGaibuProc() {
   }
   // The walk is over: its end points, their index and the look-ups above give their memory to
   // the answer, which for a big selection is as large as the selection itself.
-  firstLine = {};
-  firstArc = {};
-  pnt = {};
+  ReleaseStorage(firstLine);
+  ReleaseStorage(firstArc);
+  ReleaseStorage(pnt);
   pn = 0;
   joints_ = TJointIndex{};
 
@@ -228,7 +228,7 @@ void TDashRun::RunGaibuProc() {
   }
 
   // Nothing reads the selection or the dash points again: they give their memory to the save.
-  list = {};
+  ReleaseStorage(list);
   JG->ReleaseEntities();
   SetStatus(u"ファイル生成中です");
   const std::u16string answer = ExeDir + u"JWC_TEMP.TXT";

@@ -217,6 +217,8 @@ TEST(Close, AcceptedOkWritesTheDashedCurveAndTheSettings) {
   ASSERT_TRUE(run.Button1Click());
   run.FormClose(70, 80);
   EXPECT_EQ(run.JG, nullptr);
+  // The walk's end points gave their memory to the answer before it was built.
+  EXPECT_EQ(run.pnt.capacity(), 0u);
 
   // Length 18 with the pattern 3, 2 and both ends drawn: the pattern starts 1.5 further on.
   EXPECT_EQ(ReadBytes(host.exchange),

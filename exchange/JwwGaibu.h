@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,11 +40,31 @@ struct TJwwEntArc {
   double cx = 0, cy = 0, cr = 0, sa = 0, ea = 0, he = 0, ka = 0;
 };
 
+// A string that many records hold alike, such as the font of every text read under one "cn$"
+// line: held once and shared, so that a million texts do not each keep a copy. It never
+// changes; a record that needs another value is given another one.
+class TSharedText {
+ public:
+  TSharedText() = default;
+  explicit TSharedText(std::u16string s)
+      : text_(std::make_shared<const std::u16string>(std::move(s))) {}
+  const std::u16string& str() const {
+    static const std::u16string empty;
+    return text_ ? *text_ : empty;
+  }
+  friend bool operator==(const TSharedText& a, const TSharedText& b) { return a.str() == b.str(); }
+  friend bool operator==(const TSharedText& a, std::u16string_view b) { return a.str() == b; }
+
+ private:
+  std::shared_ptr<const std::u16string> text_;
+};
+
 struct TJwwEntText {
   TJwwEntAttr att;
   int no = 0, cc = 0, cn = 0;
   double mw = 0, mh = 0, md = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  std::u16string fo, st;
+  TSharedText fo;
+  std::u16string st;
 };
 
 struct TJwwEntPnt {
@@ -230,6 +251,7 @@ class TJGdata {
   int w_MjsC = 1;
   int w_Mbs = 0;
   std::u16string w_Font;
+  TSharedText w_FontShared;  // w_Font as the texts stored under it share it
   int w_Attr = 0;
   int w_CrvNo = 0;
   bool w_CrvFl = false;

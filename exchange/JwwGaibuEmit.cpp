@@ -55,7 +55,7 @@ void SendTextLines(TJGdata& jg, const TJwwEntText& t, int a6, int a7) {
     jg.S_Mjs(0, t.mw, t.mh, t.md, a6, 0);
   }
   jg.S_Mbs(OrOwn(a7, t.cc));
-  jg.S_Font(t.fo);
+  jg.S_Font(t.fo.str());
 }
 
 // The reader splits a line's head at spaces and tabs and drops a double quote there, so a

@@ -155,7 +155,9 @@ void TJGdata::SetTextState(TJwwEntText& t, int no, double x1, double y1, double 
   t.y1 = y1;
   t.x2 = x2;
   t.y2 = y2;
-  t.fo = w_Font;
+  // Texts stored one after the other under the same font share one copy of its name.
+  if (!(w_FontShared == w_Font)) w_FontShared = TSharedText(w_Font);
+  t.fo = w_FontShared;
 }
 
 void TJGdata::SetEntAttr(TJwwEntAttr& at) {

@@ -292,6 +292,15 @@ const ReadCase kAttributeCases[] = {
     {"CcTakesOneDigitAndOnlyUpToEight", u"cc12\n",
      [](TJGdata& jg) { EXPECT_EQ(Access::w_Mbs(jg), 1); }},
     {"CcNineIsZero", u"cc3\ncc9\n", [](TJGdata& jg) { EXPECT_EQ(Access::w_Mbs(jg), 0); }},
+    {"TextsUnderOneFontLineShareItsName",
+     u"cn\"$<a long font name>\nch 0 0 1 0 \"x\nch 0 0 1 0 \"y\ncn\"$<another>\nch 0 0 1 0 \"z\n",
+     [](TJGdata& jg) {
+       ASSERT_EQ(jg.EntTextN, 3);
+       const TJwwEntText* t = jg.EntText.data();
+       EXPECT_EQ(&t[0].fo.str(), &t[1].fo.str());
+       EXPECT_EQ(t[1].fo, u"<a long font name>");
+       EXPECT_EQ(t[2].fo, u"<another>");
+     }},
     {"FirstNamedFontIsCurrent", u"cn$\ncn$A\ncn$B\n",
      [](TJGdata& jg) {
        EXPECT_EQ(jg.CurFont, u"A");

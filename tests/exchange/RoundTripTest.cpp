@@ -8,6 +8,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "support/Snippet.h"
+#include "support/StoreAccess.h"
 
 namespace {
 

@@ -1,9 +1,16 @@
-// The one door through which tests read and set the store's private attribute state.
+// The one door through which tests read and set the store's private attribute state, and how
+// the store's shared strings show in a failed comparison.
 #pragma once
 
+#include <ostream>
 #include <string>
 
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+
+inline void PrintTo(const TSharedText& s, std::ostream* out) {
+  *out << '"' << Utf16ToUtf8(s.str()) << '"';
+}
 
 class TJGdataTestAccess {
  public:

@@ -28,13 +28,14 @@ inline constexpr int kSettingsLines =
 inline constexpr double kLeastBlank = 1e-10;
 
 // One end of one line or arc of the store.
+// Two for every line and arc of a selection, so kept small: the flags share the last word.
 struct TPntField {
   double x = 0, y = 0;
-  int t1 = 0;  // 0 a line of EntLine, 1 an arc of EntArc
-  int t2 = 0;  // 0 the start end, 1 the end end
-  int n = 0;   // index in EntLine or EntArc
+  int n = 0;  // index in EntLine or EntArc
   int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;
-  bool fl = false;  // usable: true until a walk consumes the element
+  std::uint8_t t1 = 0;  // 0 a line of EntLine, 1 an arc of EntArc
+  std::uint8_t t2 = 0;  // 0 the start end, 1 the end end
+  bool fl = false;      // usable: true until a walk consumes the element
 };
 
 // One dash point.

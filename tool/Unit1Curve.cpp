@@ -199,7 +199,8 @@ void TDashRun::ListEndPoints() {
     const int lines = std::min<int>(JG->EntLineN, static_cast<int>(JG->EntLine.size()));
     const int arcs = std::min<int>(JG->EntArcN, static_cast<int>(JG->EntArc.size()));
     pnt.reserve(2 * static_cast<std::size_t>(std::max(lines, 0) + std::max(arcs, 0)));
-    const auto add = [this](double x, double y, int t1, int t2, int n, const TJwwEntAttr& at) {
+    const auto add = [this](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
+                            const TJwwEntAttr& at) {
       TPntField e;
       e.x = x;
       e.y = y;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
@@ -63,7 +64,7 @@ std::vector<TPntField> Crowd(std::mt19937& random, int pairs) {
     e.ltp = attribute(random);
     e.fl = true;
     for (int end = 0; end < 2; ++end) {
-      e.t2 = end;
+      e.t2 = static_cast<std::uint8_t>(end);
       e.x = coords[pick(random)];
       e.y = coords[pick(random)];
       pnt.push_back(e);

@@ -40,6 +40,17 @@ void CutAt(std::u16string& out, const char16_t* end) {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
+// A code point as its one or two UTF-16 units, written from `o`; returns the end.
+char16_t* PutCodePoint(std::uint32_t c, char16_t* o) {
+  if (c >= 0x10000) {
+    *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    *o++ = static_cast<char16_t>(c);
+  }
+  return o;
+}
+
 std::size_t DecodeUtf8(std::string_view s, bool atEnd, std::u16string& out) {
   std::size_t stop = s.size();
   if (!atEnd) {  // hold back a lead byte whose sequence is not complete yet
@@ -94,14 +105,7 @@ std::size_t DecodeUtf8(std::string_view s, bool atEnd, std::u16string& out) {
       lo = 0x80;
       hi = 0xBF;
     }
-    if (!whole) {
-      *o++ = kReplacement;
-    } else if (c >= 0x10000) {
-      *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      *o++ = static_cast<char16_t>(c);
-    }
+    o = PutCodePoint(whole ? c : kReplacement, o);
   }
   CutAt(out, o);
   return stop;
@@ -255,14 +259,16 @@ char* WriteUnitsAsUtf8(std::u16string_view s, char* out) { return WriteUtf8(s, o
 
 void AppendUnitsAsUtf8(std::u16string_view s, std::string& out) { AppendUtf8(s, out, true); }
 
-// Only bytes that AppendUnitsAsUtf8 wrote come here, so every sequence is whole.
+// Only bytes that AppendUnitsAsUtf8 wrote come here, so every sequence is whole. No whole
+// sequence gives more code units than it has bytes; the one more unit is for a last sequence cut
+// short all the same.
 void AppendUnitsFromUtf8(std::string_view s, std::u16string& out) {
+  char16_t* o = AppendRoom(out, s.size() + 1);
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t ascii = AsciiRunEnd(s, i);
-    const std::size_t at = out.size();
-    out.resize(at + (ascii - i));
-    for (std::size_t k = at; i < ascii; ++i, ++k) out[k] = static_cast<unsigned char>(s[i]);
+    o = WidenAscii(s, i, ascii, o);
+    i = ascii;
     if (i == s.size()) break;
     const auto byte = [&](std::size_t k) {
       return k < s.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(s[k]) & 0x3F)
@@ -280,13 +286,9 @@ void AppendUnitsFromUtf8(std::string_view s, std::u16string& out) {
       c = (lead & 0x1FU) << 6 | byte(i + 1);
       i += 2;
     }
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
+    o = PutCodePoint(c, o);
   }
+  CutAt(out, o);
 }
 
 std::string Utf16ToUtf8(std::u16string_view s) {

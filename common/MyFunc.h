@@ -110,9 +110,10 @@ std::u16string AnsiToUtf16(std::string_view s);
 // cannot be read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 // The same bytes handed to `onPiece` a piece at a time, in order, none of them held after its
-// call. False as ReadFileBytes, after the pieces read until then.
+// call; `onPiece` returns false to read no further. False as ReadFileBytes, after the pieces
+// read until then.
 bool ReadFilePieces(const std::filesystem::path& path,
-                    const std::function<void(std::string_view)>& onPiece);
+                    const std::function<bool(std::string_view)>& onPiece);
 // Loads a whole text file: the encoding from a byte-order mark (UTF-8, UTF-16 LE or BE, the
 // mark removed), else the ANSI code page. The text stops at the first NUL; line ends are kept
 // as they were. False, with an empty text, when the file cannot be read.

@@ -160,11 +160,14 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > 0 && size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(size));
-  return ReadFilePieces(path, [&bytes](std::string_view piece) { bytes.append(piece); });
+  return ReadFilePieces(path, [&bytes](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
 }
 
 bool ReadFilePieces(const std::filesystem::path& path,
-                    const std::function<void(std::string_view)>& onPiece) {
+                    const std::function<bool(std::string_view)>& onPiece) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
@@ -174,7 +177,7 @@ bool ReadFilePieces(const std::filesystem::path& path,
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
-    if (got > 0) onPiece(std::string_view(buffer.data(), got));
+    if (got > 0 && !onPiece(std::string_view(buffer.data(), got))) return true;
   }
   return !in.bad();
 }
@@ -204,56 +207,47 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   wasUtf8 = false;
   if (fileName.empty()) return false;
   try {
-    // Read, decoded and cut a piece at a time: a large file is never held whole, neither as its
-    // bytes nor decoded. Anything but a regular file is refused, as ReadFileBytes refuses it.
-    const std::filesystem::path path = PathOf(fileName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string bytes;  // read, not decoded yet
-    std::vector<char> buffer(kChunkBytes);
-    bool atEnd = false;
-    const auto readPiece = [&] {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      const auto got = static_cast<std::size_t>(in.gcount());
-      bytes.append(buffer.data(), got);
-      if (got == 0) atEnd = true;
-    };
-    while (!atEnd && bytes.size() < 3) readPiece();
-    const TextAfterMark mark = SplitAtMark(bytes);
-    const TextEncoding encoding = mark.encoding;
-    const bool eightBit = encoding == TextEncoding::Utf8 || encoding == TextEncoding::Ansi;
-    bytes.erase(0, encoding == TextEncoding::Utf8 ? 3 : encoding == TextEncoding::Ansi ? 0 : 2);
-    wasUtf8 = encoding == TextEncoding::Utf8;
-
     LineCutter cutter(onLine);
+    std::string bytes;  // read, not decoded yet
     std::u16string text;
-    for (;;) {
-      while (!atEnd && bytes.size() < kChunkBytes) readPiece();
+    bool marked = false;  // the byte-order mark looked at and taken off
+    TextEncoding encoding = TextEncoding::Ansi;
+    bool ended = false;  // a NUL ended the text
+    // Decodes what is held as far as a character ends, or all of it at the end of the file.
+    const auto decode = [&](bool atEnd) {
+      if (!marked) {
+        marked = true;
+        encoding = SplitAtMark(bytes).encoding;
+        wasUtf8 = encoding == TextEncoding::Utf8;
+        bytes.erase(0, wasUtf8 ? 3 : encoding == TextEncoding::Ansi ? 0 : 2);
+      }
       // The 8-bit encodings end at the first NUL byte, UTF-16 at the first NUL it decodes to.
-      if (eightBit) {
+      if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Ansi) {
         const std::size_t nul = bytes.find('\0');
         if (nul != std::string::npos) {
           bytes.resize(nul);
-          atEnd = true;
+          atEnd = ended = true;
         }
       }
       const std::size_t from = text.size();
-      const std::size_t used = DecodeText(encoding, bytes, atEnd, text);
-      bytes.erase(0, used);
+      bytes.erase(0, DecodeText(encoding, bytes, atEnd, text));
       const std::size_t nul = text.find(u'\0', from);
       if (nul != std::u16string::npos) {
         text.resize(nul);
-        break;
+        ended = true;
       }
       cutter.Feed(text);
-      if (atEnd) break;
-      // A piece that offered no place to stop waits for the next one.
-      if (used == 0) readPiece();
-    }
+    };
+    // A piece at a time: a large file is never held whole, neither as its bytes nor decoded. A
+    // piece that offers no place to stop waits for the next one.
+    const bool read = ReadFilePieces(PathOf(fileName), [&](std::string_view piece) {
+      bytes.append(piece);
+      if (bytes.size() >= kChunkBytes) decode(false);
+      return !ended;
+    });
+    if (!ended) decode(true);
     cutter.Finish(text);
-    return !in.bad();
+    return read;
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -259,7 +259,10 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   // Lines are acted on as they are decoded: a selection of a million entities is never held
   // as one decoded text beside the store it fills.
   FirstCount count;
-  if (ReadFilePieces(PathOf(fn), [&count](std::string_view piece) { count.Feed(piece); })) {
+  if (ReadFilePieces(PathOf(fn), [&count](std::string_view piece) {
+        count.Feed(piece);
+        return true;
+      })) {
     ReserveAll(*this, count.Finish(), std::make_integer_sequence<int, ekSolidG>());
   }
   bool utf8 = false;

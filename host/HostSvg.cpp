@@ -27,11 +27,13 @@ bool Finite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Unlike a measured arc, a drawn one with equal angles is the whole ellipse, as the host
-// shows it.
+// Unlike a measured arc, a drawn one takes its angles as the host shows them: whatever they are,
+// it turns counter-clockwise less than once more, and equal angles are the whole ellipse. Angles
+// that are not numbers draw a whole turn, so that the polyline always has a number of points.
 double DrawnSweepDeg(double sa, double ea) {
-  const double sweep = ArcSweepDeg(sa, ea);
-  return sweep == 0 ? 360 : sweep;
+  const double sweep = std::fmod(ea - sa, 360.0);
+  if (std::isnan(sweep)) return 360;
+  return sweep <= 0 ? sweep + 360 : sweep;
 }
 
 // The arc from sa over `sweep` degrees as a polyline.

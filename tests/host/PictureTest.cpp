@@ -67,6 +67,8 @@ constexpr ArcCase kArcs[] = {
     {"RunsThroughZeroDegrees", u"ci 0 0 10 270 90 1 0", 0, -10, 10, 10},
     {"TiltedHalfEllipse", u"ci 0 0 10 0 180 0.5 90", -5, -10, 0, 10},
     {"EqualAnglesAreTheWholeEllipse", u"ci 0 0 10 30 30 0.5 0", -10, -5, 10, 5},
+    {"AnglesPastAWholeTurnWrap", u"ci 0 0 10 0 450 1 0", 0, 0, 10, 10},
+    {"AnEndFarBelowTheStartWraps", u"ci 0 0 10 0 -450 1 0", -10, -10, 10, 10},
 };
 
 TEST(Picture, ArcsCoverWhatTheirAnglesSweep) {

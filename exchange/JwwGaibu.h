@@ -175,6 +175,9 @@ struct TJwwMojisyu {
   int MjsC = 2;
 };
 
+// n rounded up to the store's steps of 1000.
+constexpr std::size_t StepsOf1000(std::size_t n) { return (n + 999) / 1000 * 1000; }
+
 // Grows a store array by the host's rule: the count goes to n first, and when n mod 1000 = 1
 // the visible length becomes n + 999. A count set from outside the store can also get ahead of
 // the array; it is caught up to the next step, so entry n - 1 always exists. The capacity
@@ -185,7 +188,7 @@ void GrowByRule(std::vector<T>& a, int n) {
   if (n <= 0) return;
   const std::size_t need = static_cast<std::size_t>(n);
   if (n % 1000 != 1 && a.size() >= need) return;
-  const std::size_t want = (need + 999) / 1000 * 1000;
+  const std::size_t want = StepsOf1000(need);
   if (want > a.capacity()) a.reserve(std::max(want, 2 * a.capacity()));
   a.resize(want);
 }
@@ -613,6 +616,15 @@ constexpr auto EntityStore() {
     return std::pair{&TJGdata::EntSldG, &TJGdata::EntSldGN};
   else
     static_assert(K == ekLine, "no store for this kind");
+}
+
+// Calls f.template operator()<K>() for every kind K that has a store, in the order of their codes.
+template <class F>
+void ForEachEntityKind(F&& f) {
+  [&]<int... K>(std::integer_sequence<int, K...>) {
+    (f.template operator()<static_cast<TJwwEntKind>(K + ekLine)>(), ...);
+  }
+  (std::make_integer_sequence<int, ekSolidG - ekLine + 1>());
 }
 
 template <TJwwEntKind K>

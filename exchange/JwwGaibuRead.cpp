@@ -116,8 +116,7 @@ class FirstCount {
       add({ekLine});
     } else if (a == 'c' && b == 'i') {
       add({ekCircle, ekArc});
-    } else if (a == 'c' && b != '\0' &&
-               std::string_view("hvsrpotkz2").find(b) != std::string_view::npos) {
+    } else if (IsTextKeyword(a, b)) {
       if (b == 's') {
         add({ekText, ekDim});
       } else {
@@ -140,6 +139,11 @@ class FirstCount {
     }
   }
 
+  static bool IsTextKeyword(char a, char b) {
+    const char16_t units[2] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b)};
+    return TextKeywordNo(std::u16string_view(units, 2)) >= 0;
+  }
+
   std::array<std::size_t, ekSolidG + 1> lines_{};
   char head_[2] = {};
   int headSize_ = 0;
@@ -147,20 +151,6 @@ class FirstCount {
   bool first_ = true;
   bool utf16_ = false;
 };
-
-// Room for `lines` more entries of kind K, in the store's own steps of 1000.
-template <TJwwEntKind K>
-void Reserve(TJGdata& jg, std::size_t lines) {
-  auto& a = jg.*(EntityStore<K>().first);
-  if (lines > 0) a.reserve(a.size() + (lines + 999) / 1000 * 1000);
-}
-
-template <int... K>
-void ReserveAll(TJGdata& jg, const std::array<std::size_t, ekSolidG + 1>& lines,
-                std::integer_sequence<int, K...>) {
-  (Reserve<static_cast<TJwwEntKind>(K + 1)>(jg, lines[K + 1]), ...);
-  jg.EntNo.reserve(jg.EntNo.size() + (lines[ekSkipped] + 999) / 1000 * 1000);
-}
 
 }  // namespace
 
@@ -256,15 +246,21 @@ TJGdata::TLineTokens::TLineTokens(std::u16string_view line) : line_(line) {
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!FileExistsSafe(fn)) return false;
-  // Lines are acted on as they are decoded: a selection of a million entities is never held
-  // as one decoded text beside the store it fills.
+  // The stores take their size from a first count, so that they never copy themselves growing.
   FirstCount count;
   if (ReadFilePieces(PathOf(fn), [&count](std::string_view piece) {
         count.Feed(piece);
         return true;
       })) {
-    ReserveAll(*this, count.Finish(), std::make_integer_sequence<int, ekSolidG>());
+    const auto& lines = count.Finish();
+    ForEachEntityKind([&]<TJwwEntKind K>() {
+      auto& a = this->*(EntityStore<K>().first);
+      a.reserve(a.size() + StepsOf1000(lines[K]));
+    });
+    EntNo.reserve(EntNo.size() + StepsOf1000(lines[ekSkipped]));
   }
+  // Lines are acted on as they are decoded: a selection of a million entities is never held
+  // as one decoded text beside the store it fills.
   bool utf8 = false;
   const bool read =
       ReadTextLines(fn, utf8, [this](std::u16string_view line) { ReadTempLine(line); });

@@ -48,40 +48,15 @@ void TJGdata::DataInit() {
 
   EntN = 0;
   EntNo.clear();
-  EntLineN = 0;
-  EntLine.clear();
+  ForEachEntityKind([this]<TJwwEntKind K>() {
+    const auto [array, count] = EntityStore<K>();
+    (this->*array).clear();
+    this->*count = 0;
+  });
   EntSunLine = TJwwEntLine{};
   EntSunLine.att.Col = 1;
   EntSunLine.att.Ltp = 1;
   EntSunLine.x2 = 1.0;
-  EntCircN = 0;
-  EntCirc.clear();
-  EntArcN = 0;
-  EntArc.clear();
-  EntTextN = 0;
-  EntText.clear();
-  EntPntN = 0;
-  EntPnt.clear();
-  EntMarkN = 0;
-  EntMark.clear();
-  EntDimN = 0;
-  EntDim.clear();
-  EntBlkN = 0;
-  EntBlk.clear();
-  EntSld2N = 0;
-  EntSld2.clear();
-  EntSld3N = 0;
-  EntSld3.clear();
-  EntSld4N = 0;
-  EntSld4.clear();
-  EntSldCN = 0;
-  EntSldC.clear();
-  EntSldEN = 0;
-  EntSldE.clear();
-  EntSldON = 0;
-  EntSldO.clear();
-  EntSldGN = 0;
-  EntSldG.clear();
   t_MemN = 0;
   t_Mem.Clear();
   t_PLineN = 0;
@@ -103,24 +78,13 @@ void TJGdata::DataFree() {
 
 void TJGdata::ReleaseEntities() {
   ReleaseStorage(EntNo);
-  ReleaseStorage(EntLine);
-  ReleaseStorage(EntCirc);
-  ReleaseStorage(EntArc);
-  ReleaseStorage(EntText);
-  ReleaseStorage(EntPnt);
-  ReleaseStorage(EntMark);
-  ReleaseStorage(EntDim);
-  ReleaseStorage(EntBlk);
-  ReleaseStorage(EntSld2);
-  ReleaseStorage(EntSld3);
-  ReleaseStorage(EntSld4);
-  ReleaseStorage(EntSldC);
-  ReleaseStorage(EntSldE);
-  ReleaseStorage(EntSldO);
-  ReleaseStorage(EntSldG);
-  // A count that outlived its array would send the next reader past the end of it.
-  EntN = EntLineN = EntCircN = EntArcN = EntTextN = EntPntN = EntMarkN = EntDimN = EntBlkN = 0;
-  EntSld2N = EntSld3N = EntSld4N = EntSldCN = EntSldEN = EntSldON = EntSldGN = 0;
+  EntN = 0;
+  ForEachEntityKind([this]<TJwwEntKind K>() {
+    const auto [array, count] = EntityStore<K>();
+    ReleaseStorage(this->*array);
+    // A count that outlived its array would send the next reader past the end of it.
+    this->*count = 0;
+  });
 }
 
 void TJGdata::StopJwwGaibu() {

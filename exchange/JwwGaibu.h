@@ -556,7 +556,7 @@ class TJGdata {
   static bool DrawsCurvedSolid(TJwwEntKind kind, double r, double h, int cod);
   static std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2);
 
-  // ---- Re-emission helpers, one per kind (JwwGaibuEmit.cpp) ----
+  // ---- Re-emission helpers, one per record (JwwGaibuEmit.cpp) ----
   // Each takes the stored entity and only the overrides of S_EntAll that its kind uses.
   void S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
   void S_EntLine(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5);
@@ -573,10 +573,8 @@ class TJGdata {
   void S_EntSld2(const TJwwEntSld2& r, int a1, int a2, int a3, int a8, int a5);
   void S_EntSld3(const TJwwEntSld3& r, int a1, int a2, int a3, int a8);
   void S_EntSld4(const TJwwEntSld4& r, int a1, int a2, int a3, int a8);
-  void S_EntSldC(const TJwwEntSldC& r, int a1, int a2, int a3, int a8);
-  void S_EntSldE(const TJwwEntSldC& r, int a1, int a2, int a3, int a8, int a5);
-  void S_EntSldO(const TJwwEntSldD& r, int a1, int a2, int a3, int a8);
-  void S_EntSldG(const TJwwEntSldD& r, int a1, int a2, int a3, int a8);
+  void S_EntSldC(const TJwwEntSldC& r, TJwwEntKind kind, int a1, int a2, int a3, int a8, int a5);
+  void S_EntSldD(const TJwwEntSldD& r, TJwwEntKind kind, int a1, int a2, int a3, int a8);
   // The layer group and layer lines that every stored entity starts with.
   void S_EntLayer(const TJwwEntAttr& at, int a1, int a2);
 };

@@ -159,20 +159,8 @@ void TJGdata::S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5
           [&](const TJwwEntSld2& r, TJwwEntKind) { S_EntSld2(r, a1, a2, a3, a8, a5); },
           [&](const TJwwEntSld3& r, TJwwEntKind) { S_EntSld3(r, a1, a2, a3, a8); },
           [&](const TJwwEntSld4& r, TJwwEntKind) { S_EntSld4(r, a1, a2, a3, a8); },
-          [&](const TJwwEntSldC& r, TJwwEntKind kind) {
-            if (kind == ekSolidC) {
-              S_EntSldC(r, a1, a2, a3, a8);
-            } else {
-              S_EntSldE(r, a1, a2, a3, a8, a5);
-            }
-          },
-          [&](const TJwwEntSldD& r, TJwwEntKind kind) {
-            if (kind == ekSolidO) {
-              S_EntSldO(r, a1, a2, a3, a8);
-            } else {
-              S_EntSldG(r, a1, a2, a3, a8);
-            }
-          },
+          [&](const TJwwEntSldC& r, TJwwEntKind kind) { S_EntSldC(r, kind, a1, a2, a3, a8, a5); },
+          [&](const TJwwEntSldD& r, TJwwEntKind kind) { S_EntSldD(r, kind, a1, a2, a3, a8); },
       });
 }
 
@@ -290,31 +278,28 @@ void TJGdata::S_EntSld4(const TJwwEntSld4& r, int a1, int a2, int a3, int a8) {
   S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
 }
 
-void TJGdata::S_EntSldC(const TJwwEntSldC& r, int a1, int a2, int a3, int a8) {
+// "sc" and "se" share their record; only "se" carries a width.
+void TJGdata::S_EntSldC(const TJwwEntSldC& r, TJwwEntKind kind, int a1, int a2, int a3, int a8,
+                        int a5) {
   S_EntLayer(r.att, a1, a2);
   SendSolidColour(*this, r, a3, a8);
+  if (kind == ekSolidE) S_Wid(OrOwn(a5, r.att.Wid));
   S_Attr(r.att.Attr);
-  S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+  if (kind == ekSolidE) {
+    S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+  } else {
+    S_SolidC(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
+  }
 }
 
-void TJGdata::S_EntSldE(const TJwwEntSldC& r, int a1, int a2, int a3, int a8, int a5) {
-  S_EntLayer(r.att, a1, a2);
-  SendSolidColour(*this, r, a3, a8);
-  S_Wid(OrOwn(a5, r.att.Wid));
-  S_Attr(r.att.Attr);
-  S_SolidD(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.fl);
-}
-
-void TJGdata::S_EntSldO(const TJwwEntSldD& r, int a1, int a2, int a3, int a8) {
+// "so" and "sg" share their record and differ only in their keyword.
+void TJGdata::S_EntSldD(const TJwwEntSldD& r, TJwwEntKind kind, int a1, int a2, int a3, int a8) {
   S_EntLayer(r.att, a1, a2);
   SendSolidColour(*this, r, a3, a8);
   S_Attr(r.att.Attr);
-  S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
-}
-
-void TJGdata::S_EntSldG(const TJwwEntSldD& r, int a1, int a2, int a3, int a8) {
-  S_EntLayer(r.att, a1, a2);
-  SendSolidColour(*this, r, a3, a8);
-  S_Attr(r.att.Attr);
-  S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+  if (kind == ekSolidO) {
+    S_SolidO(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+  } else {
+    S_SolidG(r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri);
+  }
 }

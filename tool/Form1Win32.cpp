@@ -172,7 +172,7 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
   run_.ReadSelection();
-  ShowRunValues();
+  ShowRunLabels();
   return true;
 }
 
@@ -757,7 +757,10 @@ void TForm1::ShowRunValues() {
   }
   Choose(IndexOf(run_.AttrOfFirstElement ? RadioButton2 : RadioButton1));
   Check(CheckBox1, run_.BothEnds);
+  ShowRunLabels();
+}
 
+void TForm1::ShowRunLabels() {
   SetText(LabelB1, run_.LabelB1);
   if (const TControlSpec* entry = FindControl(u"LabelB1")) FitLabel(LabelB1, entry->w);
   SetText(LabelM, run_.LabelM);

@@ -82,6 +82,8 @@ class TForm1 {
   void CloseNow();
   void ShowStatus(const std::u16string& text);
   void ShowRunValues();
+  // Only what reading the selection changes: the length line and the status line.
+  void ShowRunLabels();
   void ReadControls();
   void FitLabel(HWND label, int layoutWidth);
 

@@ -290,7 +290,8 @@ TEST(SaveTextFile, LargeTextIsWrittenAsTheWholeTextEncoded) {
       SCOPED_TRACE(testing::Message() << before << (utf8 ? " utf-8" : " ansi"));
       const std::u16string text = std::u16string(before, u'a') + u"\U0001F600図\r\nhq\r\n";
       ASSERT_TRUE(SaveTextFile(name, text, utf8));
-      EXPECT_EQ(ReadBytes(name), utf8 ? "\xEF\xBB\xBF" + Utf16ToUtf8(text) : Utf16ToAnsi(text));
+      EXPECT_EQ(ReadBytes(name),
+                EncodedText(text, utf8 ? SnippetEncoding::Utf8Bom : SnippetEncoding::Ansi));
     }
   }
 }

@@ -24,7 +24,6 @@
 #include "common/MyFunc.h"
 #include "common/Platform.h"
 #include "tests/support/FolderNames.h"
-#include "tests/support/SettingsText.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -109,7 +108,7 @@ void CheckSettings(const std::u16string& datFile) {
   if (!LoadTextFile(datFile, text, wasUtf8) || !wasUtf8) Fail();
   std::vector<std::u16string_view> lines;
   SplitLines(text, lines);
-  if (lines.size() != static_cast<std::size_t>(SettingsText::kLineCount)) Fail();
+  if (lines.size() != static_cast<std::size_t>(kSettingsLines)) Fail();
 
   TDashRun again;
   again.DatFile = datFile;

@@ -12,7 +12,6 @@
 
 class SettingsText {
  public:
-  static constexpr int kLineCount = kSettingsLines;
   static constexpr int kLeft = 1, kTop = 2, kRow = 3, kAttributes = 4, kBothEnds = kSettingsLines;
   // Each row takes its count, its pitches and its comment.
   static constexpr int CountLine(int row) {
@@ -21,8 +20,8 @@ class SettingsText {
   static constexpr int PitchLine(int row, int k) { return CountLine(row) + k; }
   static constexpr int CommentLine(int row) { return CountLine(row) + kPitchesPerRow + 1; }
 
-  // `count` empty lines: a file that ends early when count is under kLineCount.
-  explicit SettingsText(int count = kLineCount) : lines_(static_cast<std::size_t>(count)) {}
+  // `count` empty lines: a file that ends early when count is under kSettingsLines.
+  explicit SettingsText(int count = kSettingsLines) : lines_(static_cast<std::size_t>(count)) {}
 
   // What the run saves when nothing was ever changed.
   static SettingsText Defaults() {
@@ -65,8 +64,6 @@ class SettingsText {
   }
   // The bytes the run saves: UTF-8 with its mark.
   std::string Utf8Bytes() const { return "\xEF\xBB\xBF" + Utf16ToUtf8(Text()); }
-
-  bool operator==(const SettingsText&) const = default;
 
  private:
   std::vector<std::u16string> lines_;

@@ -20,7 +20,9 @@ std::filesystem::path NewUniqueFolder() {
   }
 }
 
-std::string Encode(std::u16string_view text, SnippetEncoding encoding) {
+}  // namespace
+
+std::string EncodedText(std::u16string_view text, SnippetEncoding encoding) {
   switch (encoding) {
     case SnippetEncoding::Utf8Bom:
       return "\xEF\xBB\xBF" + Utf16ToUtf8(text);
@@ -40,8 +42,6 @@ std::string Encode(std::u16string_view text, SnippetEncoding encoding) {
   }
   return {};
 }
-
-}  // namespace
 
 TempFolder::TempFolder() : path_(NewUniqueFolder()) {}
 
@@ -66,7 +66,7 @@ std::u16string WriteTempFile(std::u16string_view text, SnippetEncoding encoding)
 
 void WriteTextAs(const std::u16string& fileName, std::u16string_view text,
                  SnippetEncoding encoding) {
-  WriteBytes(fileName, Encode(text, encoding));
+  WriteBytes(fileName, EncodedText(text, encoding));
 }
 
 void WriteBytes(const std::u16string& fileName, std::string_view bytes) {

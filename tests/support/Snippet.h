@@ -25,6 +25,9 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// `text` as the bytes of a file in that encoding, with its byte-order mark.
+std::string EncodedText(std::u16string_view text,
+                        SnippetEncoding encoding = SnippetEncoding::Utf8Bom);
 // Writes `text` into a new file of a process-wide temporary folder and returns its name.
 // Line ends are written as they stand in `text`.
 std::u16string WriteTempFile(std::u16string_view text,

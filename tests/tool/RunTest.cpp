@@ -10,15 +10,19 @@
 
 namespace {
 
-// A run started from a folder that holds the exchange file, as the host leaves it.
+// A run started from a folder that holds the exchange file, and the settings if given, as the
+// host leaves them.
 struct StartedRun {
   TempFolder folder;
+  std::u16string exchangeFile = folder.File(u"JWC_TEMP.TXT");
+  std::u16string settingsFile = folder.File(u"q208.dat");
   TDashRun run;
   std::vector<std::u16string> messages;
   std::vector<std::u16string> shown;
 
-  explicit StartedRun(std::u16string_view exchange) {
-    if (!exchange.empty()) WriteTextAs(folder.File(u"JWC_TEMP.TXT"), exchange);
+  explicit StartedRun(std::u16string_view exchange, std::string_view settings = {}) {
+    if (!exchange.empty()) WriteTextAs(exchangeFile, exchange);
+    if (!settings.empty()) WriteBytes(settingsFile, settings);
     run.Sinks.ShowMessage = [this](const std::u16string& m) { messages.push_back(m); };
     run.Sinks.ShowStatus = [this](const std::u16string& s) { shown.push_back(s); };
     run.FormShow(folder.File(u"q208"));
@@ -191,26 +195,9 @@ SettingsText HostSettings() {
   return s;
 }
 
-struct HostFolder {
-  TempFolder folder;
-  std::u16string exchange = folder.File(u"JWC_TEMP.TXT");
-  std::u16string settings = folder.File(u"q208.dat");
-  HostFolder() {
-    WriteTextAs(exchange, kHostExchange);
-    WriteBytes(settings, HostSettings().Utf8Bytes());
-  }
-};
-
-std::string Utf8Lines(const std::vector<std::u16string>& lines) {
-  std::u16string text;
-  for (const std::u16string& line : lines) text += line + u"\r\n";
-  return "\xEF\xBB\xBF" + Utf16ToUtf8(text);
-}
-
 TEST(Close, AcceptedOkWritesTheDashedCurveAndTheSettings) {
-  HostFolder host;
-  TDashRun run;
-  run.FormShow(host.folder.File(u"q208"));
+  StartedRun host(kHostExchange, HostSettings().Utf8Bytes());
+  TDashRun& run = host.run;
   EXPECT_EQ(run.ChosenRow, 3);
   EXPECT_TRUE(run.BothEnds);
   EXPECT_EQ(run.LabelB1, u"長さ：18.000 実寸mm");
@@ -221,14 +208,15 @@ TEST(Close, AcceptedOkWritesTheDashedCurveAndTheSettings) {
   EXPECT_EQ(run.pnt.capacity(), 0u);
 
   // Length 18 with the pattern 3, 2 and both ends drawn: the pattern starts 1.5 further on.
-  EXPECT_EQ(ReadBytes(host.exchange),
-            Utf8Lines({u"hd", u"lg0", u"ly0", u"lc3", u"lt1", u"ci 50 50 5", u"cn1", u"cc0",
-                       u"cn\"$<ＭＳ ゴシック>", u"ch 0 20 1 0 \"破線", u"lc2", u"pn2", u"0 0 4.5 0",
-                       u"6.5 0 9.5 0", u"11.5 0 12 0", u"12 0 12 2.5", u"12 4.5 12 6"}));
+  EXPECT_EQ(ReadBytes(host.exchangeFile),
+            EncodedText(u"hd\r\nlg0\r\nly0\r\nlc3\r\nlt1\r\nci 50 50 5\r\ncn1\r\ncc0\r\n"
+                        u"cn\"$<ＭＳ ゴシック>\r\nch 0 20 1 0 \"破線\r\nlc2\r\npn2\r\n"
+                        u"0 0 4.5 0\r\n6.5 0 9.5 0\r\n11.5 0 12 0\r\n12 0 12 2.5\r\n"
+                        u"12 4.5 12 6\r\n"));
   SettingsText settings = HostSettings();
   settings[SettingsText::kLeft] = u"70";
   settings[SettingsText::kTop] = u"80";
-  EXPECT_EQ(ReadBytes(host.settings), settings.Utf8Bytes());
+  EXPECT_EQ(ReadBytes(host.settingsFile), settings.Utf8Bytes());
 }
 
 // Cancel after the table was edited, and a refused OK before the window closes: the host finds
@@ -253,16 +241,15 @@ TEST(Close, WithoutAnAcceptedOkLeavesBothFilesAsTheyWere) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    HostFolder host;
-    const std::string exchangeBefore = ReadBytes(host.exchange);
-    const std::string settingsBefore = ReadBytes(host.settings);
-    TDashRun run;
-    run.FormShow(host.folder.File(u"q208"));
+    const std::string exchangeBefore = EncodedText(kHostExchange);
+    const std::string settingsBefore = HostSettings().Utf8Bytes();
+    StartedRun host(kHostExchange, settingsBefore);
+    TDashRun& run = host.run;
     way.leave(run);
     run.FormClose(70, 80);
     EXPECT_EQ(run.JG, nullptr);
-    EXPECT_EQ(ReadBytes(host.exchange), exchangeBefore);
-    EXPECT_EQ(ReadBytes(host.settings), settingsBefore);
+    EXPECT_EQ(ReadBytes(host.exchangeFile), exchangeBefore);
+    EXPECT_EQ(ReadBytes(host.settingsFile), settingsBefore);
   }
 }
 

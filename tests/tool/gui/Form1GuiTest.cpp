@@ -209,9 +209,9 @@ TEST(Dialog, OpensWhereItCanBeSeenAndSavesWhereItOpened) {
     s.Click("Button1");
     ASSERT_TRUE(s.messages.empty());
     const SettingsText saved = SettingsText::Saved(s.Bytes(u"q208.dat"));
-    ASSERT_EQ(saved.Count(), SettingsText::kLineCount);
-    EXPECT_EQ(saved[SettingsText::kLeft], QString::number(opened.x()).toStdU16String());
-    EXPECT_EQ(saved[SettingsText::kTop], QString::number(opened.y()).toStdU16String());
+    ASSERT_EQ(saved.Count(), kSettingsLines);
+    EXPECT_EQ(saved[SettingsText::kLeft], IntToText(opened.x()));
+    EXPECT_EQ(saved[SettingsText::kTop], IntToText(opened.y()));
   }
 }
 
@@ -464,7 +464,7 @@ TEST(Dialog, LongSavedTextsComeBackWholeAfterOk) {
   s.Click("Button1");
   ASSERT_TRUE(s.messages.empty());
   const SettingsText saved = SettingsText::Saved(s.Bytes(u"q208.dat"));
-  ASSERT_EQ(saved.Count(), SettingsText::kLineCount);
+  ASSERT_EQ(saved.Count(), kSettingsLines);
   // Compared as truth values: a failure would print 40000 characters twice.
   EXPECT_TRUE(saved[SettingsText::PitchLine(4, 5)] == pitch);
   EXPECT_TRUE(saved[SettingsText::CommentLine(4)] == comment);

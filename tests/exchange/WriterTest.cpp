@@ -359,6 +359,17 @@ TEST(SaveTempFile, WritesEveryLineWithCrLfInTheInputsEncoding) {
   }
 }
 
+// Runs everywhere, unlike the test below, which needs a file-size limit.
+TEST(SaveTempFile, MissingFolderCreatesNothing) {
+  TempFolder folder;
+  TJGdata jg;
+  jg.SendMem(u"hd");
+  const TSaveResult saved = jg.SaveTempFile(folder.File(u"missing/JWC_TEMP.TXT"));
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(saved.reason.empty());
+  EXPECT_TRUE(FolderNames(folder.Path()).empty());
+}
+
 TEST(SaveTempFile, FailedSaveDeletesTheExchangeFileAndLeavesNoTemporary) {
   if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit to make a write fail";
   TempFolder folder;

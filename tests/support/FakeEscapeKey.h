@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,10 +13,11 @@ class FakeEscapeKey {
   // One key state per poll: 'x' down, anything else up. Past the script's end the key stays
   // as `afterScript` says.
   explicit FakeEscapeKey(std::u16string_view script, bool afterScript = false)
-      : state_(std::make_shared<State>(State{std::u16string(script), afterScript, 0})) {
-    SetEscapeProbe([state = state_] {
-      const std::size_t poll = state->polls++;
-      return poll < state->script.size() ? state->script[poll] == u'x' : state->afterScript;
+      : script_(script), afterScript_(afterScript) {
+    // The object never moves (it can be neither copied nor moved), so the probe may hold it.
+    SetEscapeProbe([this] {
+      const std::size_t poll = polls_++;
+      return poll < script_.size() ? script_[poll] == u'x' : afterScript_;
     });
   }
   // Down at every poll.
@@ -27,13 +27,10 @@ class FakeEscapeKey {
   FakeEscapeKey& operator=(const FakeEscapeKey&) = delete;
 
   // How often the run asked.
-  std::size_t Polls() const { return state_->polls; }
+  std::size_t Polls() const { return polls_; }
 
  private:
-  struct State {
-    std::u16string script;
-    bool afterScript = false;
-    std::size_t polls = 0;
-  };
-  std::shared_ptr<State> state_;
+  std::u16string script_;
+  bool afterScript_;
+  std::size_t polls_ = 0;
 };

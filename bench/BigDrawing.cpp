@@ -82,8 +82,6 @@ void WriteSettings(Lines& l) {
 
 }  // namespace
 
-std::u16string MakeBigDrawing(int entities) { return MakeBigDrawing(entities, 0); }
-
 std::u16string MakeBigDrawing(int entities, int chain) {
   std::u16string out;
   out.reserve(static_cast<std::size_t>(std::max(entities, 0) + std::max(chain, 0)) * 96 + 4096);

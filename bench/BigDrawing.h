@@ -6,10 +6,8 @@
 
 // The text of an exchange file (lines ended by CR LF) holding `entities` entities: mostly
 // straight lines, some in curve groups, and circles, arcs, texts, points, marks, blocks,
-// solids and dimensions, with an indicated point at the start of the first line.
-std::u16string MakeBigDrawing(int entities);
-
-// The same drawing after a chain of `chain` elements in a colour of its own, lines with a
+// solids and dimensions, with an indicated point at the start of the first line. With a
+// `chain`, they follow a chain of that many elements in a colour of its own, lines with a
 // circular arc every tenth element, that starts at the indicated point: the selection of a user
 // who dashes one long curve in a big drawing.
-std::u16string MakeBigDrawing(int entities, int chain);
+std::u16string MakeBigDrawing(int entities, int chain = 0);

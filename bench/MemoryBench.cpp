@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -35,6 +33,9 @@ constexpr int kChainShare = 10;
 
 std::string g_self;  // this program, to start a run in a process of its own
 
+// The pattern of every run: row 1 of the settings, solid 3, blank 2.
+constexpr double kSolid = 3, kBlank = 2;
+
 // The largest resident size this process has had, in bytes, from the kernel's own count.
 long long PeakResidentBytes() {
   std::ifstream status("/proc/self/status");
@@ -44,6 +45,12 @@ long long PeakResidentBytes() {
   return -1;
 }
 
+// What a run in a process of its own tells the benchmark: its peak memory and whether it did
+// what it was asked.
+void ReportToParent(bool done) {
+  std::cout << PeakResidentBytes() << ' ' << (done ? 1 : 0) << '\n';
+}
+
 // One whole run as the window drives it, in this process: start-up, OK or Cancel, close.
 int RunOnce(const std::string& folder, bool ok) {
   TDashRun run;
@@ -51,7 +58,7 @@ int RunOnce(const std::string& folder, bool ok) {
   const bool accepted = ok && run.Button1Click();
   if (!accepted) run.Button2Click();
   run.FormClose(50, 50);
-  std::cout << PeakResidentBytes() << ' ' << (accepted ? 1 : 0) << '\n';
+  ReportToParent(accepted);
   return run.ExitCode;
 }
 
@@ -65,10 +72,9 @@ class Inputs {
     fs::create_directories(root_, ec);
     SaveTextFile((root_ / "selection.txt").u16string(),
                  MakeBigDrawing(others, others / kChainShare), true);
-    // Row 1: solid 3, blank 2.
     SettingsText settings = SettingsText::Defaults();
-    settings[SettingsText::PitchLine(1, 1)] = u"3";
-    settings[SettingsText::PitchLine(1, 2)] = u"2";
+    settings[SettingsText::PitchLine(1, 1)] = FloatToText(kSolid);
+    settings[SettingsText::PitchLine(1, 2)] = FloatToText(kBlank);
     SaveTextFile((root_ / "settings.dat").u16string(), settings.Text(), true);
     size_ = static_cast<double>(fs::file_size(root_ / "selection.txt", ec));
   }
@@ -161,8 +167,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--run") {
     const std::string mode = argv[3];
     if (mode != "plain") return RunOnce(argv[2], mode == "ok");
-    const bool done = PlainRun(argv[2], 3, 2);  // row 1 of the settings: solid 3, blank 2
-    std::cout << PeakResidentBytes() << ' ' << (done ? 1 : 0) << '\n';
+    const bool done = PlainRun(argv[2], kSolid, kBlank);
+    ReportToParent(done);
     return done ? 0 : 1;
   }
   g_self = ExecutablePath().empty() ? argv[0] : PathOf(ExecutablePath()).string();

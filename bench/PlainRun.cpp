@@ -12,15 +12,15 @@
 
 namespace {
 
+// Ends come in pairs: end i belongs to element i / 2.
 struct End {
   double x = 0, y = 0;
-  int element = 0;  // the element of `elements` this end belongs to
-  int colour = 0;
-  bool used = false;
 };
 
 struct Element {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, length = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int colour = 0;
+  bool used = false;
 };
 
 // The numbers of a line after its keyword: as many as there are, up to eight.
@@ -86,19 +86,19 @@ bool PlainRun(const std::string& folder, double solid, double blank) {
     if (line.starts_with("ci ") && Numbers(line.substr(3), v) == 7) {
       const double r = v[2], sa = v[3] * std::numbers::pi / 180, ea = v[4] * std::numbers::pi / 180;
       e = {v[0] + r * std::cos(sa), v[1] + r * std::sin(sa), v[0] + r * std::cos(ea),
-           v[1] + r * std::sin(ea),
-           r * std::fmod(ea - sa + 2 * std::numbers::pi, 2 * std::numbers::pi)};
+           v[1] + r * std::sin(ea)};
     } else if (!line.empty() && (line[0] == '-' || (line[0] >= '0' && line[0] <= '9')) &&
                Numbers(line, v) == 4) {
-      e = {v[0], v[1], v[2], v[3], std::hypot(v[2] - v[0], v[3] - v[1])};
+      e = {v[0], v[1], v[2], v[3]};
     } else {
       rest.emplace_back(line, -1);
       continue;
     }
     const int k = static_cast<int>(elements.size());
+    e.colour = colour;
     elements.push_back(e);
-    ends.push_back({e.x1, e.y1, k, colour, false});
-    ends.push_back({e.x2, e.y2, k, colour, false});
+    ends.push_back({e.x1, e.y1});
+    ends.push_back({e.x2, e.y2});
     rest.emplace_back(line, k);  // put back unless the walk takes it
   }
 
@@ -126,13 +126,15 @@ bool PlainRun(const std::string& folder, double solid, double blank) {
   std::vector<int> chain;
   while (at >= 0) {
     const int other = at % 2 == 0 ? at + 1 : at - 1;
-    ends[at].used = ends[other].used = true;
+    const Element& walked = elements[static_cast<std::size_t>(at / 2)];
+    elements[static_cast<std::size_t>(at / 2)].used = true;
     chain.push_back(at);
     at = -1;
     for (int i = head[Key(ends[other].x, ends[other].y) & (buckets - 1)]; i >= 0;
          i = next[static_cast<std::size_t>(i)]) {
       const End& e = ends[static_cast<std::size_t>(i)];
-      if (!e.used && e.colour == ends[other].colour && std::fabs(e.x - ends[other].x) <= 1e-10 &&
+      const Element& owner = elements[static_cast<std::size_t>(i / 2)];
+      if (!owner.used && owner.colour == walked.colour && std::fabs(e.x - ends[other].x) <= 1e-10 &&
           std::fabs(e.y - ends[other].y) <= 1e-10) {
         at = i;
         break;
@@ -143,17 +145,15 @@ bool PlainRun(const std::string& folder, double solid, double blank) {
   // Dashes along the chain, each element taken as its chord.
   std::string out = "\xEF\xBB\xBFhd\r\n";
   out.reserve(bytes.size() + bytes.size() / 4);
-  std::vector<bool> taken(elements.size());
-  for (const int a : chain) taken[static_cast<std::size_t>(ends[a].element)] = true;
   for (const auto& [line, element] : rest) {
-    if (element >= 0 && taken[static_cast<std::size_t>(element)]) continue;
+    if (element >= 0 && elements[static_cast<std::size_t>(element)].used) continue;
     out.append(line);
     out.append("\r\n");
   }
   const double period = solid + blank;
   double along = 0;
   for (const int a : chain) {
-    const Element& e = elements[static_cast<std::size_t>(ends[a].element)];
+    const Element& e = elements[static_cast<std::size_t>(a / 2)];
     const bool forward = a % 2 == 0;
     const double x0 = forward ? e.x1 : e.x2, y0 = forward ? e.y1 : e.y2;
     const double x1 = forward ? e.x2 : e.x1, y1 = forward ? e.y2 : e.y1;

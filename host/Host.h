@@ -3,11 +3,9 @@
 // draws the drawing before and after as SVG pictures.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,96 +93,3 @@ std::string HostUsage();
 // result could not be written. Without a display and without keys nobody could work the dialog:
 // 1 then too, before any file is written.
 int RunHost(const HostOptions& options, std::ostream& report);
-
-// ---- The parts of the run, for the stand-in's own files --------------------------------------
-// Nothing outside host/ uses these: RunHost is made of them.
-
-using SteadyTime = std::chrono::steady_clock::time_point;
-
-// A descriptor closed when the object goes.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  void Reset(int fd = -1);
-
- private:
-  int fd_;
-};
-
-// `path` opened for writing from its start, closed on exec; -1 inside when it cannot be.
-Fd OpenForWriting(const std::filesystem::path& path);
-
-// How a program ended.
-struct ChildEnd {
-  bool ended = false;
-  int exitCode = -1;  // when it exited
-  int signal = 0;     // when a signal ended it
-};
-
-// A program the stand-in started. It is watched through a process descriptor that becomes
-// readable when it ends, so waiting for its end, with a time limit, is one poll and no loop of
-// sleeps. One still running when the object goes is ended: asked politely, then made to.
-class ChildProcess {
- public:
-  ChildProcess() = default;
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  // Starts `argv` (its first word looked up in PATH) in `dir` ("" keeps ours), with standard
-  // input from /dev/null and the given standard output and error (-1: ours). `environment`
-  // holds NAME=value entries that replace or add to our own environment. False when the program
-  // could not be started at all.
-  bool Start(const std::vector<std::string>& argv, const std::string& dir, int outFd, int errFd,
-             const std::vector<std::string>& environment = {});
-  int Pid() const { return pid_; }
-  const ChildEnd& End() const { return end_; }
-  // True once it has ended, waiting for that until `deadline` at most.
-  bool WaitUntil(SteadyTime deadline);
-  // Ends it if it still runs: SIGTERM so that a window can go away cleanly, SIGKILL after a
-  // grace time.
-  void Stop();
-
- private:
-  friend int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline);
-  void Reap(bool block);
-
-  int pid_ = -1;
-  Fd ended_;  // the process descriptor
-  ChildEnd end_;
-};
-
-// Waits until one of the started `children` has ended or `deadline` has passed: the index of one
-// that ended, or -1.
-int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline);
-
-// What came of pressing a key in the tool's window.
-struct KeyPress {
-  bool windowSeen = false;
-  bool pressed = false;
-};
-
-// Waits, through xdotool, until the tool shows a window and that window has the focus, then
-// presses `key` there once. Gives up when the tool ends first or `deadline` passes. `environment`
-// is given to xdotool as to ChildProcess::Start, so that it finds the tool's display.
-KeyPress PressKeyInWindow(ChildProcess& tool, const std::string& key, SteadyTime deadline,
-                          const std::vector<std::string>& environment);
-
-// An X server of the stand-in's own (Xvfb) on a free display number, for a machine without one;
-// stopped when the object goes.
-class VirtualDisplay {
- public:
-  // False when no server was ready by `deadline`.
-  bool Start(SteadyTime deadline);
-  void Stop() { server_.Stop(); }
-  // As DISPLAY names it, ":1"; empty until started.
-  const std::string& Name() const { return name_; }
-
- private:
-  ChildProcess server_;
-  std::string name_;
-};

@@ -7,35 +7,29 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <climits>
 
-#include "host/Host.h"
+#include "host/HostProcess.h"
 
 bool VirtualDisplay::Start(SteadyTime deadline) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  const Fd reader(fds[0]);
-  Fd writer(fds[1]);
+  Fd reader, writer;
+  if (!OpenPipe(reader, writer)) return false;
   // The server writes the number to the end it inherits.
   if (fcntl(writer.Get(), F_SETFD, 0) != 0) return false;
-  // It complains about every display number it finds taken on the way.
-  const Fd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
   // Without -noreset the server resets when its last client leaves, and xdotool, a client of
-  // its own between the tool's, could find it gone.
+  // its own between the tool's, could find it gone. What it says goes nowhere: it complains
+  // about every display number it finds taken on the way.
   const bool started = server_.Start({"Xvfb", "-displayfd", std::to_string(writer.Get()), "-screen",
                                       "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                                     {}, devNull.Get(), devNull.Get());
+                                     {}, ChildProcess::kDiscard, ChildProcess::kDiscard);
   writer.Reset();
   if (!started) return false;
   std::string number;
   bool whole = false;  // the line ended
   for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+    const int ms = MillisecondsLeft(deadline);
+    if (ms == 0) break;
     pollfd p{reader.Get(), POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+    const int ready = poll(&p, 1, ms);
     if (ready < 0 && errno == EINTR) continue;
     char c = 0;
     // A server that gave up closes its end: the read gives 0.

@@ -1,12 +1,11 @@
 // The key pressed in the tool's window when nobody sits at the display. xdotool waits for the
 // window to be shown and for the focus to reach it, so the key goes in once, when the window
 // takes it, and no timer guesses when that is.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <optional>
 
-#include "host/Host.h"
+#include "host/HostProcess.h"
 
 namespace {
 
@@ -15,13 +14,12 @@ namespace {
 std::optional<std::string> RunBesideTool(const std::vector<std::string>& argv, ChildProcess& tool,
                                          SteadyTime deadline,
                                          const std::vector<std::string>& environment) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-  const Fd reader(out[0]);
-  Fd writer(out[1]);
-  const Fd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  Fd reader, writer;
+  if (!OpenPipe(reader, writer)) return std::nullopt;
   ChildProcess helper;
-  if (!helper.Start(argv, {}, writer.Get(), devNull.Get(), environment)) return std::nullopt;
+  if (!helper.Start(argv, {}, writer.Get(), ChildProcess::kDiscard, environment)) {
+    return std::nullopt;
+  }
   writer.Reset();
   ChildProcess* const both[] = {&helper, &tool};
   if (WaitForFirst(both, deadline) != 0 || helper.End().exitCode != 0) return std::nullopt;
@@ -33,16 +31,11 @@ std::optional<std::string> RunBesideTool(const std::vector<std::string>& argv, C
   return text;
 }
 
-std::string LastLine(const std::string& text) {
-  std::string last;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    if (end > begin) last = text.substr(begin, end - begin);
-    begin = end + 1;
-  }
-  return last;
+// The last line that is not empty; "" when there is none. Both finds lean on npos + 1 being 0:
+// a text of newlines only is erased whole, and one line with none is kept whole.
+std::string LastLine(std::string text) {
+  text.erase(text.find_last_not_of('\n') + 1);
+  return text.substr(text.rfind('\n') + 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The programs the stand-in starts (the tool, xdotool, Xvfb) and the waits for their ends. A
 // process descriptor becomes readable when its process ends, so a wait for an end or for a time
 // limit, whichever comes first, is one poll().
+#include "host/HostProcess.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,8 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-
-#include "host/Host.h"
 
 namespace {
 
@@ -61,13 +61,17 @@ std::vector<char*> PointersTo(std::vector<std::string>& words) {
 
 }  // namespace
 
-Fd OpenForWriting(const std::filesystem::path& path) {
-  return Fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-}
-
 void Fd::Reset(int fd) {
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
+}
+
+bool OpenPipe(Fd& reader, Fd& writer) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  reader.Reset(fds[0]);
+  writer.Reset(fds[1]);
+  return true;
 }
 
 ChildProcess::~ChildProcess() { Stop(); }
@@ -81,14 +85,16 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
   const std::vector<char*> args = PointersTo(words);
   const std::vector<char*> envp = PointersTo(env);
   // The child reports a failed exec through this pipe; a successful exec closes it empty.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  Fd reader, writer;
+  if (!OpenPipe(reader, writer)) return false;
   const pid_t pid = fork();
   if (pid == 0) {
-    const int devNull = open("/dev/null", O_RDONLY);
+    const int devNull = open("/dev/null", O_RDWR);
     if (devNull >= 0) dup2(devNull, 0);
-    if (outFd >= 0) dup2(outFd, 1);
-    if (errFd >= 0) dup2(errFd, 2);
+    const int toOut = outFd == kDiscard ? devNull : outFd;
+    const int toErr = errFd == kDiscard ? devNull : errFd;
+    if (toOut >= 0) dup2(toOut, 1);
+    if (toErr >= 0) dup2(toErr, 2);
     int err = 0;
     if (!dir.empty() && chdir(dir.c_str()) != 0) {
       err = errno;
@@ -96,11 +102,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
       execvpe(args[0], args.data(), envp.data());
       err = errno;
     }
-    [[maybe_unused]] const ssize_t n = write(report[1], &err, sizeof err);
+    [[maybe_unused]] const ssize_t n = write(writer.Get(), &err, sizeof err);
     _exit(127);
   }
-  close(report[1]);
-  const Fd reader(report[0]);
+  writer.Reset();
   if (pid < 0) return false;
   int err = 0;
   ssize_t n;
@@ -161,10 +166,8 @@ int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline) {
       // poll() passes over a negative descriptor: a child never started is never waited for.
       fds[i] = pollfd{children[i]->ended_.Get(), POLLIN, 0};
     }
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return -1;
-    const int ms = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+    const int ms = MillisecondsLeft(deadline);
+    if (ms == 0) return -1;
     // An interrupted poll, or one woken by an end, goes round once more to see which.
     const int ready = poll(fds.data(), fds.size(), ms);
     if (ready < 0 && errno != EINTR) return -1;
@@ -172,4 +175,11 @@ int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline) {
       if (fds[i].revents != 0) children[i]->Reap(false);
     }
   }
+}
+
+int MillisecondsLeft(SteadyTime deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return 0;
+  return static_cast<int>(std::min<long long>(left.count(), INT_MAX));
 }

@@ -1,11 +1,14 @@
 // One use of the tool: the folder it runs in, the display its window opens on, the process and
 // its time limit, and the report of what came of it.
+#include <fcntl.h>
+
 #include <chrono>
 #include <system_error>
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
 #include "host/Host.h"
+#include "host/HostProcess.h"
 
 namespace {
 
@@ -20,11 +23,15 @@ namespace fs = std::filesystem;
 
 struct ToolRun {
   bool started = false;
-  bool timedOut = false;
-  bool windowSeen = false;
-  bool pressed = false;
-  ChildEnd end;
+  KeyPress press;
+  ChildEnd end;  // ended only when it exited within the time limit
+  bool TimedOut() const { return started && !end.ended; }
 };
+
+// `path` opened for writing from its start, closed on exec; -1 inside when it cannot be.
+Fd OpenForWriting(const fs::path& path) {
+  return Fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
 
 // Runs the tool with its output in `log`, presses the key once its window has the focus, and
 // waits for it to exit, ending it at the time limit.
@@ -43,16 +50,11 @@ ToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
   }
   run.started = true;
   const SteadyTime deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-  if (!key.empty()) {
-    const KeyPress press = PressKeyInWindow(tool, key, deadline, environment);
-    run.windowSeen = press.windowSeen;
-    run.pressed = press.pressed;
-  }
+  if (!key.empty()) run.press = PressKeyInWindow(tool, key, deadline, environment);
   if (tool.WaitUntil(deadline)) {
     run.end = tool.End();
     return run;
   }
-  run.timedOut = true;
   tool.Stop();
   return run;
 }
@@ -157,9 +159,9 @@ int RunHost(const HostOptions& options, std::ostream& report) {
   const fs::path log = out / "tool-output.txt";
   const ToolRun run = RunTool(toolCopy, out, log, options.keys, timeout, environment);
   virtualDisplay.Stop();
-  if (run.pressed) {
+  if (run.press.pressed) {
     report << "Pressed " << options.keys << " in the tool's window.\n";
-  } else if (!options.keys.empty() && run.started && !run.windowSeen) {
+  } else if (!options.keys.empty() && run.started && !run.press.windowSeen) {
     report << "Found no window of the tool to press " << options.keys
            << " in (xdotool finds it).\n";
   }
@@ -169,7 +171,7 @@ int RunHost(const HostOptions& options, std::ostream& report) {
   if (!run.started) {
     report << "The tool " << toolCopy.string() << " could not be started: nothing applied.\n";
     status = 1;
-  } else if (run.timedOut) {
+  } else if (run.TimedOut()) {
     report << "The tool did not exit within " << timeout
            << " s, so it was ended. Nothing applied.\n";
     status = 1;

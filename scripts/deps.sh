@@ -3,19 +3,20 @@
 # that are missing, so a warm machine pays nothing.
 #   scripts/deps.sh            the Linux build, its tests and the sample run
 #   scripts/deps.sh --windows  also the Windows cross-build and its tests under Wine: mingw-w64,
-#                              Wine, an X server for its windows and the ja_JP.UTF-8 locale
-#                              that gives Wine the Japanese ANSI code page
+#                              Wine, an X server for its windows, the X tools its end-to-end
+#                              test watches and photographs them with (xev, xwd) and the
+#                              ja_JP.UTF-8 locale that gives Wine the Japanese ANSI code page
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang clang-format clang-tidy libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libx11-dev libgl-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xdotool
   fonts-ipafont-gothic python3
 )
 windows_packages=(
-  g++-mingw-w64-x86-64-posix wine wine64 locales x11-apps
+  g++-mingw-w64-x86-64-posix wine wine64 locales x11-apps x11-utils
 )
 
 windows=false

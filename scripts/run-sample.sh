@@ -14,17 +14,18 @@ cd "$(dirname "$0")/.."
 
 drawing=host/sample/drawing.txt
 settings=host/sample/q208.dat
-from_caller() {
-  case "$1" in
-    /*) printf '%s\n' "$1" ;;
-    *) printf '%s\n' "$caller/$1" ;;
+# $2 as it stands when absolute, else taken from the folder $1.
+absolute_from() {
+  case "$2" in
+    /*) printf '%s\n' "$2" ;;
+    *) printf '%s\n' "$1/$2" ;;
   esac
 }
 if [ $# -gt 0 ] && [[ "$1" != --* ]]; then
-  drawing=$(from_caller "$1")
+  drawing=$(absolute_from "$caller" "$1")
   shift
   if [ $# -gt 0 ] && [[ "$1" != --* ]]; then
-    settings=$(from_caller "$1")
+    settings=$(absolute_from "$caller" "$1")
     shift
   fi
 fi
@@ -44,7 +45,7 @@ fi
 
 build=${Q208_BUILD_DIR:-build}
 # Absolute, so that the paths reported are right from the folder the user started in.
-out=$PWD/$build/sample-run
+out=$(absolute_from "$PWD" "$build")/sample-run
 for f in "$build/q208" "$build/q208-host"; do
   if [ ! -x "$f" ]; then
     echo "$f is missing: build first (./run does)." >&2

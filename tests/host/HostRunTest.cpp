@@ -32,7 +32,7 @@ struct FakeToolRun {
   explicit FakeToolRun(const std::string& body) {
     std::error_code ec;
     fs::create_directories(tool.parent_path(), ec);
-    WriteBytes(Utf8ToUtf16(tool.string()), "#!/bin/sh\nd=$(dirname \"$0\")\n" + body + "\n");
+    WriteFileBytes(tool, "#!/bin/sh\nd=$(dirname \"$0\")\n" + body + "\n");
     fs::permissions(tool, fs::perms::owner_all, fs::perm_options::add, ec);
     const std::u16string drawing = folder.File(u"drawing.txt");
     WriteTextAs(drawing, kDrawing);
@@ -93,7 +93,7 @@ TEST(RunHost, RunsTheCopyNotTheOriginal) {
   run.Run();
   std::error_code ec;
   EXPECT_FALSE(fs::exists(run.tool.parent_path() / "JWC_TEMP.TXT", ec));
-  EXPECT_EQ(ReadBytes(Utf8ToUtf16((run.out / "JWC_TEMP.TXT").string())), "hq\r\n");
+  EXPECT_EQ(ReadBytes(run.out / "JWC_TEMP.TXT"), "hq\r\n");
 }
 
 TEST(RunHost, EndsAToolThatNeverExits) {
@@ -103,7 +103,7 @@ TEST(RunHost, EndsAToolThatNeverExits) {
   const auto start = std::chrono::steady_clock::now();
   run.Run();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  EXPECT_EQ(ReadBytes(Utf8ToUtf16((run.out / "started").string())), "started\n")
+  EXPECT_EQ(ReadBytes(run.out / "started"), "started\n")
       << "the tool was ended before it had started, which is not what this is about";
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.report.find("did not exit within 1 s"), std::string::npos) << run.report;
@@ -123,6 +123,22 @@ TEST(RunHost, RefusesAMissingToolOrDrawing) {
   noDrawing.Run();
   EXPECT_EQ(noDrawing.status, 1);
   EXPECT_NE(noDrawing.report.find("Cannot read the drawing"), std::string::npos);
+}
+
+TEST(RunHost, RefusesARunNobodyCouldWorkAndTouchesNothing) {
+  // Were it run, it would answer.
+  FakeToolRun run("printf 'hq\\r\\n' > \"$d/JWC_TEMP.TXT\"");
+  run.options.display.clear();
+  std::error_code ec;
+  fs::create_directories(run.out, ec);
+  WriteFileBytes(run.out / "JWC_TEMP.TXT", "from an earlier run\r\n");
+  run.Run();
+  EXPECT_EQ(run.status, 1) << run.report;
+  EXPECT_NE(run.report.find("There is no DISPLAY"), std::string::npos) << run.report;
+  EXPECT_NE(run.report.find("--keys Return"), std::string::npos) << run.report;
+  EXPECT_EQ(ReadBytes(run.out / "JWC_TEMP.TXT"), "from an earlier run\r\n");
+  EXPECT_FALSE(fs::exists(run.out / "q208", ec));
+  EXPECT_FALSE(fs::exists(run.out / "result.txt", ec));
 }
 
 struct ArgsCase {

@@ -74,8 +74,10 @@ void WriteBytes(const std::u16string& fileName, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadBytes(const std::u16string& fileName) {
+std::string ReadBytes(const std::u16string& fileName) { return ReadBytes(PathOf(fileName)); }
+
+std::string ReadBytes(const std::filesystem::path& file) {
   std::string bytes;
-  ReadFileBytes(PathOf(fileName), bytes);
+  ReadFileBytes(file, bytes);
   return bytes;
 }

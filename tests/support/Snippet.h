@@ -37,3 +37,4 @@ void WriteTextAs(const std::u16string& fileName, std::u16string_view text,
                  SnippetEncoding encoding = SnippetEncoding::Utf8Bom);
 void WriteBytes(const std::u16string& fileName, std::string_view bytes);
 std::string ReadBytes(const std::u16string& fileName);
+std::string ReadBytes(const std::filesystem::path& file);

@@ -31,6 +31,8 @@ double StrToFloatZ(std::u16string_view s);
 // The number form of every exchange-file line: always "." whatever the user's region says,
 // because the host reads the file back with "." only.
 std::u16string FloatToText(double v);
+// The same appended to `out`, with no text of its own: the writer formats millions.
+void AppendFloatText(std::u16string& out, double v);
 // Shown to the user only, so it follows the user's regional separators.
 std::u16string FloatToFixedN(int n, double v);
 // The regional separators FloatToFixedN uses; "." and "," until someone sets others (the window

@@ -43,15 +43,10 @@ struct DecimalDigits {
   char At(int i) const { return i >= 0 && i < count ? digits[i] : '0'; }
 };
 
-DecimalDigits WorkingDigits(double magnitude) {
+// The digits of "d.ddde-123", the form std::to_chars writes in scientific notation; no digits
+// when the text is not of that form.
+DecimalDigits DigitsOfScientific(std::string_view text) {
   DecimalDigits d;
-  if (magnitude == 0) return d;
-  // "d.ddddddddddddddddde-123": the exact conversion, so no C locale and no printf rounding.
-  char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                                 kWorkingDigits - 1);
-  if (res.ec != std::errc()) return d;
-  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
   const std::size_t e = text.find('e');
   if (e == std::string_view::npos || e + 2 > text.size()) return d;
   for (std::size_t i = 0; i < e && d.count < kWorkingDigits; ++i) {
@@ -63,6 +58,16 @@ DecimalDigits WorkingDigits(double magnitude) {
   std::from_chars(first, text.data() + text.size(), exponent);
   d.point = (sign == '-' ? -exponent : exponent) + 1;
   return d;
+}
+
+DecimalDigits WorkingDigits(double magnitude) {
+  if (magnitude == 0) return {};
+  // "d.ddddddddddddddddde-123": the exact conversion, so no C locale and no printf rounding.
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                                 kWorkingDigits - 1);
+  if (res.ec != std::errc()) return {};
+  return DigitsOfScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
 // Keeps the first `keep` digits, rounding half away from zero on the digits there are.
@@ -91,6 +96,26 @@ void RoundToDigits(DecimalDigits& d, int keep) {
 
 void DropTrailingZeros(DecimalDigits& d) {
   while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+}
+
+// A positive finite value in the exchange file's digits: its working digits rounded to
+// kExchangeDigits. When the shortest text that reads back as the value has no more digits than
+// that, it is the same answer, found much faster: the value then lies within about one unit of
+// the sixteenth digit of those digits, so the working digits past the fifteenth read 00x or 99x
+// and round back onto them. A subnormal value has fewer bits, and takes the long way.
+DecimalDigits ExchangeDigits(double magnitude) {
+  if (std::isnormal(magnitude)) {
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    const DecimalDigits d =
+        res.ec == std::errc()
+            ? DigitsOfScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)))
+            : DecimalDigits{};
+    if (d.count > 0 && d.count <= kExchangeDigits) return d;
+  }
+  DecimalDigits d = WorkingDigits(magnitude);
+  RoundToDigits(d, kExchangeDigits);
+  return d;
 }
 
 std::u16string NonFiniteText(double v) {
@@ -192,13 +217,27 @@ double StrToFloatZ(std::u16string_view s) {
 }
 
 std::u16string FloatToText(double v) {
-  if (v == 0) return u"0";
-  if (!std::isfinite(v)) return NonFiniteText(v);
+  std::u16string text;
+  AppendFloatText(text, v);
+  return text;
+}
 
-  DecimalDigits d = WorkingDigits(std::fabs(v));
-  RoundToDigits(d, kExchangeDigits);
+void AppendFloatText(std::u16string& out, double v) {
+  if (v == 0) {
+    out += u'0';
+    return;
+  }
+  if (!std::isfinite(v)) {
+    out += NonFiniteText(v);
+    return;
+  }
+
+  DecimalDigits d = ExchangeDigits(std::fabs(v));
   DropTrailingZeros(d);
-  if (d.count == 0) return u"0";
+  if (d.count == 0) {
+    out += u'0';
+    return;
+  }
 
   // At most a sign, "0.", three zeros and fifteen digits; or a digit, a point, fourteen digits
   // and "E-324".
@@ -229,7 +268,7 @@ std::u16string FloatToText(double v) {
     *o++ = 'E';
     o = std::to_chars(o, buf + sizeof buf, e - 1).ptr;
   }
-  return Widen(std::string_view(buf, static_cast<std::size_t>(o - buf)));
+  out.append(buf, o);
 }
 
 std::u16string FloatToFixedN(int n, double v) {

@@ -221,8 +221,8 @@ namespace {
 char* WriteUtf8(std::u16string_view s, char* o, bool keepLoneSurrogates) {
   std::size_t i = 0;
   while (i < s.size()) {
-    for (const std::size_t ascii = AsciiRunEnd(s, i); i < ascii; ++i)
-      *o++ = static_cast<char>(s[i]);
+    // ASCII, nearly all of an exchange file, copied in the same pass that finds its end.
+    while (i < s.size() && s[i] < 0x80) *o++ = static_cast<char>(s[i++]);
     if (i == s.size()) break;
     std::uint32_t c = s[i++];
     if (IsHighSurrogate(static_cast<char16_t>(c)) && i < s.size() && IsLowSurrogate(s[i])) {

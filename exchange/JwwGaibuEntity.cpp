@@ -31,7 +31,7 @@ std::u16string NumberLine(std::u16string_view keyword, std::initializer_list<dou
   bool first = true;
   for (double v : numbers) {
     if (!first) line += u' ';
-    line += FloatToText(v);
+    AppendFloatText(line, v);
     first = false;
   }
   return line;

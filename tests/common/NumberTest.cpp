@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/MyFunc.h"
 
@@ -224,6 +228,75 @@ TEST(FloatToText, ReadsBackThroughStrToFloatZ) {
     const double back = StrToFloatZ(FloatToText(v));
     EXPECT_NEAR(back, v, std::fabs(v) * 1e-14);
     EXPECT_EQ(FloatToText(back), FloatToText(v));
+  }
+}
+
+// The writer's digits by the rule written out again, independently: 18 significant digits of
+// the binary value, rounded half up to 15, trailing zeros dropped; as digits and the power of
+// ten of the first one.
+std::pair<std::string, int> RuleDigits(double magnitude) {
+  char buf[40];
+  const auto end =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17).ptr;
+  const std::string text(buf, end);
+  std::string digits = text.substr(0, 1) + text.substr(2, 17);
+  int power = std::stoi(text.substr(text.find('e') + 1));
+  const bool up = digits[15] >= '5';
+  digits.resize(15);
+  for (int i = 14; up && i >= 0; --i) {
+    if (digits[static_cast<std::size_t>(i)] != '9') {
+      ++digits[static_cast<std::size_t>(i)];
+      break;
+    }
+    digits[static_cast<std::size_t>(i)] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      ++power;
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return {digits, power};
+}
+
+// The digits and power of ten of a number as FloatToText writes it ("-0.00125", "1.5E-20").
+std::pair<std::string, int> WrittenDigits(const std::u16string& written) {
+  std::string text(written.begin(), written.end());
+  if (text[0] == '-') text.erase(0, 1);
+  int power = 0;
+  if (const std::size_t e = text.find('E'); e != std::string::npos) {
+    power = std::stoi(text.substr(e + 1));
+    text.resize(e);
+  }
+  const std::size_t point = text.find('.');
+  const int whole = static_cast<int>(point == std::string::npos ? text.size() : point);
+  if (point != std::string::npos) text.erase(point, 1);
+  const std::size_t first = text.find_first_not_of('0');
+  std::string digits = text.substr(first);
+  digits.erase(digits.find_last_not_of('0') + 1);  // the zeros of "7165100000"
+  return {digits, power + whole - 1 - static_cast<int>(first)};
+}
+
+// Millions of numbers are written a faster way when their shortest form is short enough; the
+// digits must be the rule's all the same. Decimals of up to 15 digits take the fast way, random
+// bit patterns mostly the long one, and the neighbours of round numbers sit on the border.
+TEST(FloatToText, KeepsTheRuleOnRandomValues) {
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<int> digitCount(1, 17), power(-30, 30), digit(0, 9);
+  std::uniform_int_distribution<std::uint64_t> bits(0x0010000000000000ULL, 0x7FEFFFFFFFFFFFFFULL);
+  for (int k = 0; k < 200'000; ++k) {
+    double v = 0;
+    if (k % 3 == 0) {
+      v = std::bit_cast<double>(bits(random));
+    } else {
+      std::string text = "0.";
+      for (int n = digitCount(random); n > 0; --n) text += static_cast<char>('0' + digit(random));
+      text += "1e" + std::to_string(power(random));
+      std::from_chars(text.data(), text.data() + text.size(), v);
+      if (k % 3 == 2) v = std::nextafter(v, k % 2 ? 0.0 : 1e300);
+    }
+    const auto want = RuleDigits(v);
+    const auto got = WrittenDigits(FloatToText(v));
+    ASSERT_EQ(got, want) << std::hexfloat << v;
   }
 }
 

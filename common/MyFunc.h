@@ -116,15 +116,21 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 // read until then.
 bool ReadFilePieces(const std::filesystem::path& path,
                     const std::function<bool(std::string_view)>& onPiece);
+// How a text without a byte-order mark is decoded: in the ANSI code page, as the host writes it;
+// or, for a file people edit by hand, as UTF-8 when all of it is valid UTF-8 and not all ASCII,
+// which is how today's editors save without a mark.
+enum class TUnmarkedText { Ansi, Utf8WhenValid };
 // Loads a whole text file: the encoding from a byte-order mark (UTF-8, UTF-16 LE or BE, the
-// mark removed), else the ANSI code page. The text stops at the first NUL; line ends are kept
+// mark removed), else as `unmarked` says. The text stops at the first NUL; line ends are kept
 // as they were. False, with an empty text, when the file cannot be read.
-bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8);
+bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8,
+                  TUnmarkedText unmarked = TUnmarkedText::Ansi);
 // Reads a whole text file as LoadTextFile does and hands its lines, split as SplitLines splits
 // them, to `onLine` in order while it decodes, so that a large file is never held decoded as a
-// whole, neither as its bytes nor decoded. False when the file cannot be opened as a regular
-// file, and then no line was handed over; false too when reading fails or memory runs out on the
-// way, after the lines decoded until then.
+// whole, neither as its bytes nor decoded. False when the file was not read whole: it cannot be
+// opened as a regular file (then no line was handed over), reading fails or memory runs out on
+// the way, or text follows the NUL that ended it, which only NULs and line ends may (padding).
+// The lines decoded until then were handed over all the same; the caller undoes them.
 bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
                    const std::function<void(std::u16string_view)>& onLine);
 // Splits a loaded text at CR LF, CR and LF. A last line without a line end counts; nothing
@@ -137,8 +143,9 @@ TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units
 // ANSI code page. A symbolic link is written through to the file it ends at. The file is
 // replaced atomically, through a temporary file beside it, so a failure leaves the old file as
 // it was and no temporary file behind. Only when its folder takes no new file is the file
-// rewritten where it stands instead; a failure then leaves it empty. On failure the result
-// says why in the system's words.
+// rewritten where it stands instead; a failure then puts the old bytes back. A file marked
+// read-only is left as it is and the save fails. On failure the result says why in the system's
+// words.
 TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8);
 // A failed save for a reason the program found itself (memory ran out, say), in the same words
 // the system would use for it.

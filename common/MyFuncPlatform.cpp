@@ -25,17 +25,6 @@ bool FileExistsSafe(const std::u16string& fileName) {
   return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
 }
 
-// Any failure is reported as false, though the one caller ignores the answer.
-bool DeleteFileSafe(const std::u16string& fileName) {
-  if (fileName.empty()) return false;
-  const std::filesystem::path p = PathOf(fileName);
-  std::error_code ec;
-  // remove() would also take an empty folder; deleting a file never does.
-  const std::filesystem::file_status st = std::filesystem::symlink_status(p, ec);
-  if (ec || std::filesystem::is_directory(st)) return false;
-  return std::filesystem::remove(p, ec) && !ec;
-}
-
 bool EscapePressed() {
   const std::function<bool()>& probe = EscapeProbe();
   return probe ? probe() : false;

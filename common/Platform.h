@@ -42,6 +42,9 @@ void AppendAnsiBytes(std::u16string_view text, std::string& out);
 struct TSaveResult {
   bool ok = false;
   std::u16string reason;
+  // The file is marked read-only, so the save left it exactly as it was, and so must whoever
+  // would otherwise clear a failed save away.
+  bool readOnly = false;
   explicit operator bool() const { return ok; }
 };
 
@@ -51,36 +54,87 @@ struct TSaveResult {
 // `target` empty, only when the chain cannot be followed (a loop, or a link that cannot be read).
 TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target);
 
-// What became of the temporary file of WriteAndReplace.
-enum class TTemporaryFile {
-  Made,       // created; the outcome is the save's
-  NameTaken,  // another file has that name: nothing changed, try another name
-  Refused,    // the folder takes no new file from us: nothing changed
+// ---- File calls ----------------------------------------------------------------------------
+// Every call the program makes on a file's contents goes through TFileCalls, so that the saves
+// and reads above it are written once for both systems, and so that a test can put a double in
+// its place that fails any one call.
+
+// The system's own code for why a call failed (errno, or GetLastError on Windows); 0 is success.
+using TSystemError = std::uint32_t;
+inline constexpr TSystemError kNoError = 0;
+
+// What the portable code has to tell apart about a failure.
+enum class TErrorKind {
+  Interrupted,    // a signal came first: the same call may simply be made again
+  NameTaken,      // another file already has the name asked for
+  FolderRefuses,  // the folder takes no new file from us (no right, or the name too long there)
+  Other,
+};
+TErrorKind ErrorKindOf(TSystemError error);
+// The system's words for `error`, in the user's language where the system has one.
+std::u16string ErrorReason(TSystemError error);
+
+// Errors by meaning, as this system spells them: what the program reports for a reason it found
+// itself, and what a test double injects.
+enum class TErrorName { Io, NoSpace, Interrupted, AccessDenied, NotAFile, OutOfMemory };
+TSystemError SystemError(TErrorName name);
+
+// A file opened by TFileCalls: a descriptor on POSIX, a HANDLE on Windows.
+using TFileHandle = std::intptr_t;
+inline constexpr TFileHandle kNoFile = -1;
+
+// What Status tells of a path, its links followed.
+struct TFileStatus {
+  bool exists = false;
+  bool regular = false;  // a plain file, not a folder, pipe or device
+  // Marked read-only: Windows' read-only mark; on POSIX a file that grants no one the right to
+  // write it, or that we may not write. Such a file is never replaced or rewritten by a save.
+  bool readOnly = false;
+  std::uint64_t size = 0;
 };
 
-// The bytes of a save, a piece at a time, so that a large answer is encoded while it is written
-// and never held encoded as a whole.
-class TSaveBytes {
+class TFileCalls {
  public:
-  virtual ~TSaveBytes() = default;
-  // Starts again from the first piece: a save may be tried a second way.
-  virtual void Restart() noexcept = 0;
-  // The next piece into `piece`, empty once every piece was given. False when it cannot be made
-  // (no memory): the save then fails as a failed write does.
-  virtual bool Next(std::string_view& piece) noexcept = 0;
+  virtual ~TFileCalls() = default;
+  // A regular file opened to read from its start; anything else is refused (NotAFile): a folder
+  // cannot be read, a pipe may block for ever and a device may never end.
+  virtual TSystemError OpenToRead(const std::filesystem::path& path, TFileHandle& file) = 0;
+  // Up to `want` bytes at the read position; `got` 0 at the end of the file.
+  virtual TSystemError Read(TFileHandle file, char* buffer, std::size_t want,
+                            std::size_t& got) = 0;
+  // Makes `path`, which must not exist yet (NameTaken if it does), to write. It takes what the
+  // file at `like` had on purpose, if there is one (POSIX: the permission bits; Windows: the
+  // hidden and system marks).
+  virtual TSystemError CreateNew(const std::filesystem::path& path,
+                                 const std::filesystem::path& like, TFileHandle& file) = 0;
+  // An existing regular file opened to be written where it stands; nothing is changed yet.
+  virtual TSystemError OpenToRewrite(const std::filesystem::path& path, TFileHandle& file) = 0;
+  // Up to `size` bytes at `offset`; `written` may fall short of `size`.
+  virtual TSystemError WriteAt(TFileHandle file, std::uint64_t offset, const char* bytes,
+                               std::size_t size, std::size_t& written) = 0;
+  // Cuts or extends the file to `size` bytes.
+  virtual TSystemError Truncate(TFileHandle file, std::uint64_t size) = 0;
+  // Brings what was written to the disk.
+  virtual TSystemError Flush(TFileHandle file) = 0;
+  // The handle is given back whatever the answer, so a failed close is never made again.
+  virtual TSystemError Close(TFileHandle file) = 0;
+  // Puts `from` in the place of `to` in one step, replacing what was there.
+  virtual TSystemError Replace(const std::filesystem::path& from,
+                               const std::filesystem::path& to) = 0;
+  virtual TSystemError Remove(const std::filesystem::path& path) = 0;
+  // Makes a name just put in the folder of `file` as lasting as the bytes behind it. Some file
+  // systems cannot; the file is in place by then, so there is nothing to report.
+  virtual void FlushFolderOf(const std::filesystem::path& file) = 0;
+  // A path that is not there is no failure: `status.exists` is false.
+  virtual TSystemError Status(const std::filesystem::path& path, TFileStatus& status) = 0;
 };
 
-// Writes the bytes of `source` into `temp`, a new file in the folder of `target`, gives it what the
-// file it replaces had on purpose (POSIX: the permission bits; Windows: the hidden and system
-// marks), brings the bytes to the disk and then puts `temp` in the place of `target`, the folder's
-// new entry flushed too, so a reader sees either the old file or the whole new one. On failure
-// `target` is as it was and `temp` is gone.
-TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                            TSaveBytes& source, TTemporaryFile& temporary);
-// Rewrites `target` where it stands: cut to nothing, written, flushed. The last resort for a
-// folder that takes no new file while the file itself may be written. A failure on the way
-// leaves the file empty rather than holding half of the new text.
-TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source);
+// The calls in use: the system's own, unless a test has put its double in place.
+TFileCalls& FileCalls();
+// The system's own calls, which a double passes the calls it lets through to.
+TFileCalls& SystemFileCalls();
+// Puts `calls` in place of the system's; null puts the system's back.
+void SetFileCalls(TFileCalls* calls);
 
 // This process's id; never 0.
 std::uint32_t CurrentProcessId();

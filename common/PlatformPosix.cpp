@@ -1,5 +1,5 @@
 // The platform seam on Linux and other POSIX systems: /proc for the executable, path bytes that
-// need not be UTF-8, iconv for cp932, O_EXCL, fsync and rename for the atomic save, kill(2) for
+// need not be UTF-8, iconv for cp932, the file calls of the C library, kill(2) for
 // processes, the X server for the display and the Escape key, and the C library's locale data
 // for the number separators.
 #include <fcntl.h>
@@ -27,6 +27,8 @@
 // Last: Xlib defines macros (None, Bool, Status ...) that would rename names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+// Nothing below uses Xlib's Status type, and TFileCalls has a member of that name.
+#undef Status
 
 namespace {
 
@@ -147,34 +149,8 @@ constexpr int kMostLinksFollowed = 40;
 // A byte outside valid UTF-8 travels as U+DC00 plus the byte; only 0x80..0xFF can be one.
 constexpr char16_t kEscapedByteBase = 0xDC00;
 
-// The length of the valid UTF-8 sequence at `i`, 0 when there is none: overlong forms, encoded
-// surrogates and values past U+10FFFF are not valid, so their bytes are escaped one by one.
-std::size_t ValidUtf8Length(std::string_view s, std::size_t i) {
-  const auto at = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = at(i);
-  if (b < 0x80) return 1;
-  std::size_t n = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size() || at(i + 1) < lo || at(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k) {
-    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-  }
-  return n;
-}
-
+// Overlong forms, encoded surrogates and values past U+10FFFF are not valid UTF-8, so their bytes
+// are escaped one by one.
 std::u16string DecodePathBytes(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
@@ -210,42 +186,110 @@ std::string EncodePathText(std::u16string_view s) {
   return out;
 }
 
-TSaveResult Failed(int error) {
-  // The C library's words, in the program's C locale: plain ASCII.
-  return {false, Utf8ToUtf16(std::generic_category().message(error))};
-}
-
-TSaveResult Done() { return {true, {}}; }
-
-// Every byte of `source`, or the errno of the write that failed.
-int WriteAll(int fd, TSaveBytes& source) {
-  source.Restart();
-  for (std::string_view piece;;) {
-    if (!source.Next(piece)) return ENOMEM;
-    if (piece.empty()) break;
-    const char* p = piece.data();
-    std::size_t left = piece.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      if (n == 0) return EIO;
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
+// The calls of TFileCalls as the C library makes them.
+class PosixFileCalls final : public TFileCalls {
+ public:
+  TSystemError OpenToRead(const std::filesystem::path& path, TFileHandle& file) override {
+    // Not blocking: a pipe in the file's place would wait for a writer for ever.
+    return OpenRegular(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, file);
   }
-  return 0;
-}
+  TSystemError Read(TFileHandle file, char* buffer, std::size_t want, std::size_t& got) override {
+    got = 0;
+    const ssize_t n = ::read(Fd(file), buffer, want);
+    if (n < 0) return static_cast<TSystemError>(errno);
+    got = static_cast<std::size_t>(n);
+    return kNoError;
+  }
+  TSystemError CreateNew(const std::filesystem::path& path, const std::filesystem::path& like,
+                         TFileHandle& file) override {
+    file = kNoFile;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return static_cast<TSystemError>(errno);
+    // The new file takes the old one's permission bits, or a file the user kept from others
+    // would open up. Should that be refused, the answer still matters more than the bits.
+    struct stat old {};
+    if (::stat(like.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    file = fd;
+    return kNoError;
+  }
+  TSystemError OpenToRewrite(const std::filesystem::path& path, TFileHandle& file) override {
+    return OpenRegular(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC, file);
+  }
+  TSystemError WriteAt(TFileHandle file, std::uint64_t offset, const char* bytes,
+                       std::size_t size, std::size_t& written) override {
+    written = 0;
+    const ssize_t n = ::pwrite(Fd(file), bytes, size, static_cast<off_t>(offset));
+    if (n < 0) return static_cast<TSystemError>(errno);
+    if (n == 0 && size > 0) return EIO;  // nothing taken and no reason given
+    written = static_cast<std::size_t>(n);
+    return kNoError;
+  }
+  TSystemError Truncate(TFileHandle file, std::uint64_t size) override {
+    return ::ftruncate(Fd(file), static_cast<off_t>(size)) == 0 ? kNoError
+                                                                : static_cast<TSystemError>(errno);
+  }
+  TSystemError Flush(TFileHandle file) override {
+    return ::fsync(Fd(file)) == 0 ? kNoError : static_cast<TSystemError>(errno);
+  }
+  TSystemError Close(TFileHandle file) override {
+    // Linux gives the descriptor back even when close says EINTR; closing it again could close
+    // a file opened since.
+    return ::close(Fd(file)) == 0 ? kNoError : static_cast<TSystemError>(errno);
+  }
+  TSystemError Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? kNoError : static_cast<TSystemError>(errno);
+  }
+  TSystemError Remove(const std::filesystem::path& path) override {
+    return ::unlink(path.c_str()) == 0 ? kNoError : static_cast<TSystemError>(errno);
+  }
+  void FlushFolderOf(const std::filesystem::path& file) override {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+  }
+  TSystemError Status(const std::filesystem::path& path, TFileStatus& status) override {
+    status = TFileStatus{};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      return errno == ENOENT || errno == ENOTDIR ? kNoError : static_cast<TSystemError>(errno);
+    }
+    status.exists = true;
+    status.regular = S_ISREG(st.st_mode);
+    // The bits alone for root, whom access() lets write anything; access() for everyone else,
+    // whose right may come from the group or from nowhere.
+    status.readOnly = status.regular && ((st.st_mode & 0222) == 0 ||
+                                         (::access(path.c_str(), W_OK) != 0 && errno == EACCES));
+    status.size = static_cast<std::uint64_t>(st.st_size);
+    return kNoError;
+  }
 
-// Makes the new name in the folder as lasting as the bytes behind it. Some file systems cannot
-// flush a folder; the file is in place by then, so that is no reason to call the save failed.
-void FlushFolderOf(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+ private:
+  static int Fd(TFileHandle file) { return static_cast<int>(file); }
+
+  static TSystemError OpenRegular(const std::filesystem::path& path, int flags,
+                                  TFileHandle& file) {
+    file = kNoFile;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return static_cast<TSystemError>(errno);
+    struct stat st {};
+    TSystemError error = kNoError;
+    if (::fstat(fd, &st) != 0) {
+      error = static_cast<TSystemError>(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+      error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // no place for text
+    }
+    if (error != kNoError) {
+      ::close(fd);
+      return error;
+    }
+    file = fd;
+    return kNoError;
+  }
+};
+
+TFileCalls* installedCalls = nullptr;
 
 }  // namespace
 
@@ -314,71 +358,67 @@ TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem
   for (int followed = 0;; ++followed) {
     struct stat st {};
     // Not there, or not a link: that is the file to write.
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Done();
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {true, {}};
     if (followed == kMostLinksFollowed) break;
     std::error_code ec;
     const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
     if (ec) {
       target.clear();
-      return Failed(ec.value());
+      return {false, ErrorReason(static_cast<TSystemError>(ec.value()))};
     }
     // A relative link is read from the folder the link stands in.
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
   target.clear();
-  return Failed(ELOOP);
+  return {false, ErrorReason(ELOOP)};
 }
 
-TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                            TSaveBytes& source, TTemporaryFile& temporary) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int error = errno;
-    temporary = error == EEXIST ? TTemporaryFile::NameTaken : TTemporaryFile::Refused;
-    return Failed(error);
+TErrorKind ErrorKindOf(TSystemError error) {
+  switch (error) {
+    case EINTR:
+      return TErrorKind::Interrupted;
+    case EEXIST:
+      return TErrorKind::NameTaken;
+    case EACCES:
+    case EPERM:
+    case ENAMETOOLONG:
+      return TErrorKind::FolderRefuses;
+    default:
+      return TErrorKind::Other;
   }
-  temporary = TTemporaryFile::Made;
-  // The new file takes the old one's permission bits, or a file the user kept from others
-  // would open up. Should that be refused, the answer still matters more than the bits.
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);
-  }
-  int error = WriteAll(fd, source);
-  // The data reaches the disk before the rename, so a crash after it can never expose a file
-  // whose bytes are still missing.
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return Failed(error);
-  }
-  FlushFolderOf(target);
-  return Done();
 }
 
-TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source) {
-  // Not blocking: a pipe in the file's place would wait for a reader for ever.
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return Failed(errno);
-  struct stat st {};
-  int error = 0;
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    error = EINVAL;  // a device or a pipe is no place for the text
-  } else if (::ftruncate(fd, 0) != 0) {
-    error = errno;
-  }
-  if (error == 0) error = WriteAll(fd, source);
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (error != 0 && S_ISREG(st.st_mode)) {
-    if (::ftruncate(fd, 0) == 0) ::fsync(fd);
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error == 0 ? Done() : Failed(error);
+// The C library's words, in the program's C locale: plain ASCII.
+std::u16string ErrorReason(TSystemError error) {
+  return Utf8ToUtf16(std::generic_category().message(static_cast<int>(error)));
 }
+
+TSystemError SystemError(TErrorName name) {
+  switch (name) {
+    case TErrorName::Io:
+      return EIO;
+    case TErrorName::NoSpace:
+      return ENOSPC;
+    case TErrorName::Interrupted:
+      return EINTR;
+    case TErrorName::AccessDenied:
+      return EACCES;
+    case TErrorName::NotAFile:
+      return EINVAL;
+    case TErrorName::OutOfMemory:
+      return ENOMEM;
+  }
+  return EIO;
+}
+
+TFileCalls& SystemFileCalls() {
+  static PosixFileCalls calls;
+  return calls;
+}
+
+TFileCalls& FileCalls() { return installedCalls != nullptr ? *installedCalls : SystemFileCalls(); }
+
+void SetFileCalls(TFileCalls* calls) { installedCalls = calls; }
 
 std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 

@@ -1,6 +1,5 @@
-// The platform seam on Windows: the module's own file name, the system's ANSI code page, a
-// flushed temporary file moved over the target, process handles, GetAsyncKeyState and the
-// user's locale.
+// The platform seam on Windows: the module's own file name, the system's ANSI code page, the file
+// calls of the Windows API, process handles, GetAsyncKeyState and the user's locale.
 #include <windows.h>
 
 #include <algorithm>
@@ -91,20 +90,6 @@ bool HasAttribute(const std::filesystem::path& p, DWORD attribute) {
   return a != INVALID_FILE_ATTRIBUTES && (a & attribute) != 0;
 }
 
-// The system's words for an error, in the user's language, without the line end it comes with.
-std::u16string ErrorText(DWORD error) {
-  wchar_t buf[512] = {};
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           error, 0, buf, static_cast<DWORD>(std::size(buf)), nullptr);
-  while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
-  if (n == 0) return u"Windows error " + IntToText(static_cast<int>(error));
-  return std::u16string(buf, buf + n);
-}
-
-TSaveResult Failed(DWORD error) { return {false, ErrorText(error)}; }
-
-TSaveResult Done() { return {true, {}}; }
-
 // MoveFileExW refuses while another program has the target open without sharing its deletion,
 // which only lasts as long as that program needs. A folder or a read-only file in the target's
 // place refuses the same way, but for good.
@@ -126,26 +111,6 @@ DWORD MoveIntoPlace(const std::filesystem::path& temp, const std::filesystem::pa
   }
 }
 
-// Every byte of `source`, or the error of the write that failed.
-DWORD WriteAll(HANDLE file, TSaveBytes& source) {
-  source.Restart();
-  for (std::string_view piece;;) {
-    if (!source.Next(piece)) return ERROR_NOT_ENOUGH_MEMORY;
-    if (piece.empty()) break;
-    const char* p = piece.data();
-    std::size_t left = piece.size();
-    while (left > 0) {
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-      DWORD written = 0;
-      if (!WriteFile(file, p, want, &written, nullptr)) return GetLastError();
-      if (written == 0) return ERROR_WRITE_FAULT;
-      p += written;
-      left -= written;
-    }
-  }
-  return ERROR_SUCCESS;
-}
-
 // The marks of the replaced file that the user or the system set on purpose. Read-only is not
 // among them: a read-only file is never replaced.
 DWORD KeptAttributes(const std::filesystem::path& target) {
@@ -157,6 +122,105 @@ DWORD KeptAttributes(const std::filesystem::path& target) {
   }
   return a & kKept;
 }
+
+HANDLE Handle(TFileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+TSystemError LastError() { return static_cast<TSystemError>(GetLastError()); }
+
+TSystemError Checked(BOOL done) { return done ? kNoError : LastError(); }
+
+// Opens an existing file on the disk, as opposed to a device, a pipe or a folder.
+TSystemError OpenDiskFile(const std::filesystem::path& path, DWORD access, DWORD share,
+                          TFileHandle& file) {
+  file = kNoFile;
+  const HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return ERROR_INVALID_FUNCTION;  // no place for text
+  }
+  file = reinterpret_cast<TFileHandle>(h);
+  return kNoError;
+}
+
+// The calls of TFileCalls as the Windows API makes them. No call here is ever interrupted by a
+// signal; the portable code's retries only meet an interruption that a test injects.
+class Win32FileCalls final : public TFileCalls {
+ public:
+  TSystemError OpenToRead(const std::filesystem::path& path, TFileHandle& file) override {
+    // Whoever else has the file open may go on with it: the host, an editor, a virus scanner.
+    return OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        file);
+  }
+  TSystemError Read(TFileHandle file, char* buffer, std::size_t want, std::size_t& got) override {
+    got = 0;
+    DWORD n = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(want, 1u << 30));
+    if (!ReadFile(Handle(file), buffer, ask, &n, nullptr)) return LastError();
+    got = n;
+    return kNoError;
+  }
+  TSystemError CreateNew(const std::filesystem::path& path, const std::filesystem::path& like,
+                         TFileHandle& file) override {
+    file = kNoFile;
+    // Made with the old file's marks, so a hidden settings file stays hidden.
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 KeptAttributes(like), nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    file = reinterpret_cast<TFileHandle>(h);
+    return kNoError;
+  }
+  TSystemError OpenToRewrite(const std::filesystem::path& path, TFileHandle& file) override {
+    return OpenDiskFile(path, GENERIC_WRITE, FILE_SHARE_READ, file);
+  }
+  TSystemError WriteAt(TFileHandle file, std::uint64_t offset, const char* bytes,
+                       std::size_t size, std::size_t& written) override {
+    written = 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!WriteFile(Handle(file), bytes, want, &n, &at)) return LastError();
+    if (n == 0 && size > 0) return ERROR_WRITE_FAULT;
+    written = n;
+    return kNoError;
+  }
+  TSystemError Truncate(TFileHandle file, std::uint64_t size) override {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN)) return LastError();
+    return Checked(SetEndOfFile(Handle(file)));
+  }
+  TSystemError Flush(TFileHandle file) override { return Checked(FlushFileBuffers(Handle(file))); }
+  TSystemError Close(TFileHandle file) override { return Checked(CloseHandle(Handle(file))); }
+  TSystemError Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return MoveIntoPlace(from, to);
+  }
+  TSystemError Remove(const std::filesystem::path& path) override {
+    return Checked(DeleteFileW(path.c_str()));
+  }
+  // MOVEFILE_WRITE_THROUGH has made the move lasting already.
+  void FlushFolderOf(const std::filesystem::path&) override {}
+  TSystemError Status(const std::filesystem::path& path, TFileStatus& status) override {
+    status = TFileStatus{};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                 ? kNoError
+                 : static_cast<TSystemError>(error);
+    }
+    status.exists = true;
+    status.regular = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    status.readOnly = status.regular && (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return kNoError;
+  }
+};
+
+TFileCalls* installedCalls = nullptr;
 
 // A locale string that is exactly one code unit; an empty one gives u'\0' when `emptyAllowed`.
 bool LocaleSeparator(LCTYPE type, bool emptyAllowed, char16_t& c) {
@@ -239,13 +303,13 @@ void AppendAnsiBytes(std::u16string_view text, std::string& out) {
 TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem::path& target) {
   target = path;
   const DWORD a = GetFileAttributesW(path.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return Done();
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return {true, {}};
   // A link: the system follows the whole chain when it opens the file, and names where it ended.
   // A link whose target is gone cannot be opened; it is then replaced itself, as any file is.
   const HANDLE file =
       CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Done();
+  if (file == INVALID_HANDLE_VALUE) return {true, {}};
   std::wstring name(MAX_PATH, L'\0');
   DWORD n = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
   if (n >= name.size()) {  // too small: n is the room needed
@@ -256,57 +320,65 @@ TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem
   CloseHandle(file);
   if (n == 0 || n >= name.size()) {
     target.clear();
-    return Failed(n == 0 ? error : ERROR_INSUFFICIENT_BUFFER);
+    return {false, ErrorReason(n == 0 ? error : ERROR_INSUFFICIENT_BUFFER)};
   }
   name.resize(n);
   target = std::filesystem::path(name);
-  return Done();
+  return {true, {}};
 }
 
-TSaveResult WriteAndReplace(const std::filesystem::path& temp, const std::filesystem::path& target,
-                            TSaveBytes& source, TTemporaryFile& temporary) {
-  // Created with the old file's marks, so a hidden settings file stays hidden.
-  const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  KeptAttributes(target), nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    temporary = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
-                    ? TTemporaryFile::NameTaken
-                    : TTemporaryFile::Refused;
-    return Failed(error);
+TErrorKind ErrorKindOf(TSystemError error) {
+  switch (error) {
+    case ERROR_OPERATION_ABORTED:
+      return TErrorKind::Interrupted;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return TErrorKind::NameTaken;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return TErrorKind::FolderRefuses;
+    default:
+      return TErrorKind::Other;
   }
-  temporary = TTemporaryFile::Made;
-  DWORD error = WriteAll(file, source);
-  // The data reaches the disk before the move, so a crash after it can never expose a file
-  // whose bytes are still missing.
-  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
-  if (error == ERROR_SUCCESS) error = MoveIntoPlace(temp, target);
-  if (error == ERROR_SUCCESS) return Done();
-  DeleteFileW(temp.c_str());
-  return Failed(error);
 }
 
-TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source) {
-  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Failed(GetLastError());
-  DWORD error = ERROR_SUCCESS;
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    error = ERROR_INVALID_FUNCTION;  // a device is no place for the text
-  } else if (!SetEndOfFile(file)) {  // the new handle stands at the start
-    error = GetLastError();
-  }
-  if (error == ERROR_SUCCESS) error = WriteAll(file, source);
-  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
-  if (error != ERROR_SUCCESS && GetFileType(file) == FILE_TYPE_DISK) {
-    // Empty rather than half of the new text.
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    SetEndOfFile(file);
-  }
-  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
-  return error == ERROR_SUCCESS ? Done() : Failed(error);
+// The system's words for an error, in the user's language, without the line end it comes with.
+std::u16string ErrorReason(TSystemError error) {
+  wchar_t buf[512] = {};
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           error, 0, buf, static_cast<DWORD>(std::size(buf)), nullptr);
+  while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
+  if (n == 0) return u"Windows error " + IntToText(static_cast<int>(error));
+  return std::u16string(buf, buf + n);
 }
+
+TSystemError SystemError(TErrorName name) {
+  switch (name) {
+    case TErrorName::Io:
+      return ERROR_IO_DEVICE;
+    case TErrorName::NoSpace:
+      return ERROR_DISK_FULL;
+    case TErrorName::Interrupted:
+      return ERROR_OPERATION_ABORTED;
+    case TErrorName::AccessDenied:
+      return ERROR_ACCESS_DENIED;
+    case TErrorName::NotAFile:
+      return ERROR_INVALID_FUNCTION;
+    case TErrorName::OutOfMemory:
+      return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  return ERROR_IO_DEVICE;
+}
+
+TFileCalls& SystemFileCalls() {
+  static Win32FileCalls calls;
+  return calls;
+}
+
+TFileCalls& FileCalls() { return installedCalls != nullptr ? *installedCalls : SystemFileCalls(); }
+
+void SetFileCalls(TFileCalls* calls) { installedCalls = calls; }
 
 std::uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 

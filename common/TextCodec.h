@@ -13,6 +13,11 @@ enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Ansi };
 inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The length of the valid UTF-8 sequence at `i`, 0 when there is none: overlong forms, encoded
+// surrogates and values past U+10FFFF are not valid.
+std::size_t ValidUtf8Length(std::string_view s, std::size_t i);
+bool IsValidUtf8(std::string_view s);
+
 // Appends the text of `bytes` to `out` and returns how many bytes it used. Unless `atEnd`, it
 // stops before a character whose bytes may go on in the next piece, so decoding a file piece by
 // piece gives exactly the text of decoding it whole. It may use no bytes at all when the piece

@@ -1,14 +1,14 @@
-// Whole text files: reading one with its byte-order mark, as a whole or line by line, saving one
-// atomically, and clearing away what a killed save left. Everything inside the program is
-// UTF-16; the bytes are decoded and encoded in TextCodec.cpp and reach the disk through the
-// platform seam.
+// Whole text files: reading one with its byte-order mark, as a whole or line by line, whole or not
+// at all; saving one so that a failure never leaves less than the old file; and clearing away what
+// a killed save left. Everything inside the program is UTF-16; the bytes are decoded and encoded
+// in TextCodec.cpp and reach the disk through the seam's file calls, written once here for both
+// systems.
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -82,6 +82,70 @@ bool TemporaryNameProcess(std::u16string_view name, std::uint32_t& processId) {
   return TakeNumber(rest, number) && processId != 0 && TemporaryName(processId, number) == name;
 }
 
+// A call that a signal interrupted is made again, but not for ever: a call that never gets
+// through must end the save, or the host would wait for ever on a tool spinning in place.
+constexpr int kMostInterruptions = 100;
+
+template <class Call>
+TSystemError Retried(Call&& call) {
+  TSystemError error = kNoError;
+  for (int attempt = 0; attempt < kMostInterruptions; ++attempt) {
+    error = call();
+    if (error == kNoError || ErrorKindOf(error) != TErrorKind::Interrupted) break;
+  }
+  return error;
+}
+
+TSaveResult Failed(TSystemError error) { return {false, ErrorReason(error)}; }
+
+// The bytes of a save, a piece at a time, so that a large answer is encoded while it is written
+// and never held encoded as a whole.
+class TSaveBytes {
+ public:
+  virtual ~TSaveBytes() = default;
+  // Starts again from the first piece: a save may be tried a second way.
+  virtual void Restart() noexcept = 0;
+  // The next piece into `piece`, empty once every piece was given. False when it cannot be made
+  // (no memory): the save then fails as a failed write does.
+  virtual bool Next(std::string_view& piece) noexcept = 0;
+};
+
+// All of `bytes` at `offset`, however few bytes each call takes.
+TSystemError WriteWhole(TFileCalls& calls, TFileHandle file, std::uint64_t offset,
+                        std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t written = 0;
+    const TSystemError error = Retried(
+        [&] { return calls.WriteAt(file, offset, bytes.data(), bytes.size(), written); });
+    if (error != kNoError) return error;
+    offset += written;
+    bytes.remove_prefix(std::min(written, bytes.size()));
+  }
+  return kNoError;
+}
+
+// Every piece of `source` from the start of `file`.
+TSystemError WriteSource(TFileCalls& calls, TFileHandle file, TSaveBytes& source) {
+  source.Restart();
+  std::uint64_t offset = 0;
+  for (std::string_view piece;;) {
+    if (!source.Next(piece)) return SystemError(TErrorName::OutOfMemory);
+    if (piece.empty()) return kNoError;
+    if (const TSystemError error = WriteWhole(calls, file, offset, piece); error != kNoError) {
+      return error;
+    }
+    offset += piece.size();
+  }
+}
+
+// Brings what was written to the disk, then gives the handle back. A close that fails once the
+// data is safe on the disk takes nothing from the save.
+TSystemError FlushAndClose(TFileCalls& calls, TFileHandle file, TSystemError error) {
+  if (error == kNoError) error = Retried([&] { return calls.Flush(file); });
+  calls.Close(file);
+  return error;
+}
+
 // Text held as the bytes of AppendUnitsAsUtf8, a piece at a time. In UTF-8 a piece goes to the
 // file as it is held unless it holds a lone surrogate, which UTF-8 writes as U+FFFD; in the
 // ANSI code page each piece is encoded from its units. A piece ends only where a character does.
@@ -135,61 +199,149 @@ class TUnitsText final : public TSaveBytes {
   std::string bytes_;
 };
 
+// Writes `source` into a new file beside `target`, flushes it and puts it in the place of `target`
+// in one step, so that a reader, or a crash, only ever meets the old file or the whole new one.
+// On failure `target` is as it was and the new file is gone. `folderRefuses` tells that no new
+// file could be made because the folder takes none from us.
 TSaveResult SaveThroughTemporary(const std::filesystem::path& target, TSaveBytes& source,
-                                 bool& temporaryMade) {
+                                 bool& folderRefuses) {
   static std::atomic<std::uint32_t> counter{0};
+  folderRefuses = false;
+  TFileCalls& calls = FileCalls();
   const std::uint32_t self = CurrentProcessId();
   const std::filesystem::path folder = target.parent_path();
-  TSaveResult result;
-  TTemporaryFile temporary = TTemporaryFile::NameTaken;
+  TSystemError error = kNoError;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     const std::filesystem::path temp = folder / PathOf(TemporaryName(self, counter++));
-    result = WriteAndReplace(temp, target, source, temporary);
-    if (temporary != TTemporaryFile::NameTaken) break;
+    TFileHandle file = kNoFile;
+    error = Retried([&] { return calls.CreateNew(temp, target, file); });
+    if (error != kNoError && ErrorKindOf(error) == TErrorKind::NameTaken) continue;
+    if (error != kNoError) {
+      folderRefuses = ErrorKindOf(error) == TErrorKind::FolderRefuses;
+      return Failed(error);
+    }
+    error = FlushAndClose(calls, file, WriteSource(calls, file, source));
+    if (error == kNoError) error = Retried([&] { return calls.Replace(temp, target); });
+    if (error != kNoError) {
+      Retried([&] { return calls.Remove(temp); });
+      return Failed(error);
+    }
+    calls.FlushFolderOf(target);
+    return {true, {}};
   }
-  temporaryMade = temporary == TTemporaryFile::Made;
-  return result;
+  return Failed(error);
+}
+
+// Every byte of the regular file `path`, or why not.
+TSystemError ReadWhole(const std::filesystem::path& path, std::string& bytes);
+
+// Rewrites `target` where it stands: the last resort for a folder that takes no new file while
+// the file itself may be written. It is never cut first, and a failure puts the old bytes back,
+// so a failed save leaves the old file. It cannot survive a crash, though: between the write of
+// the new bytes and the cut to their length the file holds neither text whole. Everything is
+// therefore ready before the file is touched, and that window is one write of a complete buffer.
+TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source) {
+  TFileCalls& calls = FileCalls();
+  std::string old, fresh;
+  if (const TSystemError error = ReadWhole(target, old); error != kNoError) return Failed(error);
+  source.Restart();
+  for (std::string_view piece;;) {
+    if (!source.Next(piece)) return Failed(SystemError(TErrorName::OutOfMemory));
+    if (piece.empty()) break;
+    fresh.append(piece);
+  }
+  TFileHandle file = kNoFile;
+  TSystemError error = Retried([&] { return calls.OpenToRewrite(target, file); });
+  if (error != kNoError) return Failed(error);
+  error = WriteWhole(calls, file, 0, fresh);
+  if (error == kNoError && fresh.size() < old.size()) {
+    error = Retried([&] { return calls.Truncate(file, fresh.size()); });
+  }
+  if (error == kNoError) error = Retried([&] { return calls.Flush(file); });
+  if (error != kNoError) {
+    // The old text back as it was; should this fail too, the save's own reason is the one told.
+    if (WriteWhole(calls, file, 0, old) == kNoError &&
+        Retried([&] { return calls.Truncate(file, old.size()); }) == kNoError) {
+      Retried([&] { return calls.Flush(file); });
+    }
+  }
+  calls.Close(file);
+  return error == kNoError ? TSaveResult{true, {}} : Failed(error);
 }
 
 }  // namespace
 
-// Reads every byte of a file. Anything but a regular file gives false: a folder cannot be read,
-// a pipe may block for ever and a device may never end.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+namespace {
+
+// Hands the file to `onPiece` a piece at a time; kNoError also when `onPiece` asked to stop.
+TSystemError ReadPieces(const std::filesystem::path& path,
+                        const std::function<bool(std::string_view)>& onPiece) {
+  TFileCalls& calls = FileCalls();
+  TFileHandle file = kNoFile;
+  TSystemError error = Retried([&] { return calls.OpenToRead(path, file); });
+  if (error != kNoError) return error;
+  // Read on to the real end, whatever the size said: the file may still be growing.
+  std::vector<char> buffer(kChunkBytes);
+  for (;;) {
+    std::size_t got = 0;
+    error = Retried([&] { return calls.Read(file, buffer.data(), buffer.size(), got); });
+    if (error != kNoError || got == 0 || !onPiece(std::string_view(buffer.data(), got))) break;
+  }
+  // A file read to its end is read, whatever its close says.
+  calls.Close(file);
+  return error;
+}
+
+TSystemError ReadWhole(const std::filesystem::path& path, std::string& bytes) {
   bytes.clear();
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > 0 && size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(size));
-  return ReadFilePieces(path, [&bytes](std::string_view piece) {
+  TFileStatus status;
+  if (FileCalls().Status(path, status) == kNoError && status.size > 0 &&
+      status.size < bytes.max_size()) {
+    bytes.reserve(static_cast<std::size_t>(status.size));
+  }
+  return ReadPieces(path, [&bytes](std::string_view piece) {
     bytes.append(piece);
     return true;
   });
 }
 
-bool ReadFilePieces(const std::filesystem::path& path,
-                    const std::function<bool(std::string_view)>& onPiece) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  // Read on to the real end, whatever the size said: the file may still be growing.
-  std::vector<char> buffer(kChunkBytes);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got > 0 && !onPiece(std::string_view(buffer.data(), got))) return true;
+}  // namespace
+
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+  try {
+    return ReadWhole(path, bytes) == kNoError;
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return false;
   }
-  return !in.bad();
 }
 
-bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8) {
+bool ReadFilePieces(const std::filesystem::path& path,
+                    const std::function<bool(std::string_view)>& onPiece) {
+  try {
+    return ReadPieces(path, onPiece) == kNoError;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8,
+                  TUnmarkedText unmarked) {
   text.clear();
   wasUtf8 = false;
   if (fileName.empty()) return false;
   try {
     std::string bytes;
     if (!ReadFileBytes(PathOf(fileName), bytes)) return false;
-    const TextAfterMark body = SplitAtMark(bytes);
+    TextAfterMark body = SplitAtMark(bytes);
+    // Only UTF-8 is valid UTF-8 with non-ASCII bytes in practice; cp932 text almost never is.
+    if (body.encoding == TextEncoding::Ansi && unmarked == TUnmarkedText::Utf8WhenValid &&
+        !std::all_of(body.bytes.begin(), body.bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        IsValidUtf8(body.bytes)) {
+      body.encoding = TextEncoding::Utf8;
+    }
     DecodeText(body.encoding, body.bytes, true, text);
     text.resize(std::min(text.size(), text.find(u'\0')));
     wasUtf8 = body.encoding == TextEncoding::Utf8;
@@ -212,7 +364,25 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
     std::u16string text;
     bool marked = false;  // the byte-order mark looked at and taken off
     TextEncoding encoding = TextEncoding::Ansi;
-    bool ended = false;  // a NUL ended the text
+    bool ended = false;      // a NUL ended the text
+    bool textAfter = false;  // and more than padding came after it: the file was not read whole
+    const auto eightBit = [&encoding] {
+      return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Ansi;
+    };
+    const auto isPadding = [](char16_t c) { return c == u'\0' || c == u'\r' || c == u'\n'; };
+    // What follows the NUL is only looked at: NULs and line ends are padding, anything else text.
+    const auto lookPastEnd = [&](std::string_view more, bool atEnd) {
+      if (eightBit()) {
+        textAfter = textAfter || !std::all_of(more.begin(), more.end(), [&](char c) {
+          return isPadding(static_cast<unsigned char>(c));
+        });
+        return;
+      }
+      bytes.append(more);
+      std::u16string past;
+      bytes.erase(0, DecodeText(encoding, bytes, atEnd, past));
+      textAfter = textAfter || !std::all_of(past.begin(), past.end(), isPadding);
+    };
     // Decodes what is held as far as a character ends, or all of it at the end of the file.
     const auto decode = [&](bool atEnd) {
       if (!marked) {
@@ -222,9 +392,10 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
         bytes.erase(0, wasUtf8 ? 3 : encoding == TextEncoding::Ansi ? 0 : 2);
       }
       // The 8-bit encodings end at the first NUL byte, UTF-16 at the first NUL it decodes to.
-      if (encoding == TextEncoding::Utf8 || encoding == TextEncoding::Ansi) {
+      if (eightBit()) {
         const std::size_t nul = bytes.find('\0');
         if (nul != std::string::npos) {
+          lookPastEnd(std::string_view(bytes).substr(nul), true);
           bytes.resize(nul);
           atEnd = ended = true;
         }
@@ -233,6 +404,8 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
       bytes.erase(0, DecodeText(encoding, bytes, atEnd, text));
       const std::size_t nul = text.find(u'\0', from);
       if (nul != std::u16string::npos) {
+        textAfter = !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(nul), text.end(),
+                                 isPadding);
         text.resize(nul);
         ended = true;
       }
@@ -241,13 +414,21 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
     // A piece at a time: a large file is never held whole, neither as its bytes nor decoded. A
     // piece that offers no place to stop waits for the next one.
     const bool read = ReadFilePieces(PathOf(fileName), [&](std::string_view piece) {
-      bytes.append(piece);
-      if (bytes.size() >= kChunkBytes) decode(false);
-      return !ended;
+      if (ended) {
+        lookPastEnd(piece, false);
+      } else {
+        bytes.append(piece);
+        if (bytes.size() >= kChunkBytes) decode(false);
+      }
+      return !textAfter;
     });
-    if (!ended) decode(true);
+    if (!ended) {
+      decode(true);
+    } else {
+      lookPastEnd({}, true);
+    }
     cutter.Finish(text);
-    return read;
+    return read && !textAfter;
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -265,9 +446,21 @@ TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
     std::filesystem::path target;
     TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), target);
     if (!resolved) return resolved;
-    bool temporaryMade = false;
-    TSaveResult saved = SaveThroughTemporary(target, source, temporaryMade);
-    if (temporaryMade) return saved;
+    TFileStatus status;
+    if (const TSystemError error = FileCalls().Status(target, status); error != kNoError) {
+      return Failed(error);
+    }
+    // Windows refuses to replace a file marked read-only, yet a rename over it elsewhere, and
+    // even on Windows under emulation, goes through and drops the mark. The rule is kept here, the
+    // same on every system: the user marked the file to keep it.
+    if (status.readOnly) {
+      TSaveResult refused = Failed(SystemError(TErrorName::AccessDenied));
+      refused.readOnly = true;
+      return refused;
+    }
+    bool folderRefuses = false;
+    TSaveResult saved = SaveThroughTemporary(target, source, folderRefuses);
+    if (saved || !folderRefuses || !status.exists) return saved;
     // A folder that takes no new file (read-only to us) may still hold a file we may write; an
     // answer written in place beats one not written at all.
     return RewriteInPlace(target, source);
@@ -295,6 +488,21 @@ TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units
   return SaveFrom(fileName, source);
 }
 
+// Any failure is reported as false, though the one caller ignores the answer.
+bool DeleteFileSafe(const std::u16string& fileName) {
+  if (fileName.empty()) return false;
+  try {
+    const std::filesystem::path p = PathOf(fileName);
+    std::error_code ec;
+    // Removing a name would also take an empty folder; deleting a file never does.
+    const std::filesystem::file_status st = std::filesystem::symlink_status(p, ec);
+    if (ec || std::filesystem::is_directory(st)) return false;
+    return Retried([&] { return FileCalls().Remove(p); }) == kNoError;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 int RemoveStaleTemporaryFiles(const std::u16string& folder) {
   if (folder.empty()) return 0;
   int removed = 0;
@@ -308,8 +516,7 @@ int RemoveStaleTemporaryFiles(const std::u16string& folder) {
       std::error_code statusError;
       if (!it->is_regular_file(statusError) || it->is_symlink(statusError)) continue;
       if (owner == CurrentProcessId() || IsProcessRunning(owner)) continue;
-      std::error_code removeError;
-      if (std::filesystem::remove(it->path(), removeError)) ++removed;
+      if (Retried([&] { return FileCalls().Remove(it->path()); }) == kNoError) ++removed;
     }
   } catch (const std::bad_alloc&) {
     // What is left stays for the next run.

@@ -357,12 +357,14 @@ class TJGdata {
 
   // ---- Reader ----
   // Fills the store from the exchange file `fn` (UTF-8 with a mark, else the system's ANSI
-  // code page; `MojiCode` tells which). False when the file is missing or cannot be read.
+  // code page; `MojiCode` tells which). False when the file is missing or was not read whole
+  // (a read failed, or text follows a NUL); the store is then left empty.
   bool OpenTempFile(const std::u16string& fn);
 
   // ---- Writer and attribute commands ----
   // Writes the output lines into `fn`, in UTF-8 when the exchange file came so (`MojiCode`),
-  // "hq" when there are none. On failure no answer is left in `fn`, and the result says why.
+  // "hq" when there are none. On failure no answer is left in `fn`, and the result says why; a
+  // file marked read-only is left as it was.
   TSaveResult SaveTempFile(const std::u16string& fn);
   // The screen colour (RGB) of a colour number.
   int GetColorDisp(int col);

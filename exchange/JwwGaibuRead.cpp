@@ -264,8 +264,15 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   bool utf8 = false;
   const bool read =
       ReadTextLines(fn, utf8, [this](std::u16string_view line) { ReadTempLine(line); });
-  MojiCode = read && utf8;
-  return read;
+  if (!read) {
+    // Part of a selection is worse than none: the answer's "hd" would delete all of it and give
+    // back only what was read. Empty, the store has no curve and OK is refused.
+    DataFree();
+    DataInit();
+    return false;
+  }
+  MojiCode = utf8;
+  return true;
 }
 
 void TJGdata::ReadTempLine(std::u16string_view line) {

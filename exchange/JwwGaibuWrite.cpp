@@ -216,9 +216,10 @@ TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
   // entities it no longer gives back, so it counts as a failed save.
   TSaveResult saved = t_Mem.Failed() ? SaveFailure(std::errc::not_enough_memory)
                                      : SaveUnitsFile(fn, text, MojiCode);
-  if (saved) return saved;
   // The file still holds the host's own selection; handed back, it could draw every selected
-  // entity a second time, so no answer is safer than that one.
+  // entity a second time, so no answer is safer than that one. A file the user marked read-only
+  // is theirs to keep, and the exit code tells the host.
+  if (saved || saved.readOnly) return saved;
   DeleteFileSafe(fn);
   return saved;
 }

@@ -32,7 +32,8 @@ void TDashRun::OpenDatFile() {
   if (!FileExistsSafe(DatFile)) return;
   std::u16string text;
   bool wasUtf8 = false;
-  if (!LoadTextFile(DatFile, text, wasUtf8)) return;
+  // People edit this file by hand, and their editors save UTF-8 without a mark.
+  if (!LoadTextFile(DatFile, text, wasUtf8, TUnmarkedText::Utf8WhenValid)) return;
   std::vector<std::u16string_view> lines;
   SplitLines(text, lines);
 

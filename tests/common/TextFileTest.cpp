@@ -243,19 +243,40 @@ TEST(ReadTextLines, CrLfAcrossAnyPieceEndIsOneLineEnd) {
 }
 
 // Past the first piece read, in every encoding: the 8-bit ones end at the NUL byte, UTF-16 at
-// the NUL it decodes to.
-TEST(ReadTextLines, StopsAtTheFirstNul) {
-  std::u16string text(100'000, u'a');
-  text += u"\nb\nc"sv;
-  text[100'003] = u'\0';
-  for (const SnippetEncoding e : {SnippetEncoding::Utf8Bom, SnippetEncoding::Utf16LE,
-                                  SnippetEncoding::Utf16BE, SnippetEncoding::Ansi}) {
-    SCOPED_TRACE(static_cast<int>(e));
-    bool utf8 = false;
-    const std::vector<std::u16string> lines = LinesRead(WriteTempFile(text, e), utf8);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], u"b");
-    EXPECT_EQ(utf8, e == SnippetEncoding::Utf8Bom);
+// the NUL it decodes to. Only padding may follow, however far on: text after the NUL was never
+// read, so the file was not read whole.
+TEST(ReadTextLines, EndsAtTheFirstNulAndOnlyPaddingMayFollow) {
+  struct Case {
+    const char* name;
+    std::u16string_view after;  // what follows the NUL, then a long tail of padding or text
+    char16_t tail;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"NothingAfter", u"", u'\0', true},
+      {"NulsAndLineEnds", u"\r\n\0\n\r"sv, u'\0', true},
+      {"TextRightAfter", u"c"sv, u'\0', false},
+      {"TextPiecesLater", u"\n"sv, u'x', false},
+  };
+  for (const Case& c : cases) {
+    std::u16string text(100'000, u'a');
+    text += u"\nb\n"sv;
+    text += u'\0';
+    text += c.after;
+    text += std::u16string(200'000, c.tail);
+    for (const SnippetEncoding e : {SnippetEncoding::Utf8Bom, SnippetEncoding::Utf16LE,
+                                    SnippetEncoding::Utf16BE, SnippetEncoding::Ansi}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(e)));
+      bool utf8 = false;
+      std::vector<std::u16string> lines;
+      const bool whole = ReadTextLines(WriteTempFile(text, e), utf8, [&](std::u16string_view l) {
+        lines.emplace_back(l);
+      });
+      EXPECT_EQ(whole, c.whole);
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[1], u"b");
+      EXPECT_EQ(utf8, e == SnippetEncoding::Utf8Bom);
+    }
   }
 }
 
@@ -403,8 +424,10 @@ const InPlaceCase kInPlaceCases[] = {
     {"WritableFileIsRewritten", kReadWrite, 0, true, "", "hq\r\nhq\r\n"},
     {"ReadOnlyFileStaysAsItWas", std::filesystem::perms::owner_read, 0, false,
      ErrorWords(std::errc::permission_denied), "old and long"},
-    // Half of the new text would be worse than none.
-    {"FullDiskLeavesItEmpty", kReadWrite, 6, false, ErrorWords(std::errc::file_too_large), ""},
+    // The new text is written over the old and cut to its length last, so a failure can put
+    // the old text back.
+    {"FullDiskKeepsTheOldText", kReadWrite, 6, false, ErrorWords(std::errc::file_too_large),
+     "old and long"},
 };
 
 // The folder takes no new file, so there can be no temporary file beside the target.
@@ -471,7 +494,7 @@ TEST(SaveTextFile, ReplacedFileKeepsItsPermissionBits) {
   if (!SystemHasPermissionBits()) GTEST_SKIP() << "Windows files have no permission bits";
   using std::filesystem::perms;
   for (const perms mode : {perms::owner_read | perms::owner_write | perms::group_read,
-                           perms::owner_read | perms::owner_write, perms::owner_read,
+                           perms::owner_read | perms::owner_write, perms::owner_write,
                            perms::owner_all | perms::group_read | perms::others_read}) {
     SCOPED_TRACE(static_cast<int>(mode));
     TempFolder folder;
@@ -482,6 +505,24 @@ TEST(SaveTextFile, ReplacedFileKeepsItsPermissionBits) {
     EXPECT_EQ(ReadBytes(name), "hq\r\n");
     EXPECT_EQ(std::filesystem::status(PathOf(name)).permissions(), mode);
   }
+}
+
+// The user marked the file to keep it: a save neither replaces it nor takes the mark away.
+TEST(SaveTextFile, ReadOnlyFileIsLeftAsItWas) {
+  if (!SystemHasPermissionBits()) GTEST_SKIP() << "the read-only mark is tested under Wine";
+  using std::filesystem::perms;
+  TempFolder folder;
+  const std::u16string name = folder.File(u"q208.dat");
+  WriteBytes(name, "old");
+  const perms mode = perms::owner_read | perms::group_read;
+  std::filesystem::permissions(PathOf(name), mode);
+  const TSaveResult saved = SaveTextFile(name, u"hq\r\n", false);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(saved.readOnly);
+  EXPECT_EQ(saved.reason, Utf8ToUtf16(ErrorWords(std::errc::permission_denied)));
+  EXPECT_EQ(ReadBytes(name), "old");
+  EXPECT_EQ(std::filesystem::status(PathOf(name)).permissions(), mode);
+  EXPECT_EQ(FolderNames(folder.Path()).size(), 1u);
 }
 
 TEST(SaveTextFile, ReplacedFileStaysHidden) {

@@ -140,8 +140,11 @@ const ReadCase kFileCases[] = {
        ASSERT_EQ(jg.EntCircN, 5);
        EXPECT_EQ(jg.EntCirc[4].cr, 5);
      }},
-    {"TextEndsAtTheFirstNul", u"ci 1 1 1\nci 2 2\0 2\nci 3 3 3\n"sv,
-     [](TJGdata& jg) { EXPECT_EQ(jg.EntCircN, 1); }},
+    {"TextEndsAtTheFirstNulOfPadding", u"ci 1 1 1\nci 2 2 2\0\0\r\n\0\n"sv,
+     [](TJGdata& jg) { EXPECT_EQ(jg.EntCircN, 2); }},
+    // The answer's "hd" would delete what follows the NUL and never give it back.
+    {"TextAfterANulLeavesTheStoreEmpty", u"hp1 0 0\nci 1 1 1\nci 2 2\0 2\nci 3 3 3\n"sv,
+     ExpectNothingRead},
     {"AttributeLinesActOnTheLinesAfterThem", u"lc5\nci 1 1 1\nlc6\n",
      [](TJGdata& jg) {
        EXPECT_EQ(jg.EntCirc[0].att.Col, 5);

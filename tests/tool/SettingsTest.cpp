@@ -124,6 +124,31 @@ TEST(OpenDatFile, EncodingsFromTheByteOrderMark) {
   }
 }
 
+// People edit the file by hand, and editors save UTF-8 without a mark: read as cp932 such a
+// file would be saved back as mojibake for good.
+TEST(OpenDatFile, UnmarkedFileIsUtf8WhenAllOfItIsValidUtf8) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // line 14, the comment of row 1
+    std::u16string comment;
+  };
+  const Case cases[] = {
+      {"Utf8", "\xE7\xA0\xB4\xE7\xB7\x9A", u"破線"},
+      {"Cp932", "\x94\x6A\x90\xFC", u"破線"},
+      {"Ascii", "dash", u"dash"},
+      // One byte that is not UTF-8 and the whole file is the ANSI code page's.
+      {"Utf8WithOneStrayByte", "\xE7\xA0\xB4\xE7\xB7\x9A\x81", u"遐ｴ邱噤"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFile f;
+    WriteBytes(f.run.DatFile, Utf16ToUtf8(FileWith(13, {{1, u"77"}})) + c.bytes + "\r\n");
+    f.run.OpenDatFile();
+    EXPECT_EQ(f.run.Fmx, 77);
+    EXPECT_EQ(f.run.Rows[1].Comment, c.comment);
+  }
+}
+
 TEST(OpenDatFile, TextEndsAtTheFirstNul) {
   SettingsFile f;
   WriteBytes(f.run.DatFile, std::string("120\r\n130\0\r\n7\r\n", 13));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <system_error>
 
@@ -76,8 +77,11 @@ void WriteBytes(const std::u16string& fileName, std::string_view bytes) {
 
 std::string ReadBytes(const std::u16string& fileName) { return ReadBytes(PathOf(fileName)); }
 
+// Straight from the disk, never through a double of the file calls that a test has put in place:
+// a test's own look at a file is not one of the run's calls.
 std::string ReadBytes(const std::filesystem::path& file) {
-  std::string bytes;
-  ReadFileBytes(file, bytes);
-  return bytes;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return {};
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -1,11 +1,13 @@
 // What a test may change about its own process to reach a path the program cannot be led down
-// otherwise: a file-size limit that makes writes fail as a full disk would, the locale the
-// environment names, file permissions that bind even root, a process that has ended, and the
-// hidden mark of Windows files. Where the system has no such thing, the test skips. Tests of whole
-// programs also start them through the system's shell here.
+// otherwise: a file-size limit that makes writes fail as a full disk would, a small disk of its
+// own to fill for real, the locale the environment names, file permissions that bind even root, a
+// process that has ended, and the hidden mark of Windows files. Where the system has no such
+// thing, the test skips. Tests of whole programs also start them through the system's shell here,
+// and tests of a killed run kill a copy of their own process.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +30,24 @@ class FileSizeLimit {
   bool applied_ = false;
 };
 
+// A file system of its own, `bytes` large and with room for `files` files and folders (its root
+// among them), mounted on the empty `folder` for as long as the object lives: a disk that a test
+// may fill to the last block and the last file. Mounting one takes a privilege a test may lack.
+class SmallDisk {
+ public:
+  SmallDisk(const std::u16string& folder, std::uint64_t bytes, std::uint32_t files);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool Mounted() const { return reason_.empty(); }
+  // Why it could not be mounted, for the message of a skipped test; empty once it is.
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::u16string folder_;
+  std::string reason_;
+};
+
 // Names `locale` in LC_ALL for as long as the object lives.
 class LocaleEnvironment {
  public:
@@ -42,9 +62,27 @@ class LocaleEnvironment {
   std::optional<std::string> saved_;
 };
 
-// Takes the write permission off a folder for as long as the object lives, and makes permissions
-// bind this process even when it runs as root, which ignores them otherwise: the folder then
-// refuses new files, while a file in it that allows writing may still be written.
+// Makes file permissions bind this process for as long as the object lives, even when it runs as
+// root, which ignores them otherwise: the process then meets a file as its owner, a user, would.
+class PermissionsBind {
+ public:
+  PermissionsBind();
+  ~PermissionsBind();
+  PermissionsBind(const PermissionsBind&) = delete;
+  PermissionsBind& operator=(const PermissionsBind&) = delete;
+  // False where the process could not give up what lets it pass every check. Windows has no
+  // permission bits to bind; there it is false too.
+  bool Active() const { return active_; }
+
+ private:
+  bool active_ = false;
+  bool dropped_ = false;
+  std::uint32_t savedEffective_[2] = {};
+};
+
+// Takes the write permission off a folder for as long as the object lives, with permissions bound
+// as above: the folder then refuses new files, while a file in it that allows writing may still
+// be written.
 class ReadOnlyFolder {
  public:
   explicit ReadOnlyFolder(const std::u16string& folder);
@@ -57,9 +95,8 @@ class ReadOnlyFolder {
 
  private:
   std::u16string folder_;
+  PermissionsBind bind_;
   bool active_ = false;
-  bool dropped_ = false;
-  std::uint32_t savedEffective_[2] = {};
   std::uint32_t savedMode_ = 0;
 };
 
@@ -78,3 +115,20 @@ struct ShellRun {
   std::string output;
 };
 ShellRun RunShell(const std::string& command);
+
+// A copy of this process, for a test that must see what a killed run leaves on the disk. Windows
+// cannot copy a running process: there ForkAvailable is false and ForkAndRun starts nothing.
+bool ForkAvailable();
+// How the copy ended.
+struct ForkedRun {
+  bool started = false;
+  bool killed = false;  // by KillThisProcess
+  int exitCode = -1;    // what `body` returned, when it did
+};
+// Runs `body` in a copy of this process and waits for the copy to end, however long that takes.
+// The copy ends with what `body` returns, running none of the exit handlers it inherited: they
+// belong to the test program, which goes on in this process.
+ForkedRun ForkAndRun(const std::function<int()>& body);
+// Ends this process at once, as kill -9 or a power cut ends a program: nothing is flushed or
+// closed, no handler runs.
+[[noreturn]] void KillThisProcess();

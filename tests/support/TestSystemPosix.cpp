@@ -1,6 +1,7 @@
 // The process changes of TestSystem.h through the POSIX resource limits, environment, processes,
-// and the Linux capabilities that let root ignore permissions.
+// and Linux's own mounts and the capabilities that let root ignore permissions.
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/Platform.h"
 #include "support/TestSystem.h"
@@ -40,6 +42,25 @@ FileSizeLimit::~FileSizeLimit() {
   std::signal(SIGXFSZ, previousHandler_);
 }
 
+SmallDisk::SmallDisk(const std::u16string& folder, std::uint64_t bytes, std::uint32_t files)
+    : folder_(folder) {
+  // tmpfs counts both: its size in whole pages, and its files, the root included, in inodes.
+  const std::string options =
+      "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(files) + ",mode=0700";
+  if (::mount("q208-test", PathOf(folder_).c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+              options.c_str()) != 0) {
+    reason_ = std::strerror(errno);
+  }
+}
+
+SmallDisk::~SmallDisk() {
+  if (!Mounted()) return;
+  const std::string path = PathOf(folder_).native();
+  // Something still open in it keeps it busy; detached, it goes once that is closed, and the
+  // folder under it is empty again for its owner to remove.
+  if (::umount2(path.c_str(), 0) != 0) ::umount2(path.c_str(), MNT_DETACH);
+}
+
 bool LocaleEnvironment::Available() { return true; }
 
 LocaleEnvironment::LocaleEnvironment(const char* locale) {
@@ -64,34 +85,40 @@ constexpr std::uint32_t kPermissionOverrides =
 
 }  // namespace
 
+PermissionsBind::PermissionsBind() {
+  if (geteuid() != 0) {
+    active_ = true;
+    return;
+  }
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return;
+  savedEffective_[0] = data[0].effective;
+  savedEffective_[1] = data[1].effective;
+  data[0].effective &= ~kPermissionOverrides;
+  dropped_ = active_ = syscall(SYS_capset, &header, data) == 0;
+}
+
+PermissionsBind::~PermissionsBind() {
+  if (!dropped_) return;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) == 0) {
+    data[0].effective = savedEffective_[0];
+    data[1].effective = savedEffective_[1];
+    syscall(SYS_capset, &header, data);
+  }
+}
+
 ReadOnlyFolder::ReadOnlyFolder(const std::u16string& folder) : folder_(folder) {
   struct stat st {};
   const std::string path = PathOf(folder_).native();
-  if (stat(path.c_str(), &st) != 0) return;
+  if (!bind_.Active() || stat(path.c_str(), &st) != 0) return;
   savedMode_ = st.st_mode & 07777;
-  if (geteuid() == 0) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return;
-    savedEffective_[0] = data[0].effective;
-    savedEffective_[1] = data[1].effective;
-    data[0].effective &= ~kPermissionOverrides;
-    dropped_ = syscall(SYS_capset, &header, data) == 0;
-    if (!dropped_) return;
-  }
   active_ = chmod(path.c_str(), savedMode_ & ~static_cast<mode_t>(0222)) == 0;
 }
 
 ReadOnlyFolder::~ReadOnlyFolder() {
-  if (dropped_) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) == 0) {
-      data[0].effective = savedEffective_[0];
-      data[1].effective = savedEffective_[1];
-      syscall(SYS_capset, &header, data);
-    }
-  }
   // Writable again, so that the folder and what is in it can be removed.
   if (active_) chmod(PathOf(folder_).c_str(), static_cast<mode_t>(savedMode_));
 }
@@ -120,4 +147,26 @@ ShellRun RunShell(const std::string& command) {
     if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
   }
   return run;
+}
+
+bool ForkAvailable() { return true; }
+
+ForkedRun ForkAndRun(const std::function<int()>& body) {
+  ForkedRun run;
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  if (child < 0) return run;
+  run.started = true;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return run;
+  }
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  return run;
+}
+
+void KillThisProcess() {
+  raise(SIGKILL);
+  std::abort();  // not reached: SIGKILL cannot be caught or ignored
 }

@@ -1,9 +1,10 @@
-// The process changes of TestSystem.h on Windows, which has no file-size limit, no locale in the
-// environment and no permission bits: the tests that need them skip. Processes and the hidden
-// mark are the system's own.
+// The process changes of TestSystem.h on Windows, which has no file-size limit, no file system a
+// test could mount, no locale in the environment and no permission bits: the tests that need them
+// skip. Processes and the hidden mark are the system's own.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "support/TestSystem.h"
 
@@ -11,9 +12,16 @@ bool FileSizeLimit::Available() { return false; }
 FileSizeLimit::FileSizeLimit(std::uint64_t) {}
 FileSizeLimit::~FileSizeLimit() = default;
 
+SmallDisk::SmallDisk(const std::u16string& folder, std::uint64_t, std::uint32_t)
+    : folder_(folder), reason_("Windows mounts no file system for a test") {}
+SmallDisk::~SmallDisk() = default;
+
 bool LocaleEnvironment::Available() { return false; }
 LocaleEnvironment::LocaleEnvironment(const char*) {}
 LocaleEnvironment::~LocaleEnvironment() = default;
+
+PermissionsBind::PermissionsBind() = default;
+PermissionsBind::~PermissionsBind() = default;
 
 ReadOnlyFolder::ReadOnlyFolder(const std::u16string& folder) : folder_(folder) {}
 ReadOnlyFolder::~ReadOnlyFolder() = default;
@@ -61,4 +69,12 @@ ShellRun RunShell(const std::string& command) {
     run.status = _pclose(pipe);
   }
   return run;
+}
+
+bool ForkAvailable() { return false; }
+ForkedRun ForkAndRun(const std::function<int()>&) { return {}; }
+
+void KillThisProcess() {
+  TerminateProcess(GetCurrentProcess(), 9);
+  std::abort();  // not reached: the process ends within TerminateProcess
 }

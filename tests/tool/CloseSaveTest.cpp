@@ -1,13 +1,14 @@
 // The close as the host and the user see it when the file system is unkind: the answer and the
-// settings go through links and read-only folders, a save that fails is shown and ends the
-// program non-zero, start-up clears what killed saves left, and a folder whose name is not
-// UTF-8 still holds the tool's files.
+// settings go through links and read-only folders, a file marked read-only is kept as it is, a
+// save that fails is shown and ends the program non-zero, start-up clears what killed saves left,
+// and a folder whose name is not UTF-8 still holds the tool's files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -161,6 +162,60 @@ TEST(Close, ReadOnlyFolderStillTakesTheAnswerAndTheSettings) {
   EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
   EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);
 }
+
+// A file the user marked read-only is never replaced: the run says so, and the other file is
+// saved all the same.
+struct ReadOnlyCase {
+  const char* name;
+  bool answerMarked;  // JWC_TEMP.TXT, else q208.dat
+  std::u16string_view heading;
+  int exitCode;
+};
+const ReadOnlyCase kReadOnlyCases[] = {
+    {"Answer", true, kAnswerNotWritten, 1},
+    {"Settings", false, kSettingsNotSaved, 0},
+};
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadOnlyFile : public testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyFile, IsKeptWithItsMarkAndSaidOnce) {
+  const ReadOnlyCase& c = GetParam();
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  HostRun h;
+  h.WriteFiles();
+  const std::u16string& marked = c.answerMarked ? h.exchange : h.settings;
+  const std::string before = ReadBytes(marked);
+  fs::permissions(PathOf(marked), readOnly);  // on Windows, the file's read-only mark
+  {
+    // As its owner meets it: root would otherwise write the file whatever its mark.
+    PermissionsBind bind;
+    h.Start();
+    h.AcceptAndClose();
+  }
+  EXPECT_EQ(ReadBytes(marked), before);
+  EXPECT_EQ(fs::status(PathOf(marked)).permissions(), readOnly);
+  // Writable again, so that the folder can be cleared away where a read-only file cannot be.
+  fs::permissions(PathOf(marked), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(h.run.ExitCode, c.exitCode);
+  if (c.answerMarked) {
+    EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);
+  } else {
+    EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
+  }
+  EXPECT_EQ(FolderNames(h.folder.Path()), (Names{"JWC_TEMP.TXT", "q208.dat"}));
+  ASSERT_EQ(h.messages.size(), 1u);
+  const std::vector<std::u16string> lines = MessageLines(h.messages[0]);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], c.heading);
+  EXPECT_EQ(lines[1], marked);
+  EXPECT_FALSE(lines[2].empty());  // the system's reason
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, ReadOnlyFile, testing::ValuesIn(kReadOnlyCases),
+                         [](const testing::TestParamInfo<ReadOnlyCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Close, LinkedFilesAreWrittenThroughAndKeepTheirPermissions) {
   HostRun h;

@@ -8,6 +8,10 @@
 #     keeps the dialog; closing the dialog then (Alt+F4) writes nothing;
 #   - a drawing in cp932 without a byte-order mark comes back in cp932; Alt+K and Alt+Y work;
 #   - an answer that cannot be written is said in a message box, and the exit code is 1;
+#   - a file the user marked read-only is never replaced: a read-only exchange file keeps its
+#     bytes and its mark, the box says the answer was not written and the exit code is 1; a
+#     read-only q208.dat keeps its bytes and its mark, the box says the settings were not saved,
+#     and the answer is written (exit code 0);
 #   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png).
 # Usage: e2e.sh Q208_EXE WINPROBE_EXE LINUX_BUILD_DIR OUT
 # Needs a booted Wine prefix (WINEPREFIX) with a Japanese locale (LC_ALL) and an X display
@@ -29,6 +33,7 @@ out=$(realpath "$out")
 work=$(mktemp -d)
 tool_pid=
 xev_pid=
+marked=  # a file marked read-only, once a test has marked one
 cleanup() {
   if [ -n "$tool_pid" ] && kill -0 "$tool_pid" 2>/dev/null; then kill "$tool_pid" 2>/dev/null || true; fi
   if [ -n "$xev_pid" ]; then kill "$xev_pid" 2>/dev/null || true; fi
@@ -37,9 +42,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
+# On standard error: a wait that fails inside a command substitution would otherwise hand its
+# reason to the caller's variable, and the test would end without saying why.
 fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log"; cat "$log"; }; done
+  {
+    echo "FAIL: $*"
+    for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log"; cat "$log"; }; done
+  } >&2
   exit 1
 }
 
@@ -65,7 +74,8 @@ wait_windows() {
       printf '%s\n' "$ids"
       return 0
     fi
-    [ -n "$tool_pid" ] && ! kill -0 "$tool_pid" 2>/dev/null && fail "the tool ended while $n window(s) were awaited"
+    [ -n "$tool_pid" ] && ! kill -0 "$tool_pid" 2>/dev/null &&
+      fail "the tool ended while $n window(s) were awaited${marked:+; $(marked_state)}"
     while :; do
       IFS= read -r -t "$wait_seconds" line <&9 ||
         fail "not $n window(s) titled $title within ${wait_seconds}s"
@@ -204,6 +214,7 @@ write_settings() {
   } >"$1"
 }
 to_cp932() { iconv -f UTF-8 -t CP932; }
+to_utf8() { iconv -f CP932 -t UTF-8; }
 
 # A folder $work/$1 with the tool, the small curve in cp932 and the settings (row ${2:-1}
 # chosen); copies of both files are kept in $work/before.* to compare with afterwards.
@@ -287,3 +298,74 @@ press "$box" Return
 exec 7>&-
 wait_exit "a held exchange file" 1
 echo "ok: an answer that could not be written was said in a box and ended with exit code 1"
+
+# ---- Files marked read-only, the mark set and read the Windows way, as a user sets it ----
+# The Windows path of a file. Wine's output goes to a file first, as everywhere here.
+win_path() {
+  winepath -w "$1" >"$work/winepath.out" 2>>"$work/winepath.log"
+  tr -d '\r\n' <"$work/winepath.out"
+}
+# Whether Windows sees the read-only mark on file $1: attrib lists the marks, then the path, in
+# the console's code page; a file it cannot find is named too, but with more after the name.
+is_read_only() {
+  local path line
+  path=$(win_path "$1")
+  wine cmd /c attrib "$path" >"$work/attrib.out" 2>>"$work/attrib.log" || return 1
+  line=$(to_utf8 <"$work/attrib.out" | tr -d '\r' | grep -F -m1 "$path") || return 1
+  [[ $line == *"$path" && ${line%"$path"} == *R* ]]
+}
+# Marks file $1 read-only; it becomes $marked, and a copy of it as it was $marked_before.
+mark_read_only() {
+  marked=$1
+  marked_before=$work/before.marked
+  cp "$marked" "$marked_before"
+  wine cmd /c attrib +r "$(win_path "$marked")" >>"$work/attrib.log" 2>&1 ||
+    fail "attrib +r refused $(basename "$marked")"
+  is_read_only "$marked" || fail "attrib +r did not mark $(basename "$marked") read-only"
+}
+# What became of the marked file, for a test that found the tool gone before its message.
+marked_state() {
+  local state
+  if cmp -s "$marked" "$marked_before"; then state="kept its bytes"; else state="was rewritten"; fi
+  if is_read_only "$marked"; then state+=", still read-only"; else state+=", no longer read-only"; fi
+  printf '%s %s' "$(basename "$marked")" "$state"
+}
+kept_read_only() {
+  same_file "$marked" "$marked_before"
+  is_read_only "$marked" || fail "$(basename "$marked") lost its read-only mark"
+}
+# The message box over the dialog, whose text must start with heading $1 and name file $2.
+message_box_says() {
+  local box
+  box=$(wait_windows 2 | grep -vx "$dialog")
+  probe_windows || true
+  grep -qE "^control Static (-?[0-9]+ ){4}$1 .*$2 " "$work/probe.txt" ||
+    { cat "$work/probe.txt"; fail "no message box says '$1' about $2"; }
+  press "$box" Return
+}
+
+# ---- A read-only exchange file: the answer is refused in a box, the file kept with its mark ----
+dir=$(new_folder "読取専用 結果" 20)
+mark_read_only "$dir/JWC_TEMP.TXT"
+start_tool "$dir/q208.exe"
+dialog=$(new_dialog)
+press "$dialog" Return
+message_box_says '結果を書き込めませんでした。' 'JWC_TEMP\.TXT'
+wait_exit "OK on a read-only exchange file" 1
+kept_read_only
+echo "ok: a read-only exchange file was said in a box, kept with its mark, and the exit code was 1"
+
+# ---- A read-only q208.dat: the settings are refused in a box, the answer is written ----
+# Row 1 chosen at the start and row 20 at OK, so that saved settings would differ from these.
+dir=$(new_folder "読取専用 設定")
+mark_read_only "$dir/q208.dat"
+start_tool "$dir/q208.exe"
+dialog=$(new_dialog)
+press "$dialog" alt+k
+press "$dialog" alt+y
+message_box_says '設定を保存できませんでした。' 'q208\.dat'
+wait_exit "OK with a read-only q208.dat"
+kept_read_only
+same_file "$dir/JWC_TEMP.TXT" "$work/want.TXT"
+echo "ok: a read-only q208.dat was said in a box and kept with its mark; the answer was written"
+marked=

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Runs the whole tool without its window (bench_memory --run) from two builds on copies of the
+# same inputs, OK and Cancel each, and compares what a user gets: the answer JWC_TEMP.TXT and the
+# saved q208.dat byte for byte, the exit code, whether OK was taken, and the files left in the
+# folder. For a change to reading or saving that must not change a single byte.
+#   scripts/same-bytes.sh OLD_BUILD NEW_BUILD
+# Each BUILD is a build folder of the default preset with bench_memory built (cmake --build
+# --preset default --target bench_memory); an older commit builds in a worktree of its own
+# (git worktree add ../old COMMIT). Prints one line per input and button: the sizes of the input
+# (drawing+settings) and of what was written (old/new). Fails if any differs, showing where.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ $# -ne 2 ]; then
+  echo "usage: scripts/same-bytes.sh OLD_BUILD NEW_BUILD" >&2
+  exit 2
+fi
+old=$(realpath "$1")
+new=$(realpath "$2")
+for b in "$old" "$new"; do
+  if [ ! -x "$b/bench_memory" ]; then
+    echo "same-bytes.sh: $b/bench_memory is missing: build it with --target bench_memory" >&2
+    exit 2
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+names=()
+# Input NAME: a folder with DRAWING as JWC_TEMP.TXT and SETTINGS as q208.dat.
+add() {
+  mkdir -p "$work/in/$1"
+  cp "$2" "$work/in/$1/JWC_TEMP.TXT"
+  cp "$3" "$work/in/$1/q208.dat"
+  names+=("$1")
+}
+# The bytes after a UTF-8 mark.
+unmarked() { tail -c +4 "$1"; }
+
+drawing=host/sample/drawing.txt
+settings=host/sample/q208.dat
+add sample "$drawing" "$settings"
+for f in tests/fuzz/corpus/*; do add "corpus/$(basename "$f")" "$f" "$settings"; done
+
+# The sample drawing is stored as UTF-8 with its mark; the reader also meets it without one, as
+# UTF-16 and in the ANSI code page.
+unmarked "$drawing" >"$work/utf8"
+{ printf '\xff\xfe'; unmarked "$drawing" | iconv -f UTF-8 -t UTF-16LE; } >"$work/utf16le"
+unmarked "$drawing" | iconv -f UTF-8 -t CP932 >"$work/cp932"
+add drawing-utf8-unmarked "$work/utf8" "$settings"
+add drawing-utf16le "$work/utf16le" "$settings"
+add drawing-cp932 "$work/cp932" "$settings"
+
+# Settings without a mark that must still read as they did: pure ASCII (the comments dropped),
+# and the ANSI code page.
+unmarked "$settings" | LC_ALL=C tr -d '\200-\377' >"$work/ascii.dat"
+unmarked "$settings" | iconv -f UTF-8 -t CP932 >"$work/cp932.dat"
+add settings-ascii-unmarked "$drawing" "$work/ascii.dat"
+add settings-cp932-unmarked "$drawing" "$work/cp932.dat"
+
+# The memory benchmark's selection and settings (bench/MemoryBench.cpp, Inputs) at 100,000
+# entities, made by the old build's code so that the code under test does not write its input.
+src=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$old/CMakeCache.txt")
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:FILEPATH=//p' "$old/CMakeCache.txt")
+cat >"$work/big.cpp" <<'EOF'
+#include <string>
+
+#include "bench/BigDrawing.h"
+#include "common/MyFunc.h"
+#include "tests/support/SettingsText.h"
+
+int main(int, char** argv) {
+  const std::string folder = argv[1];
+  SettingsText settings = SettingsText::Defaults();
+  settings[SettingsText::PitchLine(1, 1)] = FloatToText(3);
+  settings[SettingsText::PitchLine(1, 2)] = FloatToText(2);
+  const bool saved =
+      SaveTextFile(Utf8ToUtf16(folder + "/JWC_TEMP.TXT"), MakeBigDrawing(100'000, 10'000), true) &&
+      SaveTextFile(Utf8ToUtf16(folder + "/q208.dat"), settings.Text(), true);
+  return saved ? 0 : 1;
+}
+EOF
+"$cxx" -std=c++20 -O1 -I"$src" "$work/big.cpp" "$old/bench/libq208_bigdrawing.a" \
+  "$old/common/libq208_common.a" -lX11 -o "$work/big"
+mkdir -p "$work/in/bench-100000"
+"$work/big" "$work/in/bench-100000"
+names+=(bench-100000)
+
+size() { stat -c %s "$1" 2>/dev/null || echo -; }
+# Runs BUILD's tool with BUTTON on a fresh copy of input NAME in folder SIDE, and writes beside
+# it SIDE.status (exit code, whether OK was taken) and SIDE.files (what the folder holds).
+run() {
+  local build=$1 name=$2 button=$3 side=$work/run/$4
+  rm -rf "$side"
+  mkdir -p "$side"
+  cp "$work/in/$name/"* "$side/"
+  local code=0
+  "$build/bench_memory" --run "$side" "$button" >"$work/run/$4.out" || code=$?
+  echo "exit $code, OK taken $(cut -d' ' -f2 "$work/run/$4.out")" >"$work/run/$4.status"
+  ls -A "$side" >"$work/run/$4.files"
+}
+
+differ=0
+for name in "${names[@]}"; do
+  in_size="$(size "$work/in/$name/JWC_TEMP.TXT")+$(size "$work/in/$name/q208.dat")"
+  for button in ok cancel; do
+    run "$old" "$name" "$button" old
+    run "$new" "$name" "$button" new
+    verdict=same
+    for f in JWC_TEMP.TXT q208.dat; do
+      cmp -s "$work/run/old/$f" "$work/run/new/$f" || verdict=DIFFERENT
+    done
+    cmp -s "$work/run/old.status" "$work/run/new.status" || verdict=DIFFERENT
+    cmp -s "$work/run/old.files" "$work/run/new.files" || verdict=DIFFERENT
+    printf '%-9s %-24s %11s B  %-6s  JWC_TEMP.TXT %s/%s  q208.dat %s/%s  %s\n' "$verdict" \
+      "$name" "$in_size" "$button" \
+      "$(size "$work/run/old/JWC_TEMP.TXT")" "$(size "$work/run/new/JWC_TEMP.TXT")" \
+      "$(size "$work/run/old/q208.dat")" "$(size "$work/run/new/q208.dat")" \
+      "$(cat "$work/run/old.status")"
+    if [ "$verdict" != same ]; then
+      differ=1
+      for f in JWC_TEMP.TXT q208.dat; do
+        cmp -l "$work/run/old/$f" "$work/run/new/$f" 2>&1 | head -5 |
+          sed "s|^|    $f (byte, old, new in octal): |" || true
+      done
+      diff "$work/run/old.status" "$work/run/new.status" | sed 's/^/    /' || true
+      diff "$work/run/old.files" "$work/run/new.files" | sed 's/^/    /' || true
+    fi
+  done
+done
+exit "$differ"

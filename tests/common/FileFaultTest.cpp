@@ -1,0 +1,140 @@
+// Reads and saves when single file calls fail: a read that fails midway is no read at all, a
+// call that a signal interrupts is made again but not for ever, a close that fails once the
+// data is on the disk takes nothing from the save, and a file rewritten where it stands (its
+// folder takes no new file) is never left with less than its old text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "support/FailingFileCalls.h"
+#include "support/FolderNames.h"
+#include "support/Snippet.h"
+
+namespace {
+
+// Several pieces long, so that a read can fail after the first ones were handed over.
+std::u16string LongText() {
+  std::u16string text;
+  for (int k = 0; k < 40'000; ++k) text += u"ci 1 2 3\r\n";
+  return text;
+}
+
+struct ReadFault {
+  const char* name;
+  FileFault fault;
+  bool whole;
+};
+
+TEST(ReadTextLines, ReadThatFailsMidwayIsNoRead) {
+  const ReadFault cases[] = {
+      {"SecondPieceFails", {FileCall::Read, 2, SystemError(TErrorName::Io)}, false},
+      {"InterruptedOnceIsReadAgain", {FileCall::Read, 2, SystemError(TErrorName::Interrupted)}, true},
+      {"InterruptedForEverEnds",
+       {FileCall::Read, 2, SystemError(TErrorName::Interrupted), true},
+       false},
+      {"CloseFailingAfterTheEnd", {FileCall::Close, 1, SystemError(TErrorName::Io)}, true},
+  };
+  const std::u16string name = WriteTempFile(LongText());
+  for (const ReadFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingFileCalls calls;
+    calls.Inject(c.fault);
+    InstalledFileCalls installed(calls);
+    bool utf8 = false;
+    int lines = 0;
+    const bool whole = ReadTextLines(name, utf8, [&lines](std::u16string_view) { ++lines; });
+    EXPECT_EQ(whole, c.whole);
+    if (c.whole) {
+      EXPECT_EQ(lines, 40'000);
+    }
+    EXPECT_EQ(calls.OpenHandles(), 0u);
+  }
+}
+
+struct SaveFault {
+  const char* name;
+  FileFault fault;
+  bool saved;
+};
+
+// Each call of the save once interrupted is made again and the save goes through; one that is
+// interrupted every time ends the save, which leaves the old file as it was.
+TEST(SaveTextFile, InterruptedCallsAreMadeAgainButNotForEver) {
+  const TSystemError interrupted = SystemError(TErrorName::Interrupted);
+  const SaveFault cases[] = {
+      {"CreateNewOnce", {FileCall::CreateNew, 1, interrupted}, true},
+      {"WriteAtOnce", {FileCall::WriteAt, 1, interrupted}, true},
+      {"FlushOnce", {FileCall::Flush, 1, interrupted}, true},
+      {"ReplaceOnce", {FileCall::Replace, 1, interrupted}, true},
+      {"CloseAfterTheFlush", {FileCall::Close, 1, interrupted}, true},
+      {"CloseFailingAfterTheFlush", {FileCall::Close, 1, SystemError(TErrorName::Io)}, true},
+      {"WriteAtForEver", {FileCall::WriteAt, 1, interrupted, true}, false},
+      {"FlushForEver", {FileCall::Flush, 1, interrupted, true}, false},
+      {"ReplaceForEver", {FileCall::Replace, 1, interrupted, true}, false},
+  };
+  for (const SaveFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::u16string name = folder.File(u"q208.dat");
+    WriteBytes(name, "old");
+    FailingFileCalls calls;
+    calls.Inject(c.fault);
+    TSaveResult saved;
+    {
+      InstalledFileCalls installed(calls);
+      saved = SaveTextFile(name, u"hq\r\n", false);
+    }
+    EXPECT_EQ(static_cast<bool>(saved), c.saved);
+    EXPECT_EQ(ReadBytes(name), c.saved ? "hq\r\n" : "old");
+    EXPECT_EQ(FolderNames(folder.Path()).size(), 1u);
+    EXPECT_EQ(calls.OpenHandles(), 0u);
+  }
+}
+
+// A folder that takes no new file, as the file calls see it: every CreateNew is refused.
+FileFault FolderRefuses() {
+  return {FileCall::CreateNew, 1, SystemError(TErrorName::AccessDenied), true};
+}
+
+struct InPlaceText {
+  const char* name;
+  std::string old;
+  std::u16string fresh;
+};
+
+const InPlaceText kInPlaceTexts[] = {
+    {"Shorter", std::string(300'000, 'o'), u"hq\r\n"},
+    {"Longer", "old", std::u16string(300'000, u'n')},
+};
+
+// A crash can come at any call. Up to the one write of the new text the file holds the old text
+// whole; from then on it starts with the whole new text (the old tail is cut off last).
+TEST(SaveTextFile, RewriteInPlaceTouchesTheFileOnceWithTheWholeNewText) {
+  for (const InPlaceText& c : kInPlaceTexts) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::u16string name = folder.File(u"q208.dat");
+    WriteBytes(name, c.old);
+    const std::string fresh = Utf16ToAnsi(c.fresh);
+    FailingFileCalls calls;
+    calls.Inject(FolderRefuses());
+    int writesSeen = 0;
+    calls.BeforeCall = [&](FileCall kind, int) {
+      const std::string now = ReadBytes(name);
+      EXPECT_TRUE(now == c.old || now.starts_with(fresh)) << FileCallName(kind);
+      if (kind == FileCall::WriteAt) ++writesSeen;
+    };
+    TSaveResult saved;
+    {
+      InstalledFileCalls installed(calls);
+      saved = SaveTextFile(name, c.fresh, false);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadBytes(name), fresh);
+    EXPECT_EQ(writesSeen, 1);
+  }
+}
+
+}  // namespace

@@ -122,9 +122,10 @@ bool ReadFilePieces(const std::filesystem::path& path,
 enum class TUnmarkedText { Ansi, Utf8WhenValid };
 // Loads a whole text file: the encoding from a byte-order mark (UTF-8, UTF-16 LE or BE, the
 // mark removed), else as `unmarked` says. The text stops at the first NUL; line ends are kept
-// as they were. False, with an empty text, when the file cannot be read.
+// as they were. False, with an empty text, when the file cannot be read; `whyNot`, if given,
+// then holds the system's words for why.
 bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8,
-                  TUnmarkedText unmarked = TUnmarkedText::Ansi);
+                  TUnmarkedText unmarked = TUnmarkedText::Ansi, std::u16string* whyNot = nullptr);
 // Reads a whole text file as LoadTextFile does and hands its lines, split as SplitLines splits
 // them, to `onLine` in order while it decodes, so that a large file is never held decoded as a
 // whole, neither as its bytes nor decoded. False when the file was not read whole: it cannot be

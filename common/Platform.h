@@ -100,8 +100,7 @@ class TFileCalls {
   // cannot be read, a pipe may block for ever and a device may never end.
   virtual TSystemError OpenToRead(const std::filesystem::path& path, TFileHandle& file) = 0;
   // Up to `want` bytes at the read position; `got` 0 at the end of the file.
-  virtual TSystemError Read(TFileHandle file, char* buffer, std::size_t want,
-                            std::size_t& got) = 0;
+  virtual TSystemError Read(TFileHandle file, char* buffer, std::size_t want, std::size_t& got) = 0;
   // Makes `path`, which must not exist yet (NameTaken if it does), to write. It takes what the
   // file at `like` had on purpose, if there is one (POSIX: the permission bits; Windows: the
   // hidden and system marks).

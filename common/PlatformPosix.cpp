@@ -215,8 +215,8 @@ class PosixFileCalls final : public TFileCalls {
   TSystemError OpenToRewrite(const std::filesystem::path& path, TFileHandle& file) override {
     return OpenRegular(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC, file);
   }
-  TSystemError WriteAt(TFileHandle file, std::uint64_t offset, const char* bytes,
-                       std::size_t size, std::size_t& written) override {
+  TSystemError WriteAt(TFileHandle file, std::uint64_t offset, const char* bytes, std::size_t size,
+                       std::size_t& written) override {
     written = 0;
     const ssize_t n = ::pwrite(Fd(file), bytes, size, static_cast<off_t>(offset));
     if (n < 0) return static_cast<TSystemError>(errno);
@@ -236,7 +236,8 @@ class PosixFileCalls final : public TFileCalls {
     // a file opened since.
     return ::close(Fd(file)) == 0 ? kNoError : static_cast<TSystemError>(errno);
   }
-  TSystemError Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+  TSystemError Replace(const std::filesystem::path& from,
+                       const std::filesystem::path& to) override {
     return ::rename(from.c_str(), to.c_str()) == 0 ? kNoError : static_cast<TSystemError>(errno);
   }
   TSystemError Remove(const std::filesystem::path& path) override {
@@ -268,8 +269,7 @@ class PosixFileCalls final : public TFileCalls {
  private:
   static int Fd(TFileHandle file) { return static_cast<int>(file); }
 
-  static TSystemError OpenRegular(const std::filesystem::path& path, int flags,
-                                  TFileHandle& file) {
+  static TSystemError OpenRegular(const std::filesystem::path& path, int flags, TFileHandle& file) {
     file = kNoFile;
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) return static_cast<TSystemError>(errno);

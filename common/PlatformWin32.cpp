@@ -174,8 +174,8 @@ class Win32FileCalls final : public TFileCalls {
   TSystemError OpenToRewrite(const std::filesystem::path& path, TFileHandle& file) override {
     return OpenDiskFile(path, GENERIC_WRITE, FILE_SHARE_READ, file);
   }
-  TSystemError WriteAt(TFileHandle file, std::uint64_t offset, const char* bytes,
-                       std::size_t size, std::size_t& written) override {
+  TSystemError WriteAt(TFileHandle file, std::uint64_t offset, const char* bytes, std::size_t size,
+                       std::size_t& written) override {
     written = 0;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
@@ -195,7 +195,8 @@ class Win32FileCalls final : public TFileCalls {
   }
   TSystemError Flush(TFileHandle file) override { return Checked(FlushFileBuffers(Handle(file))); }
   TSystemError Close(TFileHandle file) override { return Checked(CloseHandle(Handle(file))); }
-  TSystemError Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+  TSystemError Replace(const std::filesystem::path& from,
+                       const std::filesystem::path& to) override {
     return MoveIntoPlace(from, to);
   }
   TSystemError Remove(const std::filesystem::path& path) override {

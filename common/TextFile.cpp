@@ -115,8 +115,8 @@ TSystemError WriteWhole(TFileCalls& calls, TFileHandle file, std::uint64_t offse
                         std::string_view bytes) {
   while (!bytes.empty()) {
     std::size_t written = 0;
-    const TSystemError error = Retried(
-        [&] { return calls.WriteAt(file, offset, bytes.data(), bytes.size(), written); });
+    const TSystemError error =
+        Retried([&] { return calls.WriteAt(file, offset, bytes.data(), bytes.size(), written); });
     if (error != kNoError) return error;
     offset += written;
     bytes.remove_prefix(std::min(written, bytes.size()));
@@ -327,13 +327,19 @@ bool ReadFilePieces(const std::filesystem::path& path,
 }
 
 bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8,
-                  TUnmarkedText unmarked) {
+                  TUnmarkedText unmarked, std::u16string* whyNot) {
   text.clear();
   wasUtf8 = false;
-  if (fileName.empty()) return false;
+  const auto refuse = [whyNot](TSystemError error) {
+    if (whyNot != nullptr) *whyNot = ErrorReason(error);
+    return false;
+  };
+  if (fileName.empty()) return refuse(SystemError(TErrorName::NotAFile));
   try {
     std::string bytes;
-    if (!ReadFileBytes(PathOf(fileName), bytes)) return false;
+    if (const TSystemError error = ReadWhole(PathOf(fileName), bytes); error != kNoError) {
+      return refuse(error);
+    }
     TextAfterMark body = SplitAtMark(bytes);
     // Only UTF-8 is valid UTF-8 with non-ASCII bytes in practice; cp932 text almost never is.
     if (body.encoding == TextEncoding::Ansi && unmarked == TUnmarkedText::Utf8WhenValid &&
@@ -350,7 +356,7 @@ bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wa
     text.clear();
     text.shrink_to_fit();
     wasUtf8 = false;
-    return false;
+    return refuse(SystemError(TErrorName::OutOfMemory));
   }
 }
 
@@ -374,8 +380,8 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
     const auto lookPastEnd = [&](std::string_view more, bool atEnd) {
       if (eightBit()) {
         textAfter = textAfter || !std::all_of(more.begin(), more.end(), [&](char c) {
-          return isPadding(static_cast<unsigned char>(c));
-        });
+                      return isPadding(static_cast<unsigned char>(c));
+                    });
         return;
       }
       bytes.append(more);
@@ -404,8 +410,8 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
       bytes.erase(0, DecodeText(encoding, bytes, atEnd, text));
       const std::size_t nul = text.find(u'\0', from);
       if (nul != std::u16string::npos) {
-        textAfter = !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(nul), text.end(),
-                                 isPadding);
+        textAfter =
+            !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(nul), text.end(), isPadding);
         text.resize(nul);
         ended = true;
       }
@@ -447,7 +453,8 @@ TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
     TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), target);
     if (!resolved) return resolved;
     TFileStatus status;
-    if (const TSystemError error = FileCalls().Status(target, status); error != kNoError) {
+    if (const TSystemError error = Retried([&] { return FileCalls().Status(target, status); });
+        error != kNoError) {
       return Failed(error);
     }
     // Windows refuses to replace a file marked read-only, yet a rename over it elsewhere, and

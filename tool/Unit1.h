@@ -179,6 +179,9 @@ class TDashRun {
   double PieceLength(int a, double px, double py, double qx, double qy) const;
 
   TJointIndex joints_;
+  // Why the settings file there was could not be read at start-up; empty when it was read or
+  // there was none. Such a file is kept as it is.
+  std::u16string datUnread_;
 
  protected:
   // Each walk readies its joint search, then asks for the joint of each element's far end. A

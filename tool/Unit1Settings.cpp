@@ -28,12 +28,13 @@ void TDashRun::OpenDatFile() {
   selA = 0;
   hosei = 0;
   Rows = {};
+  datUnread_.clear();
 
   if (!FileExistsSafe(DatFile)) return;
   std::u16string text;
   bool wasUtf8 = false;
   // People edit this file by hand, and their editors save UTF-8 without a mark.
-  if (!LoadTextFile(DatFile, text, wasUtf8, TUnmarkedText::Utf8WhenValid)) return;
+  if (!LoadTextFile(DatFile, text, wasUtf8, TUnmarkedText::Utf8WhenValid, &datUnread_)) return;
   std::vector<std::u16string_view> lines;
   SplitLines(text, lines);
 
@@ -68,6 +69,13 @@ void TDashRun::OpenDatFile() {
 }
 
 void TDashRun::SaveDatFile() {
+  // The run started from the defaults because the file could not be read (a failing disk, say),
+  // not because there was none: saved over it, the defaults would take the user's twenty
+  // patterns with them.
+  if (!datUnread_.empty()) {
+    ReportSaveFailure(u"設定を保存できませんでした。", DatFile, TSaveResult{false, datUnread_});
+    return;
+  }
   std::u16string text;
   const auto add = [&text](std::u16string_view line) {
     text += line;

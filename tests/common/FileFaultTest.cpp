@@ -30,7 +30,9 @@ struct ReadFault {
 TEST(ReadTextLines, ReadThatFailsMidwayIsNoRead) {
   const ReadFault cases[] = {
       {"SecondPieceFails", {FileCall::Read, 2, SystemError(TErrorName::Io)}, false},
-      {"InterruptedOnceIsReadAgain", {FileCall::Read, 2, SystemError(TErrorName::Interrupted)}, true},
+      {"InterruptedOnceIsReadAgain",
+       {FileCall::Read, 2, SystemError(TErrorName::Interrupted)},
+       true},
       {"InterruptedForEverEnds",
        {FileCall::Read, 2, SystemError(TErrorName::Interrupted), true},
        false},
@@ -93,11 +95,6 @@ TEST(SaveTextFile, InterruptedCallsAreMadeAgainButNotForEver) {
   }
 }
 
-// A folder that takes no new file, as the file calls see it: every CreateNew is refused.
-FileFault FolderRefuses() {
-  return {FileCall::CreateNew, 1, SystemError(TErrorName::AccessDenied), true};
-}
-
 struct InPlaceText {
   const char* name;
   std::string old;
@@ -119,7 +116,7 @@ TEST(SaveTextFile, RewriteInPlaceTouchesTheFileOnceWithTheWholeNewText) {
     WriteBytes(name, c.old);
     const std::string fresh = Utf16ToAnsi(c.fresh);
     FailingFileCalls calls;
-    calls.Inject(FolderRefuses());
+    calls.RefuseNewFiles = true;
     int writesSeen = 0;
     calls.BeforeCall = [&](FileCall kind, int) {
       const std::string now = ReadBytes(name);
@@ -134,6 +131,45 @@ TEST(SaveTextFile, RewriteInPlaceTouchesTheFileOnceWithTheWholeNewText) {
     EXPECT_TRUE(saved);
     EXPECT_EQ(ReadBytes(name), fresh);
     EXPECT_EQ(writesSeen, 1);
+  }
+}
+
+// Whatever call of the rewrite fails, the old text is put back whole: cut to nothing first, a
+// full disk would leave the user's twenty patterns at 0 bytes.
+TEST(SaveTextFile, FailedRewriteInPlaceKeepsTheOldText) {
+  const TSystemError io = SystemError(TErrorName::Io);
+  const TSystemError full = SystemError(TErrorName::NoSpace);
+  const FileFault faults[] = {
+      {FileCall::OpenToRead, 1, io},
+      {FileCall::Read, 1, io},
+      {FileCall::OpenToRewrite, 1, io},
+      {FileCall::WriteAt, 1, full},
+      {FileCall::Truncate, 1, io},
+      {FileCall::Flush, 1, io},
+      {FileCall::Flush, 1, SystemError(TErrorName::Interrupted), true},
+  };
+  for (const InPlaceText& c : kInPlaceTexts) {
+    for (const FileFault& fault : faults) {
+      // A longer text needs no cut, so there is no Truncate to fail.
+      if (fault.kind == FileCall::Truncate && c.old.size() < c.fresh.size()) continue;
+      SCOPED_TRACE(std::string(c.name) + " " + std::string(FileCallName(fault.kind)));
+      TempFolder folder;
+      const std::u16string name = folder.File(u"q208.dat");
+      WriteBytes(name, c.old);
+      FailingFileCalls calls;
+      calls.RefuseNewFiles = true;
+      calls.Inject(fault);
+      TSaveResult saved;
+      {
+        InstalledFileCalls installed(calls);
+        saved = SaveTextFile(name, c.fresh, false);
+      }
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(saved.reason, ErrorReason(fault.error));
+      EXPECT_GE(calls.Failed(), 1);  // the fault came
+      EXPECT_EQ(ReadBytes(name), c.old);
+      EXPECT_EQ(calls.OpenHandles(), 0u);
+    }
   }
 }
 

@@ -269,9 +269,8 @@ TEST(ReadTextLines, EndsAtTheFirstNulAndOnlyPaddingMayFollow) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(e)));
       bool utf8 = false;
       std::vector<std::u16string> lines;
-      const bool whole = ReadTextLines(WriteTempFile(text, e), utf8, [&](std::u16string_view l) {
-        lines.emplace_back(l);
-      });
+      const bool whole = ReadTextLines(WriteTempFile(text, e), utf8,
+                                       [&](std::u16string_view l) { lines.emplace_back(l); });
       EXPECT_EQ(whole, c.whole);
       ASSERT_EQ(lines.size(), 2u);
       EXPECT_EQ(lines[1], u"b");

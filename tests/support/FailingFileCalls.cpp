@@ -33,21 +33,20 @@ std::string_view FileCallName(FileCall kind) {
 TSystemError FailingFileCalls::Next(FileCall kind) {
   const int number = ++counts_[static_cast<std::size_t>(kind)];
   if (BeforeCall) BeforeCall(kind, number);
-  const bool hit = fault_.number > 0 && kind == fault_.kind &&
+  const bool hit = fault_.number > 0 && kind == fault_.kind && kind != FileCall::FlushFolderOf &&
                    (number == fault_.number || (fault_.fromThenOn && number > fault_.number));
   if (!hit) return kNoError;
   ++failed_;
   return fault_.error;
 }
 
+// A handle that is not open here is not passed on, since its number may name another file by
+// now: the call fails as an unreadable disk would.
 bool FailingFileCalls::Held(TFileHandle file) {
   if (open_.count(file) != 0) return true;
   ++strayHandleCalls_;
   return false;
 }
-
-// A handle that is not open here is not passed on: its number may name another file by now.
-// Such a call fails as an unreadable disk would.
 
 TSystemError FailingFileCalls::OpenToRead(const std::filesystem::path& path, TFileHandle& file) {
   file = kNoFile;
@@ -69,6 +68,7 @@ TSystemError FailingFileCalls::CreateNew(const std::filesystem::path& path,
                                          const std::filesystem::path& like, TFileHandle& file) {
   file = kNoFile;
   if (const TSystemError e = Next(FileCall::CreateNew)) return e;
+  if (RefuseNewFiles) return SystemError(TErrorName::AccessDenied);
   const TSystemError error = SystemFileCalls().CreateNew(path, like, file);
   if (error == kNoError) open_.insert(file);
   return error;

@@ -50,6 +50,9 @@ class FailingFileCalls final : public TFileCalls {
   std::function<void(FileCall kind, int number)> BeforeCall;
 
   void Inject(const FileFault& fault) { fault_ = fault; }
+  // The folder takes no new file: every CreateNew is refused as access denied, beside the fault,
+  // as a folder whose permissions or access list forbid it would refuse it on either system.
+  bool RefuseNewFiles = false;
   int Count(FileCall kind) const { return counts_[static_cast<std::size_t>(kind)]; }
   // How many calls the fault made fail; 0 when its call never came.
   int Failed() const { return failed_; }

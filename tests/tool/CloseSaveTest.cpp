@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/FailingFileCalls.h"
 #include "support/FolderNames.h"
 #include "support/SettingsText.h"
 #include "support/Snippet.h"
@@ -130,6 +131,29 @@ TEST(Close, FullDiskLosesTheAnswerButNotTheOldSettings) {
   EXPECT_FALSE(FileExistsSafe(h.exchange));
   EXPECT_EQ(ReadBytes(h.settings), kOldSettings);
   EXPECT_EQ(FolderNames(h.folder.Path()), Names{"q208.dat"});
+}
+
+// The run starts from the defaults when the disk fails reading the settings; saved over them,
+// the defaults would take the user's patterns with them. The close keeps the file and says so.
+TEST(Close, SettingsThatCouldNotBeReadAreKeptAndTheAnswerStands) {
+  HostRun h;
+  h.WriteFiles();
+  FailingFileCalls calls;
+  // The settings are the first file the run reads.
+  calls.Inject({FileCall::Read, 1, SystemError(TErrorName::Io)});
+  {
+    InstalledFileCalls installed(calls);
+    h.Start();
+    EXPECT_EQ(h.run.Fmx, 50);
+    h.AcceptAndClose();
+  }
+  EXPECT_EQ(ReadBytes(h.settings), kOldSettings);
+  EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
+  EXPECT_EQ(h.run.ExitCode, 0);
+  ASSERT_EQ(h.messages.size(), 1u);
+  EXPECT_EQ(MessageLines(h.messages[0]),
+            (std::vector<std::u16string>{kSettingsNotSaved, h.settings,
+                                         ErrorReason(SystemError(TErrorName::Io))}));
 }
 
 TEST(Close, SettingsThatCannotBeSavedAreShownOnceAndTheAnswerStands) {

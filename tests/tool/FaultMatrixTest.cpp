@@ -1,0 +1,263 @@
+// The whole run (start-up, OK, close) with each one of its file calls failing in turn, as a disk
+// fails or as a signal interrupts: whatever fails, the host finds its selection untouched, the
+// whole answer, or no file and a non-zero exit; the settings file is the old one or the new one;
+// no temporary file is left; and neither an interrupted call made again nor a failing close
+// changes anything at all.
+// Q208_FULL_MATRIX=1 runs it on a larger drawing, with more reads; scripts/fault-matrix.sh does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "common/Platform.h"
+#include "support/FailingFileCalls.h"
+#include "support/FolderNames.h"
+#include "support/Snippet.h"
+#include "tool/HostFolder.h"
+#include "tool/Unit1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::u16string kNotMeasured =
+    u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。";
+const std::u16string kAnswerNotWritten = u"結果を書き込めませんでした。";
+const std::u16string kSettingsNotSaved = u"設定を保存できませんでした。";
+
+std::u16string FirstLine(const std::u16string& message) {
+  return message.substr(0, message.find(u'\n'));
+}
+
+// The host's files before the run. The reader takes 64 KB a piece: the default selection of
+// about 140 KB takes a few reads, the full one of about 1.2 MB some twenty. Long texts make up
+// most of either, since they cost the run little per byte and the matrix runs it hundreds of
+// times.
+struct HostFiles {
+  std::string selection;
+  std::string settings;
+};
+
+HostFiles MatrixFiles() {
+  const char* full = std::getenv("Q208_FULL_MATRIX");
+  const bool large = full != nullptr && std::string(full) == "1";
+  return {EncodedText(MakeSelection(300, large ? 3300 : 340, 600)), OldSettingsBytes()};
+}
+
+// What a run left for the host and for the next run.
+struct Outcome {
+  bool accepted = false;
+  int exitCode = 0;
+  std::vector<std::u16string> messages;
+  std::optional<std::string> answer;    // JWC_TEMP.TXT; none when it is gone
+  std::optional<std::string> settings;  // q208.dat
+  std::vector<fs::path> others;         // every other name in the folder
+  std::size_t openHandles = 0;
+  int strayHandleCalls = 0;
+};
+
+// One whole run in a fresh folder, every file call of it through `calls`.
+Outcome RunWhole(const HostFiles& files, FailingFileCalls& calls) {
+  HostFolder host(files.selection, files.settings);
+  Outcome o;
+  TDashRun run;
+  run.Sinks.ShowMessage = [&o](const std::u16string& m) { o.messages.push_back(m); };
+  {
+    InstalledFileCalls installed(calls);
+    o.accepted = StartAndAccept(run, host.exePath);
+    // A refused OK leaves the user nothing but Cancel, which closes the window too.
+    run.FormClose(10, 20);
+  }
+  o.exitCode = run.ExitCode;
+  o.answer = BytesIfThere(host.exchange);
+  o.settings = BytesIfThere(host.settings);
+  for (const fs::path& name : FolderNames(host.folder.Path())) {
+    if (name != "JWC_TEMP.TXT" && name != "q208.dat") o.others.push_back(name);
+  }
+  o.openHandles = calls.OpenHandles();
+  o.strayHandleCalls = calls.StrayHandleCalls();
+  return o;
+}
+
+// Which of the known contents a file holds, for the failure message: a dump of a few hundred KB
+// would tell nothing.
+std::string Describe(const std::optional<std::string>& bytes, const std::string& before,
+                     const std::optional<std::string>& after) {
+  if (!bytes) return "gone";
+  if (*bytes == before) return "the old bytes";
+  if (bytes == after) return "the new bytes";
+  return std::to_string(bytes->size()) + " other bytes";
+}
+
+std::string Names(const std::vector<fs::path>& names) {
+  std::string text;
+  for (const fs::path& name : names) {
+    text += ' ';
+    text += name.string();
+  }
+  return text;
+}
+
+// "~q208-<this process>-<number>.tmp": the temporary file of one of our own saves.
+bool IsOurTemporaryFile(const fs::path& name) {
+  const std::u16string prefix = u"~q208-" + IntToText(static_cast<int>(CurrentProcessId())) + u"-";
+  const std::u16string text = PathText(name);
+  if (!text.starts_with(prefix) || !text.ends_with(u".tmp")) return false;
+  const std::u16string number = text.substr(prefix.size(), text.size() - prefix.size() - 4);
+  return !number.empty() && std::all_of(number.begin(), number.end(),
+                                        [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+void ExpectOldOrNew(const Outcome& o, const Outcome& clean, const HostFiles& files,
+                    const FileFault& fault) {
+  const std::string answerIs = Describe(o.answer, files.selection, clean.answer);
+  const std::string settingsIs = Describe(o.settings, files.settings, clean.settings);
+  SCOPED_TRACE("JWC_TEMP.TXT: " + answerIs + "; q208.dat: " + settingsIs + "; exit code " +
+               std::to_string(o.exitCode));
+  std::vector<std::u16string> headings;
+  for (const std::u16string& m : o.messages) headings.push_back(FirstLine(m));
+  const auto shown = [&headings](const std::u16string& heading) {
+    return std::count(headings.begin(), headings.end(), heading);
+  };
+  for (const std::u16string& heading : headings) {
+    EXPECT_TRUE(heading == kNotMeasured || heading == kAnswerNotWritten ||
+                heading == kSettingsNotSaved)
+        << "message " << Utf16ToUtf8(heading);
+  }
+
+  if (!o.accepted) {
+    // The selection could not be read whole: nothing of it may be used, and nothing is written.
+    EXPECT_EQ(headings, std::vector<std::u16string>{kNotMeasured});
+    EXPECT_EQ(answerIs, "the old bytes");
+    EXPECT_EQ(settingsIs, "the old bytes");
+    EXPECT_EQ(o.exitCode, 0);
+  } else if (!o.answer) {
+    EXPECT_EQ(o.exitCode, 1);
+  } else if (*o.answer == files.selection) {
+    // The answer could not be saved, nor the selection taken away: the exit code says so.
+    EXPECT_EQ(o.exitCode, 1) << "an accepted OK left the selection as it was";
+  } else {
+    EXPECT_TRUE(o.answer == clean.answer) << "JWC_TEMP.TXT is neither the selection nor the answer";
+    EXPECT_EQ(o.exitCode, 0);
+  }
+  EXPECT_EQ(shown(kAnswerNotWritten), o.exitCode == 1 ? 1 : 0);
+
+  EXPECT_TRUE(settingsIs == "the old bytes" || settingsIs == "the new bytes")
+      << "q208.dat is neither the old settings nor the new";
+  if (settingsIs == "the new bytes") {
+    EXPECT_EQ(shown(kSettingsNotSaved), 0);
+  }
+
+  if (fault.kind == FileCall::Remove) {
+    // The fault struck the removal of a failed save's temporary file itself: that one file
+    // stays, for a later start-up to clear once this process has ended.
+    EXPECT_LE(o.others.size(), 1u) << Names(o.others);
+    for (const fs::path& name : o.others) EXPECT_TRUE(IsOurTemporaryFile(name)) << name;
+  } else {
+    EXPECT_TRUE(o.others.empty()) << "left in the folder:" << Names(o.others);
+  }
+  EXPECT_EQ(o.openHandles, 0u) << "handles left open";
+  EXPECT_EQ(o.strayHandleCalls, 0) << "calls on a handle already given back, or never opened";
+}
+
+struct Mode {
+  const char* name;
+  bool fromThenOn;
+};
+constexpr Mode kOnce{"once", false};
+constexpr Mode kFromThenOn{"from then on", true};
+
+struct ErrorCase {
+  const char* name;
+  TErrorName error;
+};
+constexpr ErrorCase kErrors[] = {
+    {"Io", TErrorName::Io},
+    {"NoSpace", TErrorName::NoSpace},
+    {"Interrupted", TErrorName::Interrupted},
+};
+
+// The run once without a fault, to count its calls, then once for every call of every kind that
+// can fail, each error and each mode, from the same fresh files. Prints one line of figures.
+void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& modes) {
+  const HostFiles files = MatrixFiles();
+  FailingFileCalls cleanCalls;
+  cleanCalls.RefuseNewFiles = folderRefuses;
+  const Outcome clean = RunWhole(files, cleanCalls);
+  ASSERT_TRUE(clean.messages.empty()) << Utf16ToUtf8(clean.messages.front());
+  ASSERT_TRUE(clean.accepted);
+  ASSERT_EQ(clean.exitCode, 0);
+  ASSERT_TRUE(clean.answer && *clean.answer != files.selection);
+  ASSERT_TRUE(clean.settings && *clean.settings != files.settings);
+  ASSERT_TRUE(clean.others.empty()) << Names(clean.others);
+
+  int runs = 0, kinds = 0;
+  int refused = 0, answerLost = 0, settingsKept = 0;  // how the faulty runs ended
+  std::string counts;
+  for (const FileCall kind : kAllFileCalls) {
+    const int made = cleanCalls.Count(kind);
+    counts += ' ';
+    counts += FileCallName(kind);
+    counts += '=';
+    counts += std::to_string(made);
+    if (kind == FileCall::FlushFolderOf || made == 0) continue;
+    ++kinds;
+    for (int number = 1; number <= made; ++number) {
+      for (const ErrorCase& error : kErrors) {
+        for (const Mode& mode : modes) {
+          SCOPED_TRACE(std::string(FileCallName(kind)) + " " + std::to_string(number) + ", " +
+                       error.name + ", " + mode.name);
+          const FileFault fault{kind, number, SystemError(error.error), mode.fromThenOn};
+          FailingFileCalls calls;
+          calls.RefuseNewFiles = folderRefuses;
+          calls.Inject(fault);
+          const Outcome o = RunWhole(files, calls);
+          ++runs;
+          refused += o.accepted ? 0 : 1;
+          answerLost += o.exitCode == 1 ? 1 : 0;
+          settingsKept += o.accepted && o.settings == files.settings ? 1 : 0;
+          EXPECT_GE(calls.Failed(), 1) << "the call never came";
+          ExpectOldOrNew(o, clean, files, fault);
+          // An interrupted call made again succeeds; a file is closed once it is read to its end
+          // or written and flushed, whatever its close answers. Either way the run is the clean
+          // one.
+          if ((error.error == TErrorName::Interrupted && !mode.fromThenOn) ||
+              kind == FileCall::Close) {
+            EXPECT_TRUE(o.accepted);
+            EXPECT_TRUE(o.messages.empty()) << Utf16ToUtf8(o.messages.front());
+            EXPECT_EQ(o.exitCode, 0);
+            EXPECT_TRUE(o.answer == clean.answer) << "JWC_TEMP.TXT is not the clean answer";
+            EXPECT_TRUE(o.settings == clean.settings) << "q208.dat is not the clean settings";
+          }
+        }
+      }
+    }
+  }
+  std::cout << "FaultMatrix " << title << ": selection " << files.selection.size()
+            << " bytes; calls" << counts << "; kinds " << kinds << "; errors " << std::size(kErrors)
+            << "; modes " << modes.size() << "; runs " << runs << " (OK refused " << refused
+            << ", answer lost " << answerLost << ", old settings kept " << settingsKept << ")"
+            << std::endl;
+}
+
+TEST(FaultMatrix, AnyFailingCallLeavesOldOrNewFilesAndNothingElse) {
+  RunMatrix("FolderTakesNewFiles", false, {kOnce, kFromThenOn});
+}
+
+// Where the folder takes no new file, the files are rewritten where they stand. A call that
+// fails once is undone by writing the old bytes back; one that fails from then on fails that
+// too, and the file is left as the failure left it: no order of writes can avoid that without a
+// second file, so that mode is not asked of this path. The double refuses the new files, so that
+// this runs on Windows too, where a folder's access list would.
+TEST(FaultMatrix, FolderThatTakesNoNewFileLeavesOldOrNewFiles) {
+  RunMatrix("FolderRefusesNewFiles", true, {kOnce});
+}
+
+}  // namespace

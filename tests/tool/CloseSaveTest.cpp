@@ -19,37 +19,17 @@
 #include "support/SettingsText.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
+#include "tool/HostFolder.h"
 #include "tool/Unit1.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A curve 10 long; the pattern 3, 2 draws it as two lines and a point.
-const std::u16string kExchange = u"hp1 0 0\r\n0 0 10 0\r\n";
+const std::u16string& kExchange = kShortCurve;
 const std::string kAnswer =
     "\xEF\xBB\xBFhd\r\nlg0\r\nly0\r\nlc1\r\npn1\r\nlt1\r\n0 0 3 0\r\n5 0 8 0\r\npt 10 0\r\n";
-// An earlier run's settings that only place the window.
-const std::string kOldSettings = [] {
-  SettingsText s(2);
-  s[SettingsText::kLeft] = u"120";
-  s[SettingsText::kTop] = u"130";
-  return s.Utf8Bytes();
-}();
-const std::u16string kAnswerNotWritten = u"結果を書き込めませんでした。";
-const std::u16string kSettingsNotSaved = u"設定を保存できませんでした。";
-
-std::vector<std::u16string> MessageLines(const std::u16string& message) {
-  std::vector<std::u16string> lines(1);
-  for (const char16_t c : message) {
-    if (c == u'\n') {
-      lines.emplace_back();
-    } else {
-      lines.back().push_back(c);
-    }
-  }
-  return lines;
-}
+const std::string& kOldSettings = kPlacingSettings;
 
 // The tool's folder as the host leaves it, and a run of the tool started in it.
 struct HostRun {

@@ -27,15 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::u16string kNotMeasured =
-    u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。";
-const std::u16string kAnswerNotWritten = u"結果を書き込めませんでした。";
-const std::u16string kSettingsNotSaved = u"設定を保存できませんでした。";
-
-std::u16string FirstLine(const std::u16string& message) {
-  return message.substr(0, message.find(u'\n'));
-}
-
 // The host's files before the run. The reader takes 64 KB a piece: the default selection of
 // about 140 KB takes a few reads, the full one of about 1.2 MB some twenty. Long texts make up
 // most of either, since they cost the run little per byte and the matrix runs it hundreds of
@@ -121,8 +112,7 @@ void ExpectOldOrNew(const Outcome& o, const Outcome& clean, const HostFiles& fil
   const std::string settingsIs = Describe(o.settings, files.settings, clean.settings);
   SCOPED_TRACE("JWC_TEMP.TXT: " + answerIs + "; q208.dat: " + settingsIs + "; exit code " +
                std::to_string(o.exitCode));
-  std::vector<std::u16string> headings;
-  for (const std::u16string& m : o.messages) headings.push_back(FirstLine(m));
+  const std::vector<std::u16string> headings = Headings(o.messages);
   const auto shown = [&headings](const std::u16string& heading) {
     return std::count(headings.begin(), headings.end(), heading);
   };

@@ -14,9 +14,9 @@
 
 #include "common/MyFunc.h"
 #include "support/FolderNames.h"
-#include "support/SettingsText.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
+#include "tool/HostFolder.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -28,25 +28,9 @@ constexpr std::size_t kBlock = 4096;
 // Room for the tool's two files and a filler that takes what is left of it.
 constexpr std::uint64_t kDiskBytes = 16 * kBlock;
 
-// A curve 10 long; the pattern 3, 2 draws it as two lines and a point.
-const std::u16string kExchange = u"hp1 0 0\r\n0 0 10 0\r\n";
-// An earlier run's settings that only place the window: a block holds them with room to spare.
-const std::string kOldSettings = [] {
-  SettingsText s(2);
-  s[SettingsText::kLeft] = u"120";
-  s[SettingsText::kTop] = u"130";
-  return s.Utf8Bytes();
-}();
 // As long as the dialog lets a comment be. Typed in every row, it makes the new settings more than
 // a block larger than the old ones, so that no save fits them into the blocks the old file frees.
 const std::u16string kLongComment(80, u'長');
-
-const std::u16string kAnswerNotWritten = u"結果を書き込めませんでした。";
-const std::u16string kSettingsNotSaved = u"設定を保存できませんでした。";
-
-std::u16string FirstLine(const std::u16string& message) {
-  return message.substr(0, message.find(u'\n'));
-}
 
 // Writes a file of zeros until the disk takes no more; true when no block is left.
 bool FillBlocks(const fs::path& file) {
@@ -93,8 +77,8 @@ TEST_P(FullDisk, KeepsTheOldSettingsWholeAndGivesNoHalfAnswer) {
   if (!disk.Mounted()) GTEST_SKIP() << "no small disk can be mounted here: " << disk.Reason();
   const std::u16string exchange = folder.File(u"JWC_TEMP.TXT");
   const std::u16string settings = folder.File(u"q208.dat");
-  WriteTextAs(exchange, kExchange);
-  WriteBytes(settings, kOldSettings);
+  WriteTextAs(exchange, kShortCurve);
+  WriteBytes(settings, kPlacingSettings);
   const std::string exchangeBytes = ReadBytes(exchange);
   ASSERT_TRUE(FillBlocks(folder.Path() / "filler"));
   if (c.noFileLeft) {
@@ -112,17 +96,15 @@ TEST_P(FullDisk, KeepsTheOldSettingsWholeAndGivesNoHalfAnswer) {
   ASSERT_TRUE(run.Button1Click());
   run.FormClose(10, 20);
 
-  EXPECT_EQ(ReadBytes(settings), kOldSettings);
+  EXPECT_EQ(ReadBytes(settings), kPlacingSettings);
   // The answer needs a block too: it is not there, and the host is told, whether the drawing it
   // gave stays or goes.
   if (FileExistsSafe(exchange)) {
     EXPECT_EQ(ReadBytes(exchange), exchangeBytes);
   }
   EXPECT_EQ(run.ExitCode, 1);
-  std::vector<std::u16string> headings;
-  headings.reserve(messages.size());
-  for (const std::u16string& m : messages) headings.push_back(FirstLine(m));
-  EXPECT_EQ(headings, (std::vector<std::u16string>{kAnswerNotWritten, kSettingsNotSaved}));
+  EXPECT_EQ(Headings(messages),
+            (std::vector<std::u16string>{kAnswerNotWritten, kSettingsNotSaved}));
   for (const fs::path& name : FolderNames(folder.Path())) {
     EXPECT_FALSE(PathText(name).starts_with(u"~q208-")) << name;
   }

@@ -1,6 +1,7 @@
-// The tool's folder as the host leaves it for a whole run: a selection as large as a user's
-// drawing, with one curve to dash among many entities that are only carried over, and the
-// settings an earlier run saved. For the tests that fail or kill the run's file calls.
+// The tool's folder as the host leaves it for a whole run: a small curve or a selection as large as
+// a user's drawing, with one curve to dash among many entities that are only carried over, and the
+// settings an earlier run saved; and the messages a close may show. For the tests of the close
+// and of what a failing disk leaves.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,48 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/MyFunc.h"
 #include "support/SettingsText.h"
 #include "support/Snippet.h"
 #include "tool/Unit1.h"
+
+// The messages a run may show, by their first line.
+inline const std::u16string kNotMeasured =
+    u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。";
+inline const std::u16string kAnswerNotWritten = u"結果を書き込めませんでした。";
+inline const std::u16string kSettingsNotSaved = u"設定を保存できませんでした。";
+
+// A message's lines: for a failed save, the heading, the file and the system's reason.
+inline std::vector<std::u16string> MessageLines(const std::u16string& message) {
+  std::vector<std::u16string> lines(1);
+  for (const char16_t c : message) {
+    if (c == u'\n') {
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(c);
+    }
+  }
+  return lines;
+}
+
+// The first line of each message, in the order they were shown.
+inline std::vector<std::u16string> Headings(const std::vector<std::u16string>& messages) {
+  std::vector<std::u16string> headings;
+  for (const std::u16string& m : messages) headings.push_back(MessageLines(m).front());
+  return headings;
+}
+
+// A curve 10 long; the pattern 3, 2 draws it as two lines and a point.
+inline const std::u16string kShortCurve = u"hp1 0 0\r\n0 0 10 0\r\n";
+// An earlier run's settings that only place the window: a block holds them with room to spare.
+inline const std::string kPlacingSettings = [] {
+  SettingsText s(2);
+  s[SettingsText::kLeft] = u"120";
+  s[SettingsText::kTop] = u"130";
+  return s.Utf8Bytes();
+}();
 
 // The exchange file's text: indicated point 1 at the start of a staircase of `curveLines` lines,
 // each 10 long, in colour 6; then `others` lines, circles, arcs, texts and points in colour 2,

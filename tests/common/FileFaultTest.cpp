@@ -95,6 +95,29 @@ TEST(SaveTextFile, InterruptedCallsAreMadeAgainButNotForEver) {
   }
 }
 
+// The disk fails the save, then the removal of its temporary file: the one file the save could
+// not take away stays, under a name that tells a later start-up whose it is, and the target is
+// as it was.
+TEST(SaveTextFile, TemporaryFileThatCannotBeRemovedIsOnlyOneOfOurs) {
+  TempFolder folder;
+  const std::u16string name = folder.File(u"q208.dat");
+  WriteBytes(name, "old");
+  FailingFileCalls calls;
+  calls.Inject({FileCall::Flush, 1, SystemError(TErrorName::Io)});
+  calls.Inject({FileCall::Remove, 1, SystemError(TErrorName::Io), true});
+  {
+    InstalledFileCalls installed(calls);
+    EXPECT_FALSE(SaveTextFile(name, u"hq\r\n", false));
+  }
+  EXPECT_EQ(ReadBytes(name), "old");
+  const std::vector<std::filesystem::path> names = FolderNames(folder.Path());
+  ASSERT_EQ(names.size(), 2u);
+  const std::u16string left = PathText(names[0] == "q208.dat" ? names[1] : names[0]);
+  EXPECT_TRUE(left.starts_with(u"~q208-" + IntToText(static_cast<int>(CurrentProcessId())) + u"-"))
+      << Utf16ToUtf8(left);
+  EXPECT_EQ(calls.OpenHandles(), 0u);
+}
+
 struct InPlaceText {
   const char* name;
   std::string old;

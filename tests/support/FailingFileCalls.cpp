@@ -33,11 +33,14 @@ std::string_view FileCallName(FileCall kind) {
 TSystemError FailingFileCalls::Next(FileCall kind) {
   const int number = ++counts_[static_cast<std::size_t>(kind)];
   if (BeforeCall) BeforeCall(kind, number);
-  const bool hit = fault_.number > 0 && kind == fault_.kind && kind != FileCall::FlushFolderOf &&
-                   (number == fault_.number || (fault_.fromThenOn && number > fault_.number));
-  if (!hit) return kNoError;
-  ++failed_;
-  return fault_.error;
+  for (const FileFault& fault : faults_) {
+    const bool hit = fault.number > 0 && kind == fault.kind && kind != FileCall::FlushFolderOf &&
+                     (number == fault.number || (fault.fromThenOn && number > fault.number));
+    if (!hit) continue;
+    ++failed_;
+    return fault.error;
+  }
+  return kNoError;
 }
 
 // A handle that is not open here is not passed on, since its number may name another file by

@@ -1,5 +1,5 @@
 // A stand-in for the system's file calls that lets every call through, counts the calls by kind
-// and makes one chosen call fail, so that a test can see what a run leaves behind when the disk
+// and makes chosen calls fail, so that a test can see what a run leaves behind when the disk
 // fails at any one point of it. It also keeps the handles in view: one left open, or used after
 // it was given back, would hold a file that the run believes it is done with.
 #pragma once
@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "common/Platform.h"
 
@@ -49,7 +50,8 @@ class FailingFileCalls final : public TFileCalls {
   // 1, the call about to fail included): the place to end the process or to look at the disk.
   std::function<void(FileCall kind, int number)> BeforeCall;
 
-  void Inject(const FileFault& fault) { fault_ = fault; }
+  // Adds a fault; calls of other kinds may fail by faults of their own.
+  void Inject(const FileFault& fault) { faults_.push_back(fault); }
   // The folder takes no new file: every CreateNew is refused as access denied, beside the fault,
   // as a folder whose permissions or access list forbid it would refuse it on either system.
   bool RefuseNewFiles = false;
@@ -87,7 +89,7 @@ class FailingFileCalls final : public TFileCalls {
   bool Held(TFileHandle file);
 
   std::array<int, kFileCallKinds> counts_{};
-  FileFault fault_;
+  std::vector<FileFault> faults_;
   int failed_ = 0;
   std::set<TFileHandle> open_;
   int strayHandleCalls_ = 0;

@@ -118,6 +118,8 @@ TSystemError WriteWhole(TFileCalls& calls, TFileHandle file, std::uint64_t offse
     const TSystemError error =
         Retried([&] { return calls.WriteAt(file, offset, bytes.data(), bytes.size(), written); });
     if (error != kNoError) return error;
+    // Nothing taken and no reason given: going round again would never end.
+    if (written == 0) return SystemError(TErrorName::Io);
     offset += written;
     bytes.remove_prefix(std::min(written, bytes.size()));
   }

@@ -41,6 +41,7 @@ inline std::vector<std::u16string> MessageLines(const std::u16string& message) {
 // The first line of each message, in the order they were shown.
 inline std::vector<std::u16string> Headings(const std::vector<std::u16string>& messages) {
   std::vector<std::u16string> headings;
+  headings.reserve(messages.size());
   for (const std::u16string& m : messages) headings.push_back(MessageLines(m).front());
   return headings;
 }

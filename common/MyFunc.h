@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "common/Platform.h"
@@ -150,7 +149,7 @@ TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units
 TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8);
 // A failed save for a reason the program found itself (memory ran out, say), in the same words
 // the system would use for it.
-TSaveResult SaveFailure(std::errc reason);
+TSaveResult SaveFailure(TErrorName reason);
 // Deletes the temporary files that SaveTextFile left in `folder` when the process writing them
 // ended midway (killed, or the machine stopped): files named as SaveTextFile names them whose
 // process no longer runs. Nothing else in the folder is touched. Returns how many went.

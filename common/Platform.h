@@ -76,7 +76,7 @@ std::u16string ErrorReason(TSystemError error);
 
 // Errors by meaning, as this system spells them: what the program reports for a reason it found
 // itself, and what a test double injects.
-enum class TErrorName { Io, NoSpace, Interrupted, AccessDenied, NotAFile, OutOfMemory };
+enum class TErrorName { Io, NoSpace, Interrupted, AccessDenied, NotFound, NotAFile, OutOfMemory };
 TSystemError SystemError(TErrorName name);
 
 // A file opened by TFileCalls: a descriptor on POSIX, a HANDLE on Windows.

@@ -403,6 +403,8 @@ TSystemError SystemError(TErrorName name) {
       return EINTR;
     case TErrorName::AccessDenied:
       return EACCES;
+    case TErrorName::NotFound:
+      return ENOENT;
     case TErrorName::NotAFile:
       return EINVAL;
     case TErrorName::OutOfMemory:

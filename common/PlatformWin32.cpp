@@ -364,6 +364,8 @@ TSystemError SystemError(TErrorName name) {
       return ERROR_OPERATION_ABORTED;
     case TErrorName::AccessDenied:
       return ERROR_ACCESS_DENIED;
+    case TErrorName::NotFound:
+      return ERROR_FILE_NOT_FOUND;
     case TErrorName::NotAFile:
       return ERROR_INVALID_FUNCTION;
     case TErrorName::OutOfMemory:

@@ -234,8 +234,38 @@ TSaveResult SaveThroughTemporary(const std::filesystem::path& target, TSaveBytes
   return Failed(error);
 }
 
+// Hands the file to `onPiece` a piece at a time; kNoError also when `onPiece` asked to stop.
+TSystemError ReadPieces(const std::filesystem::path& path,
+                        const std::function<bool(std::string_view)>& onPiece) {
+  TFileCalls& calls = FileCalls();
+  TFileHandle file = kNoFile;
+  TSystemError error = Retried([&] { return calls.OpenToRead(path, file); });
+  if (error != kNoError) return error;
+  // Read on to the real end, whatever the size said: the file may still be growing.
+  std::vector<char> buffer(kChunkBytes);
+  for (;;) {
+    std::size_t got = 0;
+    error = Retried([&] { return calls.Read(file, buffer.data(), buffer.size(), got); });
+    if (error != kNoError || got == 0 || !onPiece(std::string_view(buffer.data(), got))) break;
+  }
+  // A file read to its end is read, whatever its close says.
+  calls.Close(file);
+  return error;
+}
+
 // Every byte of the regular file `path`, or why not.
-TSystemError ReadWhole(const std::filesystem::path& path, std::string& bytes);
+TSystemError ReadWhole(const std::filesystem::path& path, std::string& bytes) {
+  bytes.clear();
+  TFileStatus status;
+  if (FileCalls().Status(path, status) == kNoError && status.size > 0 &&
+      status.size < bytes.max_size()) {
+    bytes.reserve(static_cast<std::size_t>(status.size));
+  }
+  return ReadPieces(path, [&bytes](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+}
 
 // Rewrites `target` where it stands: the last resort for a folder that takes no new file while
 // the file itself may be written. It is never cut first, and a failure puts the old bytes back,
@@ -248,7 +278,7 @@ TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& sour
   if (const TSystemError error = ReadWhole(target, old); error != kNoError) return Failed(error);
   source.Restart();
   for (std::string_view piece;;) {
-    if (!source.Next(piece)) return Failed(SystemError(TErrorName::OutOfMemory));
+    if (!source.Next(piece)) return SaveFailure(TErrorName::OutOfMemory);
     if (piece.empty()) break;
     fresh.append(piece);
   }
@@ -269,42 +299,6 @@ TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& sour
   }
   calls.Close(file);
   return error == kNoError ? TSaveResult{true, {}} : Failed(error);
-}
-
-}  // namespace
-
-namespace {
-
-// Hands the file to `onPiece` a piece at a time; kNoError also when `onPiece` asked to stop.
-TSystemError ReadPieces(const std::filesystem::path& path,
-                        const std::function<bool(std::string_view)>& onPiece) {
-  TFileCalls& calls = FileCalls();
-  TFileHandle file = kNoFile;
-  TSystemError error = Retried([&] { return calls.OpenToRead(path, file); });
-  if (error != kNoError) return error;
-  // Read on to the real end, whatever the size said: the file may still be growing.
-  std::vector<char> buffer(kChunkBytes);
-  for (;;) {
-    std::size_t got = 0;
-    error = Retried([&] { return calls.Read(file, buffer.data(), buffer.size(), got); });
-    if (error != kNoError || got == 0 || !onPiece(std::string_view(buffer.data(), got))) break;
-  }
-  // A file read to its end is read, whatever its close says.
-  calls.Close(file);
-  return error;
-}
-
-TSystemError ReadWhole(const std::filesystem::path& path, std::string& bytes) {
-  bytes.clear();
-  TFileStatus status;
-  if (FileCalls().Status(path, status) == kNoError && status.size > 0 &&
-      status.size < bytes.max_size()) {
-    bytes.reserve(static_cast<std::size_t>(status.size));
-  }
-  return ReadPieces(path, [&bytes](std::string_view piece) {
-    bytes.append(piece);
-    return true;
-  });
 }
 
 }  // namespace
@@ -336,7 +330,7 @@ bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wa
     if (whyNot != nullptr) *whyNot = ErrorReason(error);
     return false;
   };
-  if (fileName.empty()) return refuse(SystemError(TErrorName::NotAFile));
+  if (fileName.empty()) return refuse(SystemError(TErrorName::NotFound));
   try {
     std::string bytes;
     if (const TSystemError error = ReadWhole(PathOf(fileName), bytes); error != kNoError) {
@@ -345,8 +339,8 @@ bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wa
     TextAfterMark body = SplitAtMark(bytes);
     // Only UTF-8 is valid UTF-8 with non-ASCII bytes in practice; cp932 text almost never is.
     if (body.encoding == TextEncoding::Ansi && unmarked == TUnmarkedText::Utf8WhenValid &&
-        !std::all_of(body.bytes.begin(), body.bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        std::any_of(body.bytes.begin(), body.bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
         IsValidUtf8(body.bytes)) {
       body.encoding = TextEncoding::Utf8;
     }
@@ -442,14 +436,12 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   }
 }
 
-TSaveResult SaveFailure(std::errc reason) {
-  return {false, Utf8ToUtf16(std::make_error_code(reason).message())};
-}
+TSaveResult SaveFailure(TErrorName reason) { return Failed(SystemError(reason)); }
 
 namespace {
 
 TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
-  if (fileName.empty()) return SaveFailure(std::errc::no_such_file_or_directory);
+  if (fileName.empty()) return SaveFailure(TErrorName::NotFound);
   try {
     std::filesystem::path target;
     TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), target);
@@ -463,7 +455,7 @@ TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
     // even on Windows under emulation, goes through and drops the mark. The rule is kept here, the
     // same on every system: the user marked the file to keep it.
     if (status.readOnly) {
-      TSaveResult refused = Failed(SystemError(TErrorName::AccessDenied));
+      TSaveResult refused = SaveFailure(TErrorName::AccessDenied);
       refused.readOnly = true;
       return refused;
     }
@@ -474,7 +466,7 @@ TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
     // answer written in place beats one not written at all.
     return RewriteInPlace(target, source);
   } catch (const std::bad_alloc&) {
-    return SaveFailure(std::errc::not_enough_memory);
+    return SaveFailure(TErrorName::OutOfMemory);
   }
 }
 
@@ -487,7 +479,7 @@ TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view tex
   try {
     AppendUnitsAsUtf8(text, units);
   } catch (const std::bad_alloc&) {
-    return SaveFailure(std::errc::not_enough_memory);
+    return SaveFailure(TErrorName::OutOfMemory);
   }
   return SaveUnitsFile(fileName, units, utf8);
 }

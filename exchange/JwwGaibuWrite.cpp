@@ -214,8 +214,8 @@ TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
   if (text.empty()) text = "hq\r\n";
   // A buffer that lost a line for want of memory would still start with "hd" and delete
   // entities it no longer gives back, so it counts as a failed save.
-  TSaveResult saved = t_Mem.Failed() ? SaveFailure(TErrorName::OutOfMemory)
-                                     : SaveUnitsFile(fn, text, MojiCode);
+  TSaveResult saved =
+      t_Mem.Failed() ? SaveFailure(TErrorName::OutOfMemory) : SaveUnitsFile(fn, text, MojiCode);
   // The file still holds the host's own selection; handed back, it could draw every selected
   // entity a second time, so no answer is safer than that one. A file the user marked read-only
   // is theirs to keep, and the exit code tells the host.

@@ -48,9 +48,7 @@ struct HostRun {
   }
   void Start(const std::u16string& exePath) {
     run.FormShow(exePath);
-    run.ChosenRow = 1;
-    run.Rows[1].CntIdx = 0;
-    run.Rows[1].PitchText = {u"", u"3", u"2"};
+    ChooseRow1As3And2(run);
   }
   void Start() { Start(folder.File(u"q208")); }
   // OK, then the window closes at left 10, top 20.

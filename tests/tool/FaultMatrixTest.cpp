@@ -1,8 +1,8 @@
 // The whole run (start-up, OK, close) with each one of its file calls failing in turn, as a disk
 // fails or as a signal interrupts: whatever fails, the host finds its selection untouched, the
 // whole answer, or no file and a non-zero exit; the settings file is the old one or the new one;
-// no temporary file is left; and neither an interrupted call made again nor a failing close
-// changes anything at all.
+// no temporary file is left but one whose removal failed too; and neither an interrupted call
+// made again nor a failing close changes anything at all.
 // Q208_FULL_MATRIX=1 runs it on a larger drawing, with more reads; scripts/fault-matrix.sh does.
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ bool IsOurTemporaryFile(const fs::path& name) {
 }
 
 void ExpectOldOrNew(const Outcome& o, const Outcome& clean, const HostFiles& files,
-                    const FileFault& fault) {
+                    bool removalsFail) {
   const std::string answerIs = Describe(o.answer, files.selection, clean.answer);
   const std::string settingsIs = Describe(o.settings, files.settings, clean.settings);
   SCOPED_TRACE("JWC_TEMP.TXT: " + answerIs + "; q208.dat: " + settingsIs + "; exit code " +
@@ -145,9 +145,9 @@ void ExpectOldOrNew(const Outcome& o, const Outcome& clean, const HostFiles& fil
     EXPECT_EQ(shown(kSettingsNotSaved), 0);
   }
 
-  if (fault.kind == FileCall::Remove) {
-    // The fault struck the removal of a failed save's temporary file itself: that one file
-    // stays, for a later start-up to clear once this process has ended.
+  if (removalsFail) {
+    // The removal of a failed save's temporary file failed too: that one file stays, for a later
+    // start-up to clear once this process has ended.
     EXPECT_LE(o.others.size(), 1u) << Names(o.others);
     for (const fs::path& name : o.others) EXPECT_TRUE(IsOurTemporaryFile(name)) << name;
   } else {
@@ -160,9 +160,13 @@ void ExpectOldOrNew(const Outcome& o, const Outcome& clean, const HostFiles& fil
 struct Mode {
   const char* name;
   bool fromThenOn;
+  // Every Remove fails as well. A clean run removes nothing, so only a failure can reach the
+  // removals: of a failed save's temporary file, of an answer that could not be written.
+  bool removalsFail = false;
 };
 constexpr Mode kOnce{"once", false};
 constexpr Mode kFromThenOn{"from then on", true};
+constexpr Mode kOnceRemovalsFailing{"once, every removal failing", false, true};
 
 struct ErrorCase {
   const char* name;
@@ -208,13 +212,14 @@ void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& m
           FailingFileCalls calls;
           calls.RefuseNewFiles = folderRefuses;
           calls.Inject(fault);
+          if (mode.removalsFail) calls.Inject({FileCall::Remove, 1, fault.error, true});
           const Outcome o = RunWhole(files, calls);
           ++runs;
           refused += o.accepted ? 0 : 1;
           answerLost += o.exitCode == 1 ? 1 : 0;
           settingsKept += o.accepted && o.settings == files.settings ? 1 : 0;
           EXPECT_GE(calls.Failed(), 1) << "the call never came";
-          ExpectOldOrNew(o, clean, files, fault);
+          ExpectOldOrNew(o, clean, files, mode.removalsFail);
           // An interrupted call made again succeeds; a file is closed once it is read to its end
           // or written and flushed, whatever its close answers. Either way the run is the clean
           // one.
@@ -238,7 +243,7 @@ void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& m
 }
 
 TEST(FaultMatrix, AnyFailingCallLeavesOldOrNewFilesAndNothingElse) {
-  RunMatrix("FolderTakesNewFiles", false, {kOnce, kFromThenOn});
+  RunMatrix("FolderTakesNewFiles", false, {kOnce, kFromThenOn, kOnceRemovalsFailing});
 }
 
 // Where the folder takes no new file, the files are rewritten where they stand. A call that
@@ -247,7 +252,7 @@ TEST(FaultMatrix, AnyFailingCallLeavesOldOrNewFilesAndNothingElse) {
 // second file, so that mode is not asked of this path. The double refuses the new files, so that
 // this runs on Windows too, where a folder's access list would.
 TEST(FaultMatrix, FolderThatTakesNoNewFileLeavesOldOrNewFiles) {
-  RunMatrix("FolderRefusesNewFiles", true, {kOnce});
+  RunMatrix("FolderRefusesNewFiles", true, {kOnce, kOnceRemovalsFailing});
 }
 
 }  // namespace

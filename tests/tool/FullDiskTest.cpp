@@ -89,9 +89,7 @@ TEST_P(FullDisk, KeepsTheOldSettingsWholeAndGivesNoHalfAnswer) {
   std::vector<std::u16string> messages;
   run.Sinks.ShowMessage = [&messages](const std::u16string& m) { messages.push_back(m); };
   run.FormShow(folder.File(u"q208"));
-  run.ChosenRow = 1;
-  run.Rows[1].CntIdx = 0;
-  run.Rows[1].PitchText = {u"", u"3", u"2"};
+  ChooseRow1As3And2(run);
   for (TPitchRow& row : run.Rows) row.Comment = kLongComment;
   ASSERT_TRUE(run.Button1Click());
   run.FormClose(10, 20);

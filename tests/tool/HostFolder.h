@@ -4,9 +4,7 @@
 // and of what a failing disk leaves.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -132,25 +130,23 @@ struct HostFolder {
   }
 };
 
-// The start-up, then OK on row 1 typed as 3, 2: what Button1Click answers.
-inline bool StartAndAccept(TDashRun& run, const std::u16string& exePath) {
-  run.FormShow(exePath);
+// Row 1 chosen and typed as 3, 2, as the user would before OK.
+inline void ChooseRow1As3And2(TDashRun& run) {
   run.ChosenRow = 1;
   run.Rows[1].CntIdx = 0;
   run.Rows[1].PitchText = {u"", u"3", u"2"};
+}
+
+// The start-up, then OK on row 1 typed as 3, 2: what Button1Click answers.
+inline bool StartAndAccept(TDashRun& run, const std::u16string& exePath) {
+  run.FormShow(exePath);
+  ChooseRow1As3And2(run);
   return run.Button1Click();
 }
 
-// A file's bytes, none when it is not there (or is no file). Read in one go by its size: the
-// tests look at hundreds of files of up to a few MB, and a byte at a time costs seconds in a
-// build without optimisation.
+// A file's bytes, none when it is not there (or is no file).
 inline std::optional<std::string> BytesIfThere(const std::u16string& fileName) {
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(PathOf(fileName), ec);
-  if (ec) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(PathOf(fileName), std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+  if (!std::filesystem::is_regular_file(PathOf(fileName), ec)) return std::nullopt;
+  return ReadBytes(fileName);
 }

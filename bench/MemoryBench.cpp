@@ -62,6 +62,15 @@ int RunOnce(const std::string& folder, bool ok) {
   return run.ExitCode;
 }
 
+// The selection of `others` entities with its chain, and the settings whose row 1 is the pattern.
+bool WriteInputs(const fs::path& selection, const fs::path& settings, int others) {
+  SettingsText pattern = SettingsText::Defaults();
+  pattern[SettingsText::PitchLine(1, 1)] = FloatToText(kSolid);
+  pattern[SettingsText::PitchLine(1, 2)] = FloatToText(kBlank);
+  return SaveTextFile(selection.u16string(), MakeBigDrawing(others, others / kChainShare), true) &&
+         SaveTextFile(settings.u16string(), pattern.Text(), true);
+}
+
 // The selection and settings written once; each run works on a fresh copy of the selection.
 class Inputs {
  public:
@@ -70,12 +79,7 @@ class Inputs {
     root_ = fs::temp_directory_path(ec) / ("q208-bench-memory-" + std::to_string(others) + "-" +
                                            std::to_string(std::random_device{}()));
     fs::create_directories(root_, ec);
-    SaveTextFile((root_ / "selection.txt").u16string(),
-                 MakeBigDrawing(others, others / kChainShare), true);
-    SettingsText settings = SettingsText::Defaults();
-    settings[SettingsText::PitchLine(1, 1)] = FloatToText(kSolid);
-    settings[SettingsText::PitchLine(1, 2)] = FloatToText(kBlank);
-    SaveTextFile((root_ / "settings.dat").u16string(), settings.Text(), true);
+    WriteInputs(root_ / "selection.txt", root_ / "settings.dat", others);
     size_ = static_cast<double>(fs::file_size(root_ / "selection.txt", ec));
   }
   ~Inputs() {
@@ -164,6 +168,12 @@ BENCHMARK(BM_PlainRunBaseline)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The inputs of one size in a folder of the caller's, as the host would leave them: for
+  // comparing what two builds make of the very same files.
+  if (argc == 4 && std::string(argv[1]) == "--inputs") {
+    const fs::path folder = argv[2];
+    return WriteInputs(folder / "JWC_TEMP.TXT", folder / "q208.dat", std::atoi(argv[3])) ? 0 : 1;
+  }
   if (argc == 4 && std::string(argv[1]) == "--run") {
     const std::string mode = argv[3];
     if (mode != "plain") return RunOnce(argv[2], mode == "ok");

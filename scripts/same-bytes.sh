@@ -6,7 +6,7 @@
 #   scripts/same-bytes.sh OLD_BUILD NEW_BUILD
 # Each BUILD is a build folder of the default preset with bench_memory built (cmake --build
 # --preset default --target bench_memory); an older commit builds in a worktree of its own
-# (git worktree add ../old COMMIT). Prints one line per input and button: the sizes of the input
+# (git worktree add ../old COMMIT). NEW_BUILD's bench_memory makes the benchmark's inputs. Prints one line per input and button: the sizes of the input
 # (drawing+settings) and of what was written (old/new). Fails if any differs, showing where.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,32 +59,10 @@ unmarked "$settings" | iconv -f UTF-8 -t CP932 >"$work/cp932.dat"
 add settings-ascii-unmarked "$drawing" "$work/ascii.dat"
 add settings-cp932-unmarked "$drawing" "$work/cp932.dat"
 
-# The memory benchmark's selection and settings (bench/MemoryBench.cpp, Inputs) at 100,000
-# entities, made by the old build's code so that the code under test does not write its input.
-src=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$old/CMakeCache.txt")
-cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:FILEPATH=//p' "$old/CMakeCache.txt")
-cat >"$work/big.cpp" <<'EOF'
-#include <string>
-
-#include "bench/BigDrawing.h"
-#include "common/MyFunc.h"
-#include "tests/support/SettingsText.h"
-
-int main(int, char** argv) {
-  const std::string folder = argv[1];
-  SettingsText settings = SettingsText::Defaults();
-  settings[SettingsText::PitchLine(1, 1)] = FloatToText(3);
-  settings[SettingsText::PitchLine(1, 2)] = FloatToText(2);
-  const bool saved =
-      SaveTextFile(Utf8ToUtf16(folder + "/JWC_TEMP.TXT"), MakeBigDrawing(100'000, 10'000), true) &&
-      SaveTextFile(Utf8ToUtf16(folder + "/q208.dat"), settings.Text(), true);
-  return saved ? 0 : 1;
-}
-EOF
-"$cxx" -std=c++20 -O1 -I"$src" "$work/big.cpp" "$old/bench/libq208_bigdrawing.a" \
-  "$old/common/libq208_common.a" -lX11 -o "$work/big"
+# The memory benchmark's selection (a chain of 10,000 among 100,000 others) and settings, made
+# by the new build's benchmark: both builds then run on copies of the very same files.
 mkdir -p "$work/in/bench-100000"
-"$work/big" "$work/in/bench-100000"
+"$new/bench_memory" --inputs "$work/in/bench-100000" 100000
 names+=(bench-100000)
 
 size() { stat -c %s "$1" 2>/dev/null || echo -; }

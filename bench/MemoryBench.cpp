@@ -51,13 +51,18 @@ void ReportToParent(bool done) {
   std::cout << PeakResidentBytes() << ' ' << (done ? 1 : 0) << '\n';
 }
 
-// One whole run as the window drives it, in this process: start-up, OK or Cancel, close.
+// One whole run as the window drives it, in this process: start-up, OK or Cancel, close. The
+// messages the user would see go to standard error, one a line, for comparing two builds.
 int RunOnce(const std::string& folder, bool ok) {
   TDashRun run;
+  run.Sinks.ShowMessage = [](const std::u16string& text) {
+    std::cerr << "message: " << Utf16ToUtf8(text) << '\n';
+  };
   run.FormShow((fs::path(folder) / "q208").u16string());
-  const bool accepted = ok && run.Button1Click();
+  const TDialogValues shown = run.DialogValues();
+  const bool accepted = ok && run.Button1Click(shown);
   if (!accepted) run.Button2Click();
-  run.FormClose(50, 50);
+  run.FormClose(shown, 50, 50);
   ReportToParent(accepted);
   return run.ExitCode;
 }

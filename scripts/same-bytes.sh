@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs the whole tool without its window (bench_memory --run) from two builds on copies of the
 # same inputs, OK and Cancel each, and compares what a user gets: the answer JWC_TEMP.TXT and the
-# saved q208.dat byte for byte, the exit code, whether OK was taken, and the files left in the
-# folder. For a change to reading or saving that must not change a single byte.
-#   scripts/same-bytes.sh OLD_BUILD NEW_BUILD
+# saved q208.dat byte for byte, the messages shown, the exit code, whether OK was taken, and the
+# files left in the folder. For a change that must not change a single byte of any of them.
+#   scripts/same-bytes.sh OLD_BUILD NEW_BUILD [OTHERS...]
+# The inputs: the sample, the fuzzing corpus, the sample in other encodings, every drawing and
+# settings file the run's fuzz seeds are made of (tests/fuzz/seeds.py: the suites' fixtures and
+# generated chains), and the benchmark's selection with OTHERS entities beside its chain (100000
+# unless given; 1000000 makes the drawing of a million).
 # Each BUILD is a build folder of the default preset with bench_memory built (cmake --build
 # --preset default --target bench_memory); an older commit builds in a worktree of its own
 # (git worktree add ../old COMMIT). NEW_BUILD's bench_memory makes the benchmark's inputs. Prints one line per input and button: the sizes of the input
@@ -11,12 +15,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ $# -ne 2 ]; then
-  echo "usage: scripts/same-bytes.sh OLD_BUILD NEW_BUILD" >&2
+if [ $# -lt 2 ]; then
+  echo "usage: scripts/same-bytes.sh OLD_BUILD NEW_BUILD [OTHERS...]" >&2
   exit 2
 fi
 old=$(realpath "$1")
 new=$(realpath "$2")
+shift 2
+sizes=("${@:-100000}")
 for b in "$old" "$new"; do
   if [ ! -x "$b/bench_memory" ]; then
     echo "same-bytes.sh: $b/bench_memory is missing: build it with --target bench_memory" >&2
@@ -59,11 +65,30 @@ unmarked "$settings" | iconv -f UTF-8 -t CP932 >"$work/cp932.dat"
 add settings-ascii-unmarked "$drawing" "$work/ascii.dat"
 add settings-cp932-unmarked "$drawing" "$work/cp932.dat"
 
-# The memory benchmark's selection (a chain of 10,000 among 100,000 others) and settings, made
-# by the new build's benchmark: both builds then run on copies of the very same files.
-mkdir -p "$work/in/bench-100000"
-"$new/bench_memory" --inputs "$work/in/bench-100000" 100000
-names+=(bench-100000)
+# The run's fuzz seeds, each split into its settings (when it has any) and its drawing.
+python3 tests/fuzz/seeds.py "$work/seeds" >/dev/null
+python3 - "$work/seeds/run" "$work/in" <<'SPLIT' >"$work/seed-names"
+import pathlib, sys
+separator = b"\n==JWC_TEMP.TXT==\n"
+for seed in sorted(pathlib.Path(sys.argv[1]).iterdir()):
+    data = seed.read_bytes()[1:]
+    folder = pathlib.Path(sys.argv[2]) / "seed" / seed.name
+    folder.mkdir(parents=True)
+    settings, found, drawing = data.partition(separator)
+    if found:
+        (folder / "q208.dat").write_bytes(settings)
+    (folder / "JWC_TEMP.TXT").write_bytes(drawing if found else data)
+    print("seed/" + seed.name)
+SPLIT
+mapfile -t -O "${#names[@]}" names <"$work/seed-names"
+
+# The memory benchmark's selection (a chain of 10,000 among OTHERS) and settings, made by the
+# new build's benchmark: both builds then run on copies of the very same files.
+for others in "${sizes[@]}"; do
+  mkdir -p "$work/in/bench-$others"
+  "$new/bench_memory" --inputs "$work/in/bench-$others" "$others"
+  names+=("bench-$others")
+done
 
 size() { stat -c %s "$1" 2>/dev/null || echo -; }
 # Runs BUILD's tool with BUTTON on a fresh copy of input NAME in folder SIDE, and writes beside
@@ -74,10 +99,14 @@ run() {
   mkdir -p "$side"
   cp "$work/in/$name/"* "$side/"
   local code=0
-  "$build/bench_memory" --run "$side" "$button" >"$work/run/$4.out" || code=$?
+  "$build/bench_memory" --run "$side" "$button" >"$work/run/$4.out" \
+    2>"$work/run/$4.messages" || code=$?
   echo "exit $code, OK taken $(cut -d' ' -f2 "$work/run/$4.out")" >"$work/run/$4.status"
   ls -A "$side" >"$work/run/$4.files"
 }
+
+# The same bytes, or neither there.
+same_file() { if [ -e "$1" ] || [ -e "$2" ]; then cmp -s "$1" "$2"; fi; }
 
 differ=0
 for name in "${names[@]}"; do
@@ -87,10 +116,12 @@ for name in "${names[@]}"; do
     run "$new" "$name" "$button" new
     verdict=same
     for f in JWC_TEMP.TXT q208.dat; do
-      cmp -s "$work/run/old/$f" "$work/run/new/$f" || verdict=DIFFERENT
+      same_file "$work/run/old/$f" "$work/run/new/$f" || verdict=DIFFERENT
     done
     cmp -s "$work/run/old.status" "$work/run/new.status" || verdict=DIFFERENT
     cmp -s "$work/run/old.files" "$work/run/new.files" || verdict=DIFFERENT
+    cmp -s "$work/run/old.messages" "$work/run/new.messages" || verdict=DIFFERENT
+    cat "$work/run/new.messages" >>"$work/messages"
     printf '%-9s %-24s %11s B  %-6s  JWC_TEMP.TXT %s/%s  q208.dat %s/%s  %s\n' "$verdict" \
       "$name" "$in_size" "$button" \
       "$(size "$work/run/old/JWC_TEMP.TXT")" "$(size "$work/run/new/JWC_TEMP.TXT")" \
@@ -104,7 +135,10 @@ for name in "${names[@]}"; do
       done
       diff "$work/run/old.status" "$work/run/new.status" | sed 's/^/    /' || true
       diff "$work/run/old.files" "$work/run/new.files" | sed 's/^/    /' || true
+      diff "$work/run/old.messages" "$work/run/new.messages" | sed 's/^/    /' || true
     fi
   done
 done
+echo "$((2 * ${#names[@]})) runs on each build, $(grep -c . "$work/messages" || true) messages" \
+  "shown; $([ "$differ" = 0 ] && echo "every one the same" || echo "SOME DIFFER")"
 exit "$differ"

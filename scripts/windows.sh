@@ -9,9 +9,10 @@ scripts/deps.sh --windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
-# The end-to-end test holds q208.exe's answer against the Linux build's.
+# The end-to-end test holds q208.exe's answer against the Linux build's, and writes its settings
+# files with the Linux build's q208-settings; only these are built, so that the stage stands alone.
 cmake --preset default >/dev/null
-cmake --build --preset default --target q208 q208-host
+cmake --build --preset default --target q208 q208-host q208-settings
 
 # The end-to-end test waits for events; the limit on the whole of it only ends one that hangs.
 echo "== core suites and q208.exe under Wine"

@@ -16,30 +16,8 @@
 # The first Wine process of a session starts services that keep its standard output open, so
 # every Wine start here writes to a file, never to a pipe a caller would wait on.
 
-# Starts a private Xvfb and returns once it accepts clients, with its display (":N") in
-# wine_display and its process in wine_xvfb_pid. Waits on Xvfb's own report, not on a timer.
-wine_display_start() {
-  local fifo number=
-  fifo=$(mktemp -u "${TMPDIR:-/tmp}/q208-xvfb.XXXXXX")
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-  wine_xvfb_pid=$!
-  read -r number <"$fifo" || true
-  rm -f "$fifo"
-  if [ -z "$number" ]; then
-    echo "Xvfb did not start" >&2
-    return 1
-  fi
-  wine_display=:$number
-}
-
-wine_display_stop() {
-  if [ -n "${wine_xvfb_pid:-}" ]; then
-    kill "$wine_xvfb_pid" 2>/dev/null || true
-    wait "$wine_xvfb_pid" 2>/dev/null || true
-    wine_xvfb_pid=
-  fi
-}
+# shellcheck source=xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # Exports what every Wine start in the prefix needs.
 wine_prefix_env() {
@@ -142,11 +120,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-wine_xvfb_pid=
-wine_display=
 finish() {
   wine_prefix_stop "$prefix"
-  wine_display_stop
+  xvfb_stop
 }
 trap finish EXIT
 trap 'exit 143' TERM INT HUP
@@ -154,8 +130,8 @@ trap 'exit 143' TERM INT HUP
 if [ -n "$display" ]; then
   export DISPLAY=$display
 else
-  wine_display_start
-  export DISPLAY=$wine_display
+  xvfb_start /dev/null
+  export DISPLAY=$xvfb_display
 fi
 wine_prefix_make "$prefix" "$fresh"
 wine_prefix_env "$prefix"

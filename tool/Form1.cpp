@@ -24,14 +24,15 @@
 #include "common/Platform.h"
 #include "tool/Form1Place.h"
 
-TForm1::TForm1(const QString& exePath, QWidget* parent) : QWidget(parent), exePath_(exePath) {
+TForm1::TForm1(const QString& exePath, QWidget* parent)
+    : QWidget(parent),
+      binding_(exePath.toStdU16String(), Widgets(),
+               TRunSinks{[this](const std::u16string& text) { ShowStatus(text); },
+                         [this](const std::u16string& text) { ShowMessage(text); }}) {
   BuildWindow();
-  run_.Sinks.ShowStatus = [this](const std::u16string& text) { ShowStatus(text); };
-  run_.Sinks.ShowMessage = [this](const std::u16string& text) { ShowMessage(text); };
-  SetEscapeProbe(&SystemEscapeKeyDown);
 }
 
-TForm1::~TForm1() { SetEscapeProbe({}); }
+TForm1::~TForm1() = default;
 
 void TForm1::ShowMessage(const std::u16string& text) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf16(kAppTitle),
@@ -40,6 +41,7 @@ void TForm1::ShowMessage(const std::u16string& text) {
 }
 
 void TForm1::ShowStatus(const std::u16string& text) {
+  auto* LabelM = qobject_cast<QLabel*>(controls_[DialogPlaces().LabelM]);
   LabelM->setText(QString::fromStdU16String(text));
   // The long steps hold the event loop, so the text must reach the screen now or not at all.
   LabelM->repaint();
@@ -51,9 +53,9 @@ void TForm1::showEvent(QShowEvent* event) {
   // user sees the window during them.
   if (!shown_ && !event->spontaneous()) {
     shown_ = true;
-    run_.StartUp(exePath_.toStdU16String());
+    binding_.StartUp();
     PlaceWindow();
-    ShowRunValues();
+    binding_.ShowValues();
     if (QWindow* window = windowHandle()) window->installEventFilter(this);
   }
   QWidget::showEvent(event);
@@ -66,17 +68,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       windowHandle()->isExposed()) {
     readPosted_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { ReadSelection(); }, Qt::QueuedConnection);
+        this, [this] { binding_.ReadSelection(); }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void TForm1::ReadSelection() {
-  if (read_) return;
-  read_ = true;
-  run_.ReadSelection();
-  // Only what the reading found: a choice the user made meanwhile stays.
-  ShowRunLabels();
 }
 
 void TForm1::PlaceWindow() {
@@ -96,7 +90,7 @@ void TForm1::PlaceWindow() {
       std::max(frameTop, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
   const QSize outer(frame.width(), frame.height() - frameTop + title);
   const TScreenPoint at =
-      VisiblePlace(run_.Fmx, run_.Fmy, outer.width(), outer.height(), title, areas,
+      VisiblePlace(Run().Fmx, Run().Fmy, outer.width(), outer.height(), title, areas,
                    primary != nullptr ? rectOf(primary->availableGeometry()) : TScreenRect{});
   move(at.x, at.y);
 }
@@ -104,9 +98,7 @@ void TForm1::PlaceWindow() {
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
-    ReadSelection();
-    ReadControls();
-    run_.FormClose(pos().x(), pos().y());
+    binding_.Close(pos().x(), pos().y());
   }
   event->accept();
 }
@@ -119,10 +111,10 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        Button1->click();
+        Click(DialogPlaces().Button1);
         return;
       case Qt::Key_Escape:
-        Button2->click();
+        Click(DialogPlaces().Button2);
         return;
       default:
         break;
@@ -131,49 +123,13 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void TForm1::Click(std::size_t button) { qobject_cast<QPushButton*>(controls_[button])->click(); }
+
 void TForm1::Button1Click() {
-  ReadSelection();
-  ReadControls();
-  if (run_.Button1Click()) close();
+  if (binding_.Accept()) close();
 }
 
 void TForm1::Button2Click() {
-  run_.Button2Click();
+  binding_.Cancel();
   close();
-}
-
-void TForm1::ShowRunValues() {
-  for (std::size_t r = 1; r <= kPatternRows; ++r) {
-    const TPitchRow& row = run_.Rows[r];
-    CB[r]->setCurrentIndex(row.CntIdx);
-    for (std::size_t k = 1; k <= kPitchesPerRow; ++k) ShowWhole(Edit[r][k], row.PitchText[k]);
-    ShowWhole(EditC[r], row.Comment);
-  }
-  if (run_.ChosenRow >= 1 && run_.ChosenRow <= kPatternRows) {
-    RB[static_cast<std::size_t>(run_.ChosenRow)]->setChecked(true);
-  }
-  (run_.AttrOfFirstElement ? RadioButton2 : RadioButton1)->setChecked(true);
-  CheckBox1->setChecked(run_.BothEnds);
-  ShowRunLabels();
-}
-
-void TForm1::ShowRunLabels() {
-  LabelB1->setText(QString::fromStdU16String(run_.LabelB1));
-  LabelB1->resize(std::max(LabelB1->width(), LabelB1->sizeHint().width()), LabelB1->height());
-  LabelM->setText(QString::fromStdU16String(run_.LabelM));
-}
-
-void TForm1::ReadControls() {
-  run_.ChosenRow = 0;
-  for (std::size_t r = 1; r <= kPatternRows; ++r) {
-    TPitchRow& row = run_.Rows[r];
-    row.CntIdx = CB[r]->currentIndex();
-    for (std::size_t k = 1; k <= kPitchesPerRow; ++k) {
-      row.PitchText[k] = Edit[r][k]->text().toStdU16String();
-    }
-    row.Comment = EditC[r]->text().toStdU16String();
-    if (RB[r]->isChecked()) run_.ChosenRow = static_cast<int>(r);
-  }
-  run_.AttrOfFirstElement = RadioButton2->isChecked();
-  run_.BothEnds = CheckBox1->isChecked();
 }

@@ -1,5 +1,6 @@
 // The Qt widgets of the dialog, made one per entry of the shared layout: each under its own name,
 // at its pixel place, with its caption, colour, access key and typing limit, in keyboard order.
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,7 @@
 
 namespace {
 
-QString Text(std::u16string_view s) {
+QString ToQString(std::u16string_view s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -89,7 +90,7 @@ QIcon MakeIcon() {
 // Labels keep their place and grow to the right when the font needs more room than the
 // layout gives, so no caption is ever cut.
 QWidget* MakeLabel(const TControlSpec& entry, QWidget* parent) {
-  auto* label = new QLabel(Text(entry.caption), parent);
+  auto* label = new QLabel(ToQString(entry.caption), parent);
   label->setTextFormat(Qt::PlainText);
   if (entry.centred) label->setAlignment(Qt::AlignCenter);
   label->setGeometry(entry.x, entry.y, std::max(entry.w, label->sizeHint().width()), entry.h);
@@ -108,13 +109,13 @@ QWidget* MakeEdit(const TControlSpec& entry, QWidget* parent) {
 
 QWidget* MakeComboBox(const TControlSpec& entry, QWidget* parent) {
   auto* box = new CountBox(parent);
-  for (const std::u16string& item : entry.items) box->addItem(Text(item));
+  for (const std::u16string& item : entry.items) box->addItem(ToQString(item));
   box->setCurrentIndex(0);
   return box;
 }
 
 QWidget* MakeButton(const TControlSpec& entry, QWidget* parent) {
-  auto* button = new QPushButton(Text(entry.caption), parent);
+  auto* button = new QPushButton(ToQString(entry.caption), parent);
   // Enter reaches the default button from every control but a push button, and a focused
   // push button answers Enter itself.
   button->setDefault(entry.role == TButtonRole::Default);
@@ -125,8 +126,8 @@ QWidget* MakeButton(const TControlSpec& entry, QWidget* parent) {
 }  // namespace
 
 void TForm1::BuildWindow() {
-  setObjectName(Text(kForm1.name));
-  setWindowTitle(Text(kForm1.caption));
+  setObjectName(ToQString(kForm1.name));
+  setWindowTitle(ToQString(kForm1.caption));
   setWindowIcon(MakeIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -137,7 +138,7 @@ void TForm1::BuildWindow() {
   // every caption in the room the layout gives.
   QFont font;
   font.setFamilies(
-      {Text(kForm1.fontName), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+      {ToQString(kForm1.fontName), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
   font.setPixelSize(kForm1.fontPixelHeight);
   setFont(font);
   Paint(this, QPalette::Window, kForm1.colour);
@@ -147,7 +148,7 @@ void TForm1::BuildWindow() {
   std::map<int, QButtonGroup*> groups;
   QList<QWidget*> tabOrder;
   for (const TControlSpec& entry : Form1Controls()) {
-    QWidget* parent = made.value(Text(entry.parent), this);
+    QWidget* parent = made.value(ToQString(entry.parent), this);
     auto* scrollArea = qobject_cast<QScrollArea*>(parent);
     QWidget* control = nullptr;
     switch (entry.kind) {
@@ -174,7 +175,7 @@ void TForm1::BuildWindow() {
         control = MakeComboBox(entry, parent);
         break;
       case TControlKind::OptionButton: {
-        auto* option = new QRadioButton(Text(entry.caption), parent);
+        auto* option = new QRadioButton(ToQString(entry.caption), parent);
         option->setChecked(entry.chosen);
         QButtonGroup*& group = groups[entry.group];
         if (group == nullptr) group = new QButtonGroup(this);
@@ -183,13 +184,13 @@ void TForm1::BuildWindow() {
         break;
       }
       case TControlKind::CheckBox:
-        control = new QCheckBox(Text(entry.caption), parent);
+        control = new QCheckBox(ToQString(entry.caption), parent);
         break;
       case TControlKind::Button:
         control = MakeButton(entry, parent);
         break;
     }
-    control->setObjectName(Text(entry.name));
+    control->setObjectName(ToQString(entry.name));
     if (entry.kind != TControlKind::Label) control->setGeometry(entry.x, entry.y, entry.w, entry.h);
     if (!entry.inputMethod) control->setAttribute(Qt::WA_InputMethodEnabled, false);
     if (entry.colour && entry.kind == TControlKind::Panel) {
@@ -202,49 +203,48 @@ void TForm1::BuildWindow() {
       scrollArea->setWidget(control);
     }
     if (TakesFocus(entry.kind)) tabOrder << control;
-    made.insert(Text(entry.name), control);
-    Keep(entry, control);
+    made.insert(ToQString(entry.name), control);
+    controls_.push_back(control);
   }
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  const TDialogPlaces& at = DialogPlaces();
+  connect(qobject_cast<QPushButton*>(controls_[at.Button1]), &QPushButton::clicked, this,
+          [this] { Button1Click(); });
+  connect(qobject_cast<QPushButton*>(controls_[at.Button2]), &QPushButton::clicked, this,
+          [this] { Button2Click(); });
 }
 
-void TForm1::Keep(const TControlSpec& entry, QWidget* control) {
-  const auto r = static_cast<std::size_t>(entry.row);
-  if (r > 0) {
-    if (entry.kind == TControlKind::OptionButton) RB[r] = qobject_cast<QRadioButton*>(control);
-    if (entry.kind == TControlKind::ComboBox) CB[r] = qobject_cast<QComboBox*>(control);
-    if (entry.kind == TControlKind::Edit) {
-      QLineEdit* edit = qobject_cast<QLineEdit*>(control);
-      if (entry.pitch > 0) {
-        Edit[r][static_cast<std::size_t>(entry.pitch)] = edit;
-      } else {
-        EditC[r] = edit;
-      }
+TControlAccess TForm1::Widgets() {
+  const auto at = [this](std::size_t control) { return controls_[control]; };
+  TControlAccess access;
+  access.Text = [at](std::size_t control) {
+    return qobject_cast<QLineEdit*>(at(control))->text().toStdU16String();
+  };
+  access.SetText = [at](std::size_t control, const std::u16string& text) {
+    const QString shown = QString::fromStdU16String(text);
+    if (auto* label = qobject_cast<QLabel*>(at(control))) {
+      label->setText(shown);
+      label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+      return;
     }
-  } else if (entry.name == u"LabelB1") {
-    LabelB1 = qobject_cast<QLabel*>(control);
-  } else if (entry.name == u"LabelM") {
-    LabelM = qobject_cast<QLabel*>(control);
-  } else if (entry.name == u"RadioButton1") {
-    RadioButton1 = qobject_cast<QRadioButton*>(control);
-  } else if (entry.name == u"RadioButton2") {
-    RadioButton2 = qobject_cast<QRadioButton*>(control);
-  } else if (entry.name == u"CheckBox1") {
-    CheckBox1 = qobject_cast<QCheckBox*>(control);
-  } else if (entry.name == u"Button1") {
-    Button1 = qobject_cast<QPushButton*>(control);
-  } else if (entry.name == u"Button2") {
-    Button2 = qobject_cast<QPushButton*>(control);
-  }
-}
-
-void TForm1::ShowWhole(QLineEdit* edit, const std::u16string& text) {
-  const QString shown = QString::fromStdU16String(text);
-  if (auto* limit = dynamic_cast<TypingLimit*>(const_cast<QValidator*>(edit->validator()))) {
-    limit->Admit(shown.size());
-  }
-  edit->setText(shown);
+    auto* edit = qobject_cast<QLineEdit*>(at(control));
+    if (auto* limit = dynamic_cast<TypingLimit*>(const_cast<QValidator*>(edit->validator()))) {
+      limit->Admit(shown.size());
+    }
+    edit->setText(shown);
+  };
+  access.Checked = [at](std::size_t control) {
+    return qobject_cast<QAbstractButton*>(at(control))->isChecked();
+  };
+  access.SetChecked = [at](std::size_t control, bool on) {
+    qobject_cast<QAbstractButton*>(at(control))->setChecked(on);
+  };
+  access.ListIndex = [at](std::size_t control) {
+    return qobject_cast<QComboBox*>(at(control))->currentIndex();
+  };
+  access.SetListIndex = [at](std::size_t control, int index) {
+    qobject_cast<QComboBox*>(at(control))->setCurrentIndex(index);
+  };
+  return access;
 }

@@ -31,14 +31,14 @@ constexpr int kWheelLines = 3;  // lines one notch of the mouse wheel scrolls
 
 std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
-std::u16string TextOf(HWND control) {
+std::u16string WindowText(HWND control) {
   const int length = GetWindowTextLengthW(control);
   std::wstring buffer(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
   const int got = GetWindowTextW(control, buffer.data(), static_cast<int>(buffer.size()));
   return std::u16string(buffer.begin(), buffer.begin() + std::max(got, 0));
 }
 
-void SetText(HWND control, std::u16string_view text) {
+void PutText(HWND control, std::u16string_view text) {
   SetWindowTextW(control, Wide(text).c_str());
 }
 
@@ -126,14 +126,12 @@ std::size_t PlaceOf(const TControlSpec* entry) {
 
 }  // namespace
 
-TForm1::TForm1(std::u16string exePath) : exePath_(std::move(exePath)) {
-  run_.Sinks.ShowStatus = [this](const std::u16string& text) { ShowStatus(text); };
-  run_.Sinks.ShowMessage = [this](const std::u16string& text) { ShowMessage(text); };
-  SetEscapeProbe(&SystemEscapeKeyDown);
-}
+TForm1::TForm1(std::u16string exePath)
+    : binding_(std::move(exePath), Controls(),
+               TRunSinks{[this](const std::u16string& text) { ShowStatus(text); },
+                         [this](const std::u16string& text) { ShowMessage(text); }}) {}
 
 TForm1::~TForm1() {
-  SetEscapeProbe({});
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
   if (font_ != nullptr) DeleteObject(font_);
   for (const auto& [colour, brush] : brushes_) DeleteObject(brush);
@@ -161,18 +159,17 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
 
   // The quick part of the start-up places and fills the window, which is on the screen before
   // the long part reads a selection that may take seconds.
-  run_.StartUp(exePath_);
+  binding_.StartUp();
   // The title bar is what lies above the client area: the caption and the top border.
   const TWorkAreas areas = WorkAreas();
   const TScreenPoint at =
-      VisiblePlace(run_.Fmx, run_.Fmy, outer.right - outer.left, outer.bottom - outer.top,
+      VisiblePlace(Run().Fmx, Run().Fmy, outer.right - outer.left, outer.bottom - outer.top,
                    -outer.top, areas.all, areas.primary);
   SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ShowRunValues();
+  binding_.ShowValues();
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
-  run_.ReadSelection();
-  ShowRunLabels();
+  binding_.ReadSelection();
   return true;
 }
 
@@ -206,7 +203,6 @@ bool TForm1::MakeControls(HINSTANCE instance) {
         MakeControl(entry, parent, kFirstControlId + static_cast<int>(i), instance);
     if (control == nullptr) return false;
     controls_[i] = control;
-    Keep(entry, control);
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].kind == TControlKind::OptionButton && entries[i].chosen) Choose(i);
@@ -281,35 +277,6 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
   return control;
 }
 
-void TForm1::Keep(const TControlSpec& entry, HWND control) {
-  const auto r = static_cast<std::size_t>(entry.row);
-  if (r > 0) {
-    if (entry.kind == TControlKind::OptionButton) RB[r] = control;
-    if (entry.kind == TControlKind::ComboBox) CB[r] = control;
-    if (entry.kind == TControlKind::Edit) {
-      (entry.pitch > 0 ? Edit[r][static_cast<std::size_t>(entry.pitch)] : EditC[r]) = control;
-    }
-  } else if (entry.name == u"ScrollBox2") {
-    ScrollBox2 = control;
-  } else if (entry.name == u"Panel4") {
-    Panel4 = control;
-  } else if (entry.name == u"LabelB1") {
-    LabelB1 = control;
-  } else if (entry.name == u"LabelM") {
-    LabelM = control;
-  } else if (entry.name == u"RadioButton1") {
-    RadioButton1 = control;
-  } else if (entry.name == u"RadioButton2") {
-    RadioButton2 = control;
-  } else if (entry.name == u"CheckBox1") {
-    CheckBox1 = control;
-  } else if (entry.name == u"Button1") {
-    Button1 = control;
-  } else if (entry.name == u"Button2") {
-    Button2 = control;
-  }
-}
-
 void TForm1::SetUpScrolling() {
   const TControlSpec* area = FindControl(u"ScrollBox2");
   const TControlSpec* content = FindControl(u"Panel4");
@@ -321,16 +288,16 @@ void TForm1::SetUpScrolling() {
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_POS | SIF_DISABLENOSCROLL;
   info.nMax = content->w - 1;
-  SetScrollInfo(ScrollBox2, SB_HORZ, &info, FALSE);
+  SetScrollInfo(ScrollBox2(), SB_HORZ, &info, FALSE);
   info.nMax = content->h - 1;
-  SetScrollInfo(ScrollBox2, SB_VERT, &info, FALSE);
+  SetScrollInfo(ScrollBox2(), SB_VERT, &info, FALSE);
   RECT view{};
-  GetClientRect(ScrollBox2, &view);
+  GetClientRect(ScrollBox2(), &view);
   info.fMask = SIF_PAGE | SIF_DISABLENOSCROLL;
   info.nPage = static_cast<UINT>(view.right);
-  SetScrollInfo(ScrollBox2, SB_HORZ, &info, TRUE);
+  SetScrollInfo(ScrollBox2(), SB_HORZ, &info, TRUE);
   info.nPage = static_cast<UINT>(view.bottom);
-  SetScrollInfo(ScrollBox2, SB_VERT, &info, TRUE);
+  SetScrollInfo(ScrollBox2(), SB_VERT, &info, TRUE);
 }
 
 // ---- Messages -----------------------------------------------------------------------------
@@ -429,7 +396,7 @@ LRESULT TForm1::ContainerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool
       break;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (hwnd == ScrollBox2 && lp == 0) {
+      if (hwnd == ScrollBox2() && lp == 0) {
         Scroll(msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wp));
         return 0;
       }
@@ -518,11 +485,11 @@ bool TForm1::AnswerKey(const MSG& msg) {
 }
 
 bool TForm1::AnswerWheel(const MSG& msg) {
-  if (msg.message != WM_MOUSEWHEEL || hwnd_ == nullptr || ScrollBox2 == nullptr) return false;
+  if (msg.message != WM_MOUSEWHEEL || hwnd_ == nullptr || ScrollBox2() == nullptr) return false;
   const POINT pointer{static_cast<short>(LOWORD(msg.lParam)),
                       static_cast<short>(HIWORD(msg.lParam))};
   RECT area{};
-  GetWindowRect(ScrollBox2, &area);
+  GetWindowRect(ScrollBox2(), &area);
   if (!PtInRect(&area, pointer)) return false;
   // A focused count box takes the wheel to change its count; over any other part of the
   // table the wheel scrolls it, so a count the pointer merely passes over never changes.
@@ -571,10 +538,9 @@ void TForm1::Press(std::size_t i) {
 }
 
 void TForm1::Clicked(std::size_t i) {
-  const HWND control = controls_[i];
-  if (control == Button1) {
+  if (i == DialogPlaces().Button1) {
     Button1Click();
-  } else if (control == Button2) {
+  } else if (i == DialogPlaces().Button2) {
     Button2Click();
   } else if (Form1Controls()[i].kind == TControlKind::OptionButton) {
     Choose(i);
@@ -620,7 +586,7 @@ void TForm1::Scroll(int bar, int code) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;
-  GetScrollInfo(ScrollBox2, bar, &info);
+  GetScrollInfo(ScrollBox2(), bar, &info);
   const int step = bar == SB_HORZ ? stepX_ : stepY_;
   const int page = static_cast<int>(info.nPage);
   int pos = info.nPos;
@@ -657,24 +623,24 @@ void TForm1::ScrollTo(int bar, int pos) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_PAGE;
-  GetScrollInfo(ScrollBox2, bar, &info);
+  GetScrollInfo(ScrollBox2(), bar, &info);
   const int most = std::max(0, info.nMax - info.nMin + 1 - static_cast<int>(info.nPage));
   pos = std::clamp(pos, 0, most);
-  SetScrollPos(ScrollBox2, bar, pos, TRUE);
+  SetScrollPos(ScrollBox2(), bar, pos, TRUE);
   int& current = bar == SB_HORZ ? scrollX_ : scrollY_;
   if (pos == current) return;
   current = pos;
-  SetWindowPos(Panel4, nullptr, -scrollX_, -scrollY_, 0, 0,
+  SetWindowPos(Panel4(), nullptr, -scrollX_, -scrollY_, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::ScrollIntoView(HWND control) {
-  if (control == nullptr || Panel4 == nullptr || !IsChild(Panel4, control)) return;
+  if (control == nullptr || Panel4() == nullptr || !IsChild(Panel4(), control)) return;
   RECT place{};
   GetWindowRect(control, &place);
-  MapWindowPoints(nullptr, Panel4, reinterpret_cast<POINT*>(&place), 2);
+  MapWindowPoints(nullptr, Panel4(), reinterpret_cast<POINT*>(&place), 2);
   RECT view{};
-  GetClientRect(ScrollBox2, &view);
+  GetClientRect(ScrollBox2(), &view);
   ScrollTo(SB_HORZ, ScrollToShow(scrollX_, view.right, place.left, place.right));
   ScrollTo(SB_VERT, ScrollToShow(scrollY_, view.bottom, place.top, place.bottom));
 }
@@ -683,13 +649,12 @@ void TForm1::ScrollIntoView(HWND control) {
 
 void TForm1::Button1Click() {
   if (closeAsked_) return;
-  ReadControls();
-  if (run_.Button1Click()) Close();
+  if (binding_.Accept()) Close();
 }
 
 void TForm1::Button2Click() {
   if (closeAsked_) return;
-  run_.Button2Click();
+  binding_.Cancel();
   Close();
 }
 
@@ -704,7 +669,6 @@ void TForm1::CloseNow() {
   // A modal message box is still waiting for its answer; the window goes after it.
   if (closed_ || inMessageBox_) return;
   closed_ = true;
-  ReadControls();
   // A minimised window reports a place far off the screen; the place to remember is where it
   // stood before.
   POINT place = restoredPlace_;
@@ -713,7 +677,7 @@ void TForm1::CloseNow() {
     GetWindowRect(hwnd_, &outer);
     place = {outer.left, outer.top};
   }
-  run_.FormClose(place.x, place.y);
+  binding_.Close(place.x, place.y);
   DestroyWindow(hwnd_);
 }
 
@@ -724,14 +688,15 @@ void TForm1::ShowMessage(const std::u16string& text) {
 }
 
 void TForm1::ShowStatus(const std::u16string& text) {
+  const HWND LabelM = Control(&TDialogPlaces::LabelM);
   if (LabelM == nullptr) return;
-  SetText(LabelM, text);
+  PutText(LabelM, text);
   // The long steps hold the message loop, so the text must reach the screen now or not at all.
   RedrawWindow(LabelM, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void TForm1::FitLabel(HWND label, int layoutWidth) {
-  const std::wstring text = Wide(TextOf(label));
+  const std::wstring text = Wide(WindowText(label));
   const HDC dc = GetDC(label);
   const HGDIOBJ old = SelectObject(dc, font_);
   SIZE size{};
@@ -744,37 +709,34 @@ void TForm1::FitLabel(HWND label, int layoutWidth) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1::ShowRunValues() {
-  for (std::size_t r = 1; r <= kPatternRows; ++r) {
-    const TPitchRow& row = run_.Rows[r];
-    SendMessageW(CB[r], CB_SETCURSEL, static_cast<WPARAM>(row.CntIdx), 0);
+HWND TForm1::Control(std::size_t TDialogPlaces::*place) const {
+  const std::size_t i = DialogPlaces().*place;
+  return i < controls_.size() ? controls_[i] : nullptr;
+}
+
+TControlAccess TForm1::Controls() {
+  TControlAccess access;
+  access.Text = [this](std::size_t control) { return WindowText(controls_[control]); };
+  access.SetText = [this](std::size_t control, const std::u16string& text) {
     // Put in whole: the typing limit holds for typing only.
-    for (std::size_t k = 1; k <= kPitchesPerRow; ++k) SetText(Edit[r][k], row.PitchText[k]);
-    SetText(EditC[r], row.Comment);
-  }
-  if (run_.ChosenRow >= 1 && run_.ChosenRow <= kPatternRows) {
-    Choose(IndexOf(RB[static_cast<std::size_t>(run_.ChosenRow)]));
-  }
-  Choose(IndexOf(run_.AttrOfFirstElement ? RadioButton2 : RadioButton1));
-  Check(CheckBox1, run_.BothEnds);
-  ShowRunLabels();
-}
-
-void TForm1::ShowRunLabels() {
-  SetText(LabelB1, run_.LabelB1);
-  if (const TControlSpec* entry = FindControl(u"LabelB1")) FitLabel(LabelB1, entry->w);
-  SetText(LabelM, run_.LabelM);
-}
-
-void TForm1::ReadControls() {
-  run_.ChosenRow = 0;
-  for (std::size_t r = 1; r <= kPatternRows; ++r) {
-    TPitchRow& row = run_.Rows[r];
-    row.CntIdx = static_cast<int>(SendMessageW(CB[r], CB_GETCURSEL, 0, 0));  // CB_ERR is -1
-    for (std::size_t k = 1; k <= kPitchesPerRow; ++k) row.PitchText[k] = TextOf(Edit[r][k]);
-    row.Comment = TextOf(EditC[r]);
-    if (IsChecked(RB[r])) run_.ChosenRow = static_cast<int>(r);
-  }
-  run_.AttrOfFirstElement = IsChecked(RadioButton2);
-  run_.BothEnds = IsChecked(CheckBox1);
+    PutText(controls_[control], text);
+    const TControlSpec& entry = Form1Controls()[control];
+    if (entry.kind == TControlKind::Label) FitLabel(controls_[control], entry.w);
+  };
+  access.Checked = [this](std::size_t control) { return IsChecked(controls_[control]); };
+  access.SetChecked = [this](std::size_t control, bool on) {
+    if (Form1Controls()[control].kind == TControlKind::OptionButton && on) {
+      Choose(control);
+    } else {
+      Check(controls_[control], on);
+    }
+  };
+  // CB_ERR is -1.
+  access.ListIndex = [this](std::size_t control) {
+    return static_cast<int>(SendMessageW(controls_[control], CB_GETCURSEL, 0, 0));
+  };
+  access.SetListIndex = [this](std::size_t control, int index) {
+    SendMessageW(controls_[control], CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  };
+  return access;
 }

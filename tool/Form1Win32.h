@@ -1,12 +1,6 @@
 // The tool's only window on Windows: the dialog of Form1Layout.h made of the system's own
-// controls, over one TDashRun. It reads its controls into the run's plain values, calls the run,
-// and shows what the run leaves; every check and all output happen in the run.
-//
-//   first show            -> TDashRun::FormShow, then placed at Fmx, Fmy (or where it can be
-//                            seen), controls filled
-//   Button1 (OK, Enter)   -> controls into the run, TDashRun::Button1Click; closes when accepted
-//   Button2 (Cancel, Esc) -> TDashRun::Button2Click, then closes
-//   closing, by any way   -> controls into the run, TDashRun::FormClose(where the window is)
+// controls. What it shows and what its events do are Form1Bind.h's; here are the controls, the
+// keys the dialog answers itself and the scrolling pattern table.
 #pragma once
 
 #include <windows.h>
@@ -18,8 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tool/Form1Layout.h"
-#include "tool/Unit1.h"
+#include "tool/Form1Bind.h"
 
 class TForm1 {
  public:
@@ -39,7 +32,7 @@ class TForm1 {
   // through the system's dialog navigation.
   void Dispatch(MSG& msg);
 
-  TDashRun& Run() { return run_; }
+  TDashRun& Run() { return binding_.Run(); }
 
   // The modal box the run's messages appear in: the text, one OK button, the title as caption.
   void ShowMessage(const std::u16string& text);
@@ -53,7 +46,6 @@ class TForm1 {
   bool RegisterClasses(HINSTANCE instance);
   bool MakeControls(HINSTANCE instance);
   HWND MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTANCE instance);
-  void Keep(const TControlSpec& entry, HWND control);
   void SetUpScrolling();
 
   LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -81,18 +73,20 @@ class TForm1 {
   void Close();
   void CloseNow();
   void ShowStatus(const std::u16string& text);
-  void ShowRunValues();
-  // Only what reading the selection changes: the length line and the status line.
-  void ShowRunLabels();
-  void ReadControls();
   void FitLabel(HWND label, int layoutWidth);
+
+  // The controls as the binding reaches them.
+  TControlAccess Controls();
+
+  // The control at a place of DialogPlaces(); null before it is made.
+  HWND Control(std::size_t TDialogPlaces::*place) const;
+  HWND ScrollBox2() const { return Control(&TDialogPlaces::ScrollBox2); }
+  HWND Panel4() const { return Control(&TDialogPlaces::Panel4); }
 
   // The index in Form1Controls() of one of our controls; npos for any other window.
   std::size_t IndexOf(HWND control) const;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  TDashRun run_;
-  std::u16string exePath_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
   HICON bigIcon_ = nullptr;
@@ -109,19 +103,5 @@ class TForm1 {
   bool closed_ = false;
   bool inMessageBox_ = false;
 
-  HWND ScrollBox2 = nullptr;
-  HWND Panel4 = nullptr;
-  HWND LabelB1 = nullptr;
-  HWND LabelM = nullptr;
-  HWND RadioButton1 = nullptr;
-  HWND RadioButton2 = nullptr;
-  HWND CheckBox1 = nullptr;
-  HWND Button1 = nullptr;
-  HWND Button2 = nullptr;
-  // Row r of the pattern table at index r, pitch position k at index k; index 0 stays empty
-  // so the numbers match the control names.
-  std::array<HWND, kPatternRows + 1> RB{};
-  std::array<HWND, kPatternRows + 1> CB{};
-  std::array<std::array<HWND, kPitchesPerRow + 1>, kPatternRows + 1> Edit{};
-  std::array<HWND, kPatternRows + 1> EditC{};
+  TDialogBinding binding_;
 };

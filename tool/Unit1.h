@@ -57,6 +57,15 @@ struct TPitchRow {
   std::u16string Comment;
 };
 
+// What the dialog shows of the run and gives back to it: the pattern table, the chosen row and
+// the two options.
+struct TDialogValues {
+  std::array<TPitchRow, kPatternRows + 1> Rows{};  // [1]..[20]; [0] unused
+  int ChosenRow = 1;                               // RB1..RB20; 0 when none is chosen
+  bool AttrOfFirstElement = false;                 // RadioButton2 chosen
+  bool BothEnds = false;                           // CheckBox1 ticked
+};
+
 // What the run needs from its window. Empty functions mean "nowhere", as when run headless.
 struct TRunSinks {
   // Paint the status line at once, before the work goes on.
@@ -129,9 +138,6 @@ class TDashRun {
   std::unique_ptr<TJGdata> JG;
 
   std::array<TPitchRow, kPatternRows + 1> Rows;  // [1]..[20]; [0] unused
-  int ChosenRow = 1;                             // RB1..RB20
-  bool AttrOfFirstElement = false;               // RadioButton2 chosen
-  bool BothEnds = false;                         // CheckBox1 ticked
 
   std::u16string LabelB1;  // the length line
   std::u16string LabelM;   // the status line
@@ -148,11 +154,16 @@ class TDashRun {
   void StartUp(const std::u16string& exePath);
   // Long on a big drawing: the selection read, its curve found and measured.
   void ReadSelection();
-  // Checks the chosen row; shows at most one message. True when accepted (OKflag is then true).
-  bool Button1Click();
+  // What the window shows once started: the saved table, row and options.
+  TDialogValues DialogValues() const;
+  // Checks the chosen row of what the window shows; shows at most one message. True when
+  // accepted (OKflag is then true). The row and the attributes option are kept even when
+  // refused, the both-ends option only with an accepted OK.
+  bool Button1Click(const TDialogValues& shown);
   void Button2Click();
-  // left, top: where the window stands now, remembered in the settings after an accepted OK.
-  void FormClose(int left, int top);
+  // shown: the table as the window shows it when it closes, which the settings keep after an
+  // accepted OK; left, top: where the window stands then.
+  void FormClose(const TDialogValues& shown, int left, int top);
 
   // ---- Settings file ----
   void OpenDatFile();
@@ -176,6 +187,20 @@ class TDashRun {
   void ReportSaveFailure(std::u16string_view heading, const std::u16string& fileName,
                          const TSaveResult& saved);
   int ChooseStart(double x, double y, double& px, double& py);
+
+  // The steps of RunGaibuProc, in their order.
+  struct TDashPoints {
+    // Points 0..count-1: each even one and the next bound a solid piece, a dot where they meet.
+    std::vector<TPntField2> list;
+    int count = 0;
+    double ex = 0, ey = 0;  // the curve's end
+  };
+  TDashPoints DividedCurve();
+  void MarkCurveSkipped();  // the curve's lines and arcs are left out of the answer
+  void ReleaseWalk();
+  void StartAnswer();  // "hd", the rest of the selection, then the dashes' attributes
+  void AddDashes(const TDashPoints& dashes);
+  void SaveAnswer();
   double PieceLength(int a, double px, double py, double qx, double qy) const;
 
   TJointIndex joints_;

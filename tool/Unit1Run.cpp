@@ -76,9 +76,10 @@ void TDashRun::StartUp(const std::u16string& exePath) {
   OpenDatFile();
   SetStatus(u"");
   OKflag = false;
-  ChosenRow = selN;
-  AttrOfFirstElement = selA != 0;
-  BothEnds = hosei != 0;
+}
+
+TDialogValues TDashRun::DialogValues() const {
+  return TDialogValues{Rows, selN, selA != 0, hosei != 0};
 }
 
 void TDashRun::ReadSelection() {
@@ -93,14 +94,15 @@ void TDashRun::ReadSelection() {
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
 }
 
-bool TDashRun::Button1Click() {
+bool TDashRun::Button1Click(const TDialogValues& shown) {
+  Rows = shown.Rows;
   // Written as "not above" so that a length that is not a number is refused too.
   if (pn == 0 || !(LenA > kLeastLength)) {
     Message(u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。");
     return false;
   }
-  selN = ChosenRow >= 1 && ChosenRow <= kPatternRows ? ChosenRow : 1;
-  selA = AttrOfFirstElement ? 1 : 0;
+  selN = shown.ChosenRow >= 1 && shown.ChosenRow <= kPatternRows ? shown.ChosenRow : 1;
+  selA = shown.AttrOfFirstElement ? 1 : 0;
 
   const TPitchRow& row = Rows[static_cast<std::size_t>(selN)];
   const int c = row.CntIdx;
@@ -132,14 +134,15 @@ bool TDashRun::Button1Click() {
     Message(u"指定した線種のピッチが小さすぎます。");
     return false;
   }
-  hosei = BothEnds ? 1 : 0;
+  hosei = shown.BothEnds ? 1 : 0;
   OKflag = true;
   return true;
 }
 
 void TDashRun::Button2Click() { OKflag = false; }
 
-void TDashRun::FormClose(int left, int top) {
+void TDashRun::FormClose(const TDialogValues& shown, int left, int top) {
+  Rows = shown.Rows;
   if (OKflag) {
     RunGaibuProc();
     Fmx = left;
@@ -152,21 +155,35 @@ void TDashRun::FormClose(int left, int top) {
 void TDashRun::RunGaibuProc() {
   if (!JG) return;
   SetStatus(u"処理中です");
+  TDashPoints dashes = DividedCurve();
+  MarkCurveSkipped();
+  ReleaseWalk();
+  StartAnswer();
+  AddDashes(dashes);
+  // Nothing reads the selection or the dash points again: they give their memory to the save.
+  ReleaseStorage(dashes.list);
+  JG->ReleaseEntities();
+  SetStatus(u"ファイル生成中です");
+  SaveAnswer();
+}
+
+TDashRun::TDashPoints TDashRun::DividedCurve() {
   double offset = 0;
   if (hosei != 0 && pt.ptn > 0) offset = (LenA - std::trunc(LenA / pt.ptn) * pt.ptn) * 0.5;
   ResetEndPointFlags();
 
-  std::vector<TPntField2> list;
+  TDashPoints dashes;
   if (pt.ptn > 0 && LenA / pt.ptn <= kMostPeriods) {
     const double room = (std::trunc(LenA / pt.ptn) + 2) * pt.n + 2.0 * pn + 14;
-    list.reserve(static_cast<std::size_t>(room));
+    dashes.list.reserve(static_cast<std::size_t>(room));
   }
   double x = 0, y = 0;
   IndicatedPoint1(*JG, x, y);
-  int count = 0;
-  double ex = 0, ey = 0;
-  DivideCurve(x, y, offset, count, list, ex, ey);
+  DivideCurve(x, y, offset, dashes.count, dashes.list, dashes.ex, dashes.ey);
+  return dashes;
+}
 
+void TDashRun::MarkCurveSkipped() {
   // The first entry of the reading order for each line and arc, found in one pass: a search
   // per divided element would be quadratic on a long curve.
   const int entries = std::min<int>(JG->EntN, static_cast<int>(JG->EntNo.size()));
@@ -186,14 +203,17 @@ void TDashRun::RunGaibuProc() {
     const int at = first[static_cast<std::size_t>(e.n)];
     if (at >= 0) JG->EntNo[static_cast<std::size_t>(at)].yn = ekSkipped;
   }
-  // The walk is over: its end points, their index and the look-ups above give their memory to
-  // the answer, which for a big selection is as large as the selection itself.
-  ReleaseStorage(firstLine);
-  ReleaseStorage(firstArc);
+}
+
+void TDashRun::ReleaseWalk() {
+  // The walk's end points and their index give their memory to the answer, which for a big
+  // selection is as large as the selection itself.
   ReleaseStorage(pnt);
   pn = 0;
   joints_ = TJointIndex{};
+}
 
+void TDashRun::StartAnswer() {
   JG->SendMem(u"hd");
   JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   // The dashes take the host's current attributes or those of the curve's first element, and
@@ -206,31 +226,33 @@ void TDashRun::RunGaibuProc() {
   JG->S_PCol(col, 0);
   JG->S_Ltp(1, 0);
   JG->S_Wid(ofFirstElement ? at5 : JG->CurWid);
+}
 
-  if (count > 0) {
-    TPntField2 prev = list[0];
-    for (int i = 1; i < count; ++i) {
-      const TPntField2& p = list[static_cast<std::size_t>(i)];
-      TPntField2 end = p;
-      if (i % 2 == 1) {
-        if (std::fabs(p.x - prev.x) <= kSamePoint && std::fabs(p.y - prev.y) <= kSamePoint) {
-          JG->S_Ten(prev.x, prev.y);
-        } else {
-          // With both ends drawn, the last solid part is stretched to the curve's end.
-          if (hosei != 0 && i == count - 1) end = TPntField2{ex, ey};
-          JG->S_Line(prev.x, prev.y, end.x, end.y);
-        }
+void TDashRun::AddDashes(const TDashPoints& dashes) {
+  const int count = dashes.count;
+  if (count <= 0) return;
+  const std::vector<TPntField2>& list = dashes.list;
+  const double ex = dashes.ex, ey = dashes.ey;
+  TPntField2 prev = list[0];
+  for (int i = 1; i < count; ++i) {
+    const TPntField2& p = list[static_cast<std::size_t>(i)];
+    TPntField2 end = p;
+    if (i % 2 == 1) {
+      if (std::fabs(p.x - prev.x) <= kSamePoint && std::fabs(p.y - prev.y) <= kSamePoint) {
+        JG->S_Ten(prev.x, prev.y);
+      } else {
+        // With both ends drawn, the last solid part is stretched to the curve's end.
+        if (hosei != 0 && i == count - 1) end = TPntField2{ex, ey};
+        JG->S_Line(prev.x, prev.y, end.x, end.y);
       }
-      prev = end;
     }
-    if (hosei != 0 && (std::fabs(prev.x - ex) > kSamePoint || std::fabs(prev.y - ey) > kSamePoint))
-      JG->S_Ten(ex, ey);
+    prev = end;
   }
+  if (hosei != 0 && (std::fabs(prev.x - ex) > kSamePoint || std::fabs(prev.y - ey) > kSamePoint))
+    JG->S_Ten(ex, ey);
+}
 
-  // Nothing reads the selection or the dash points again: they give their memory to the save.
-  ReleaseStorage(list);
-  JG->ReleaseEntities();
-  SetStatus(u"ファイル生成中です");
+void TDashRun::SaveAnswer() {
   const std::u16string answer = ExeDir + u"JWC_TEMP.TXT";
   const TSaveResult saved = JG->SaveTempFile(answer);
   if (!saved) {

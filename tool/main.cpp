@@ -23,12 +23,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QString::fromUtf16(kAppTitle));
   QApplication::setStyle(QStringLiteral("Fusion"));
 
-  // The length the dialog shows follows the user's regional number format; the exchange file
-  // never does.
-  char16_t decimal = u'.';
-  char16_t thousands = u',';
-  UserNumberSeparators(decimal, thousands);
-  SetNumberSeparators(decimal, thousands);
+  FollowUserNumberFormat();
 
   TForm1 form(QString::fromStdU16String(ExecutablePath()));
   form.show();

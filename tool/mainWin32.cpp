@@ -14,12 +14,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  // The length the dialog shows follows the user's regional number format; the exchange file
-  // never does.
-  char16_t decimal = u'.';
-  char16_t thousands = u',';
-  UserNumberSeparators(decimal, thousands);
-  SetNumberSeparators(decimal, thousands);
+  FollowUserNumberFormat();
 
   TForm1 form(ExecutablePath());
   if (!form.Show(instance, showCommand)) return 1;

@@ -154,20 +154,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     TDashRun run;
     run.FormShow(PathText(folder / "q208"));
-    if ((control & 2) != 0) run.BothEnds = !run.BothEnds;
-    if ((control & 4) != 0) run.AttrOfFirstElement = !run.AttrOfFirstElement;
-    if (const int row = control >> 3; row != 0) run.ChosenRow = row;
+    TDialogValues shown = run.DialogValues();
+    if ((control & 2) != 0) shown.BothEnds = !shown.BothEnds;
+    if ((control & 4) != 0) shown.AttrOfFirstElement = !shown.AttrOfFirstElement;
+    if (const int row = control >> 3; row != 0) shown.ChosenRow = row;
     if ((control & 1) != 0) {
       run.Button2Click();
     } else {
-      accepted = run.Button1Click();
+      accepted = run.Button1Click(shown);
       if (accepted != run.OKflag) Fail();
       if (accepted && run.LenA / run.pt.ptn > kMostFuzzPeriods) {
         run.Button2Click();
         accepted = false;
       }
     }
-    run.FormClose(run.Fmx, run.Fmy);
+    run.FormClose(shown, run.Fmx, run.Fmy);
     if (accepted) CheckSettings(run.DatFile);
   }
 

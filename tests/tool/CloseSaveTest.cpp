@@ -37,6 +37,7 @@ struct HostRun {
   std::u16string exchange = folder.File(u"JWC_TEMP.TXT");
   std::u16string settings = folder.File(u"q208.dat");
   TDashRun run;
+  TDialogValues shown;
   std::vector<std::u16string> messages;
 
   HostRun() {
@@ -48,13 +49,13 @@ struct HostRun {
   }
   void Start(const std::u16string& exePath) {
     run.FormShow(exePath);
-    ChooseRow1As3And2(run);
+    shown = Row1As3And2(run);
   }
   void Start() { Start(folder.File(u"q208")); }
   // OK, then the window closes at left 10, top 20.
   void AcceptAndClose() {
-    ASSERT_TRUE(run.Button1Click());
-    run.FormClose(10, 20);
+    ASSERT_TRUE(run.Button1Click(shown));
+    run.FormClose(shown, 10, 20);
   }
 };
 

@@ -64,7 +64,7 @@ Outcome RunWhole(const HostFiles& files, FailingFileCalls& calls) {
     InstalledFileCalls installed(calls);
     o.accepted = StartAndAccept(run, host.exePath);
     // A refused OK leaves the user nothing but Cancel, which closes the window too.
-    run.FormClose(10, 20);
+    run.FormClose(run.DialogValues(), 10, 20);
   }
   o.exitCode = run.ExitCode;
   o.answer = BytesIfThere(host.exchange);

@@ -89,10 +89,10 @@ TEST_P(FullDisk, KeepsTheOldSettingsWholeAndGivesNoHalfAnswer) {
   std::vector<std::u16string> messages;
   run.Sinks.ShowMessage = [&messages](const std::u16string& m) { messages.push_back(m); };
   run.FormShow(folder.File(u"q208"));
-  ChooseRow1As3And2(run);
-  for (TPitchRow& row : run.Rows) row.Comment = kLongComment;
-  ASSERT_TRUE(run.Button1Click());
-  run.FormClose(10, 20);
+  TDialogValues shown = Row1As3And2(run);
+  for (TPitchRow& row : shown.Rows) row.Comment = kLongComment;
+  ASSERT_TRUE(run.Button1Click(shown));
+  run.FormClose(shown, 10, 20);
 
   EXPECT_EQ(ReadBytes(settings), kPlacingSettings);
   // The answer needs a block too: it is not there, and the host is told, whether the drawing it

@@ -130,18 +130,19 @@ struct HostFolder {
   }
 };
 
-// Row 1 chosen and typed as 3, 2, as the user would before OK.
-inline void ChooseRow1As3And2(TDashRun& run) {
-  run.ChosenRow = 1;
-  run.Rows[1].CntIdx = 0;
-  run.Rows[1].PitchText = {u"", u"3", u"2"};
+// What the window shows after the user chose row 1 and typed it as 3, 2.
+inline TDialogValues Row1As3And2(const TDashRun& run) {
+  TDialogValues shown = run.DialogValues();
+  shown.ChosenRow = 1;
+  shown.Rows[1].CntIdx = 0;
+  shown.Rows[1].PitchText = {u"", u"3", u"2"};
+  return shown;
 }
 
 // The start-up, then OK on row 1 typed as 3, 2: what Button1Click answers.
 inline bool StartAndAccept(TDashRun& run, const std::u16string& exePath) {
   run.FormShow(exePath);
-  ChooseRow1As3And2(run);
-  return run.Button1Click();
+  return run.Button1Click(Row1As3And2(run));
 }
 
 // A file's bytes, none when it is not there (or is no file).

@@ -39,7 +39,7 @@ TEST(KillSave, KilledAtAnyCallOfTheCloseLeavesOldOrNewFilesForTheNextRun) {
     counted.BeforeCall = [&calls](FileCall kind, int) { calls.push_back(kind); };
     {
       InstalledFileCalls installed(counted);
-      run.FormClose(10, 20);
+      run.FormClose(run.DialogValues(), 10, 20);
     }
     ASSERT_EQ(run.ExitCode, 0);
     answer = BytesIfThere(host.exchange).value_or("");
@@ -64,7 +64,7 @@ TEST(KillSave, KilledAtAnyCallOfTheCloseLeavesOldOrNewFilesForTheNextRun) {
         if (++made == k) KillThisProcess();
       };
       InstalledFileCalls installed(watched);
-      accepted.FormClose(10, 20);
+      accepted.FormClose(accepted.DialogValues(), 10, 20);
       return 0;
     });
     ASSERT_TRUE(killed.started);

@@ -17,6 +17,7 @@ struct StartedRun {
   std::u16string exchangeFile = folder.File(u"JWC_TEMP.TXT");
   std::u16string settingsFile = folder.File(u"q208.dat");
   TDashRun run;
+  TDialogValues values;  // what the window shows
   std::vector<std::u16string> messages;
   std::vector<std::u16string> shown;
 
@@ -26,14 +27,16 @@ struct StartedRun {
     run.Sinks.ShowMessage = [this](const std::u16string& m) { messages.push_back(m); };
     run.Sinks.ShowStatus = [this](const std::u16string& s) { shown.push_back(s); };
     run.FormShow(folder.File(u"q208"));
+    values = run.DialogValues();
   }
 
   void Choose(int cntIdx, std::initializer_list<std::u16string_view> pitches) {
-    TPitchRow& row = run.Rows[static_cast<std::size_t>(run.ChosenRow)];
+    TPitchRow& row = values.Rows[static_cast<std::size_t>(values.ChosenRow)];
     row.CntIdx = cntIdx;
     int k = 1;
     for (std::u16string_view p : pitches) row.PitchText[static_cast<std::size_t>(k++)] = p;
   }
+  bool Ok() { return run.Button1Click(values); }
 };
 
 const std::u16string_view kLength10 = u"hp1 0 0\n0 0 10 0\n";
@@ -50,14 +53,14 @@ TEST(FormShow, WithoutFilesShowsDefaultsAndNoLength) {
   EXPECT_EQ(s.run.DatFile, s.folder.File(u"q208.dat"));
   EXPECT_EQ(s.run.Fmx, 50);
   EXPECT_EQ(s.run.Fmy, 50);
-  EXPECT_EQ(s.run.ChosenRow, 1);
-  EXPECT_FALSE(s.run.AttrOfFirstElement);
-  EXPECT_FALSE(s.run.BothEnds);
+  EXPECT_EQ(s.values.ChosenRow, 1);
+  EXPECT_FALSE(s.values.AttrOfFirstElement);
+  EXPECT_FALSE(s.values.BothEnds);
   EXPECT_EQ(s.run.pn, 0);
   EXPECT_EQ(s.run.LabelB1, u"長さ：0.000 実寸mm");
   EXPECT_EQ(s.run.LabelM, u"");
   s.Choose(0, {u"1", u"1"});
-  EXPECT_FALSE(s.run.Button1Click());
+  EXPECT_FALSE(s.Ok());
   EXPECT_EQ(s.messages, std::vector<std::u16string>{kNoLength});
   EXPECT_FALSE(s.run.OKflag);
 }
@@ -121,9 +124,9 @@ TEST(Button1Click, ChecksTheChosenRowInOrder) {
   for (const OkCase& c : kOkCases) {
     SCOPED_TRACE(c.name);
     StartedRun s(kLength10);
-    s.run.Rows[1].PitchText[3] = u"junk";  // beyond the count: never read
+    s.values.Rows[1].PitchText[3] = u"junk";  // beyond the count: never read
     s.Choose(c.cntIdx, c.pitches);
-    const bool accepted = s.run.Button1Click();
+    const bool accepted = s.Ok();
     EXPECT_EQ(accepted, c.message.empty());
     EXPECT_EQ(s.run.OKflag, accepted);
     if (c.message.empty()) {
@@ -139,18 +142,18 @@ TEST(Button1Click, ChecksTheChosenRowInOrder) {
 
 TEST(Button1Click, RefusedOkKeepsTheRowAndAttributeChoiceButNotBothEnds) {
   StartedRun s(kLength10);
-  s.run.ChosenRow = 7;
-  s.run.AttrOfFirstElement = true;
-  s.run.BothEnds = true;
+  s.values.ChosenRow = 7;
+  s.values.AttrOfFirstElement = true;
+  s.values.BothEnds = true;
   s.Choose(0, {u"5", u"0"});
-  EXPECT_FALSE(s.run.Button1Click());
+  EXPECT_FALSE(s.Ok());
   EXPECT_EQ(s.run.selN, 7);
   EXPECT_EQ(s.run.selA, 1);
   EXPECT_EQ(s.run.hosei, 0);
   EXPECT_FALSE(s.run.OKflag);
 
   s.Choose(0, {u"5", u"1"});
-  EXPECT_TRUE(s.run.Button1Click());
+  EXPECT_TRUE(s.Ok());
   EXPECT_EQ(s.run.hosei, 1);
   EXPECT_EQ(s.messages.size(), 1u);
 }
@@ -158,16 +161,16 @@ TEST(Button1Click, RefusedOkKeepsTheRowAndAttributeChoiceButNotBothEnds) {
 TEST(Button1Click, OneMessagePerPress) {
   StartedRun s(kLength10);
   s.Choose(-1, {});
-  s.run.Button1Click();
+  s.Ok();
   s.Choose(0, {u"1", u"0"});
-  s.run.Button1Click();
+  s.Ok();
   EXPECT_EQ(s.messages, (std::vector<std::u16string>{kNoCount, kZeroBlank}));
 }
 
 TEST(Button2Click, CancelsAnAcceptedOk) {
   StartedRun s(kLength10);
   s.Choose(0, {u"1", u"1"});
-  ASSERT_TRUE(s.run.Button1Click());
+  ASSERT_TRUE(s.Ok());
   s.run.Button2Click();
   EXPECT_FALSE(s.run.OKflag);
 }
@@ -198,11 +201,12 @@ SettingsText HostSettings() {
 TEST(Close, AcceptedOkWritesTheDashedCurveAndTheSettings) {
   StartedRun host(kHostExchange, HostSettings().Utf8Bytes());
   TDashRun& run = host.run;
-  EXPECT_EQ(run.ChosenRow, 3);
-  EXPECT_TRUE(run.BothEnds);
+  const TDialogValues shown = run.DialogValues();
+  EXPECT_EQ(shown.ChosenRow, 3);
+  EXPECT_TRUE(shown.BothEnds);
   EXPECT_EQ(run.LabelB1, u"長さ：18.000 実寸mm");
-  ASSERT_TRUE(run.Button1Click());
-  run.FormClose(70, 80);
+  ASSERT_TRUE(run.Button1Click(shown));
+  run.FormClose(shown, 70, 80);
   EXPECT_EQ(run.JG, nullptr);
   // The walk's end points gave their memory to the answer before it was built.
   EXPECT_EQ(run.pnt.capacity(), 0u);
@@ -224,19 +228,19 @@ TEST(Close, AcceptedOkWritesTheDashedCurveAndTheSettings) {
 TEST(Close, WithoutAnAcceptedOkLeavesBothFilesAsTheyWere) {
   struct Way {
     const char* name;
-    void (*leave)(TDashRun&);
+    void (*leave)(TDashRun&, TDialogValues&);
   };
   const Way ways[] = {
       {"CancelAfterEditing",
-       [](TDashRun& run) {
-         run.Rows[3].PitchText[1] = u"4";
-         run.ChosenRow = 5;
+       [](TDashRun& run, TDialogValues& shown) {
+         shown.Rows[3].PitchText[1] = u"4";
+         shown.ChosenRow = 5;
          run.Button2Click();
        }},
       {"RefusedOkThenClosed",
-       [](TDashRun& run) {
-         run.Rows[3].PitchText[2] = u"0";
-         EXPECT_FALSE(run.Button1Click());
+       [](TDashRun& run, TDialogValues& shown) {
+         shown.Rows[3].PitchText[2] = u"0";
+         EXPECT_FALSE(run.Button1Click(shown));
        }},
   };
   for (const Way& way : ways) {
@@ -245,8 +249,8 @@ TEST(Close, WithoutAnAcceptedOkLeavesBothFilesAsTheyWere) {
     const std::string settingsBefore = HostSettings().Utf8Bytes();
     StartedRun host(kHostExchange, settingsBefore);
     TDashRun& run = host.run;
-    way.leave(run);
-    run.FormClose(70, 80);
+    way.leave(run, host.values);
+    run.FormClose(host.values, 70, 80);
     EXPECT_EQ(run.JG, nullptr);
     EXPECT_EQ(ReadBytes(host.exchangeFile), exchangeBefore);
     EXPECT_EQ(ReadBytes(host.settingsFile), settingsBefore);

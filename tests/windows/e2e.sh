@@ -15,7 +15,8 @@
 #   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png).
 # Usage: e2e.sh Q208_EXE WINPROBE_EXE LINUX_BUILD_DIR OUT
 # Needs a booted Wine prefix (WINEPREFIX) with a Japanese locale (LC_ALL) and an X display
-# (DISPLAY), as scripts/wine-prefix.sh sets them up; LINUX_BUILD_DIR holds q208 and q208-host.
+# (DISPLAY), as scripts/wine-prefix.sh sets them up; LINUX_BUILD_DIR holds q208, q208-host and
+# q208-settings.
 set -euo pipefail
 
 exe=$(realpath "$1")
@@ -149,7 +150,7 @@ probe_windows || fail "winprobe found no dialog"
 # and the X window may hold the client area alone; Wine's own coordinates still count the frame.
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 read -r _ cl ct cr cb < <(grep -m1 '^client ' "$work/probe.txt")
-read -r _ _ wl wt wr wb _ < <(grep -m1 '^window ' "$work/probe.txt")
+read -r _ _ wl wt _ < <(grep -m1 '^window ' "$work/probe.txt")
 if [ "$WIDTH" -eq $((cr - cl)) ] && [ "$HEIGHT" -eq $((cb - ct)) ]; then
   dx=$((X - cl)) dy=$((Y - ct))
 else
@@ -196,22 +197,15 @@ DISPLAY=$DISPLAY "$linux/q208-host" --tool "$linux/q208" --drawing "$root/host/s
 python3 "$here/same_answer.py" "$folder/JWC_TEMP.TXT" "$work/linux/JWC_TEMP.TXT" ||
   fail "the answer differs from the Linux build's"
 same_file "$folder/q208.dat" "$work/linux/q208.dat"
-echo "ok: OK in 'C:\\作図 ツール\\' answers the sample as the Linux build does"
+printf '%s\n' "ok: OK in 'C:\\作図 ツール\\' answers the sample as the Linux build does"
 
 # ---- A small curve: 0,0 -> 12,0 -> 12,6, with a circle and a Japanese text beside it ----
 exchange_lines=(hp1\ 0\ 0 lg0 ly0 lc2 lt1 '0 0 12 0' '12 0 12 6' lc3 'ci 50 50 5' 'ch 0 20 1 0 "破線')
-# Settings as the tool writes them: row ${2:-1} chosen; row 1 empty, row 20 holds solid 3,
-# blank 2; both-ends correction on.
+# Settings as the tool writes them, into file $1: row ${2:-1} chosen; row 1 empty, row 20 holds
+# solid 3, blank 2; both-ends correction on; every other line as the tool first saves it.
 write_settings() {
-  local r
-  {
-    printf '\xEF\xBB\xBF'
-    crlf 50 50 "${2:-1}" 0
-    for r in $(seq 1 20); do
-      if [ "$r" -eq 20 ]; then crlf 0 3 2 '' '' '' '' '' '' '二十'; else crlf 0 '' '' '' '' '' '' '' '' ''; fi
-    done
-    crlf 1
-  } >"$1"
+  "$linux/q208-settings" row="${2:-1}" pitch.20.1=3 pitch.20.2=2 comment.20=二十 bothends=1 >"$1" ||
+    fail "q208-settings could not write $1"
 }
 to_cp932() { iconv -f UTF-8 -t CP932; }
 to_utf8() { iconv -f CP932 -t UTF-8; }

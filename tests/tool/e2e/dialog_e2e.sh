@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Runs the real tool as the host would: the executable alone in a fresh folder beside an
-# exchange file and a settings file, started from another working folder, on a private X
-# server. A user's Enter must rewrite both files; a user's Escape must leave both untouched.
-# Usage: dialog_e2e.sh path/to/q208
+# exchange file and a settings file, on a private X server, with a key pressed in its window. A
+# user's Enter must rewrite both files; a user's Escape must leave both untouched.
+# Usage: dialog_e2e.sh path/to/q208 path/to/q208-host path/to/q208-settings
+#
+# Escape goes through the host stand-in, which starts the tool, waits for its window and presses
+# the key. Enter is pressed here instead, since the stand-in cannot check two things this case
+# holds: it always starts the tool in the tool's own folder, where a tool that looked for its
+# files in the working folder would find them too, whereas the real host starts it from another
+# folder; and it finds the window by the tool's process, never reading the caption the user sees.
 set -euo pipefail
 
 exe=$(realpath "$1")
+host=$(realpath "$2")
+settings=$(realpath "$3")
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+# shellcheck source-path=SCRIPTDIR/../../.. source=scripts/xvfb.sh
+source "$root/scripts/xvfb.sh"
 title='q208－破線な曲線'
 # Every wait below is for an event: the server naming its display, the window being mapped, the
 # tool ending. This limit only ends a wait that would otherwise hang; it is generous because a
@@ -20,15 +31,11 @@ for tool in Xvfb xdotool timeout; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
 tool_pid=
 search_pid=
 cleanup() {
   for pid in $search_pid $tool_pid; do kill "$pid" 2>/dev/null || true; done
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,48 +44,38 @@ trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL: $*"
-  for log in "$work"/*/tool.log "$work/xvfb.log"; do
+  for log in "$work"/*/tool.log "$work"/*/tool-output.txt "$work"/*.log; do
     [ -s "$log" ] && { echo "--- $log"; cat "$log"; }
   done
   exit 1
 }
 
-# The server picks a free display number itself and reports it through a pipe once it accepts
-# clients; a server that ends first closes the pipe, and the read sees no number. It must not
-# reset when its last client leaves: xdotool comes and goes while the tool connects.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=
-read -r -t "$hang_seconds" display <"$work/display" || true
-[ -n "$display" ] || fail "Xvfb reported no display"
-export DISPLAY=":$display"
+xvfb_start "$work/xvfb.log" || fail "Xvfb reported no display"
+export DISPLAY=$xvfb_display
+# The window must open on that server even where the session also offers Wayland.
+export QT_QPA_PLATFORM=xcb
 
 crlf() { printf '%s\r\n' "$@"; }
 
 # A straight curve 12 long on layer group 2, layer 3, colour 5, from indicated point 1.
-write_exchange() {
-  { printf '\xEF\xBB\xBF'; crlf lg2 ly3 lc5 lt1 lw0 'hp1 0 0' '0 0 12 0'; } >"$1/JWC_TEMP.TXT"
+{ printf '\xEF\xBB\xBF'; crlf lg2 ly3 lc5 lt1 lw0 'hp1 0 0' '0 0 12 0'; } >"$work/drawing.txt"
+
+# Window at 120, 80; row 3 chosen with solid " 3 " and blank 2. Without a byte-order mark and
+# with bare LF, so a rewrite is plain to see.
+"$settings" --no-mark --lf left=120 top=80 row=3 pitch.3.1=' 3 ' pitch.3.2=2 comment.3=e2e \
+  >"$work/settings.dat" || fail "q208-settings could not write the settings"
+
+# A fresh folder $1 with the tool, the drawing as the exchange file and the settings.
+new_folder() {
+  mkdir "$1"
+  cp "$exe" "$1/q208"
+  cp "$work/drawing.txt" "$1/JWC_TEMP.TXT"
+  cp "$work/settings.dat" "$1/q208.dat"
 }
 
-# Window at 120, 80; row 3 chosen with solid " 3 " and blank 2. Written without a byte-order
-# mark and with bare LF, so a rewrite is plain to see.
-write_settings() {
-  local lines=() r
-  lines+=(120 80 3 0)
-  for r in $(seq 1 20); do
-    if [ "$r" -eq 3 ]; then
-      lines+=(0 ' 3 ' 2 '' '' '' '' '' '' 'e2e')
-    else
-      lines+=(0 '' '' '' '' '' '' '' '' '')
-    fi
-  done
-  lines+=(0)
-  printf '%s\n' "${lines[@]}" >"$1/q208.dat"
-}
-
-# Starts the copied tool, waits for its window to be mapped, checks the caption, gives it the
-# key and waits for the tool to end. A tool that hangs is ended by `timeout` (status 124).
+# Starts the tool in folder $1 from another working folder, waits for its window to be mapped,
+# checks the caption, gives it key $2 and waits for the tool to end. A tool that hangs is ended
+# by `timeout` (status 124).
 run_with_key() {
   local dir=$1 key=$2 win name
   (cd / && exec timeout "$hang_seconds" "$dir/q208" >"$dir/tool.log" 2>&1) &
@@ -106,6 +103,25 @@ run_with_key() {
   [ "$status" -eq 0 ] || fail "the tool exited with $status after $key"
 }
 
+# Runs the tool through the host stand-in with folder $1 and key $2. The stand-in ends with 1
+# when the tool could not start or did not end in time, so a key that never reached the window
+# fails here too: the tool would still be waiting for it. Whether a window was shown and how the
+# tool ended only its report says. Its "Pressed" line is not asked for: it comes only when
+# xdotool ended before the tool, and a tool that closes at once on the key may end first.
+run_through_host() {
+  local dir=$1 key=$2 report status=0
+  report=$work/$(basename "$dir")-host.log
+  "$host" --tool "$exe" --drawing "$work/drawing.txt" --dat "$work/settings.dat" --out "$dir" \
+    --keys "$key" --timeout "$hang_seconds" >"$report" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "the host stand-in ended with $status"
+  if grep -q '^Found no window of the tool' "$report"; then
+    fail "the tool ended before showing its window"
+  fi
+  if grep -qE '^The tool (exited with code|was ended by signal) ' "$report"; then
+    fail "the tool did not exit cleanly after $key"
+  fi
+}
+
 same_file() {
   cmp -s "$1" "$2" || {
     echo "--- want $2"; od -c "$2" | head -40; echo "--- got $1"; od -c "$1" | head -40
@@ -115,36 +131,22 @@ same_file() {
 
 # ---- Enter: OK with row 3 ----
 dir="$work/ok"
-mkdir "$dir"
-cp "$exe" "$dir/q208"
-write_exchange "$dir"
-write_settings "$dir"
+new_folder "$dir"
 run_with_key "$dir" Return
 
 { printf '\xEF\xBB\xBF'; crlf hd lg2 ly3 lc5 pn5 lt1 lw0 '0 0 3 0' '5 0 8 0' '10 0 12 0'; } \
   >"$work/want.TXT"
 same_file "$dir/JWC_TEMP.TXT" "$work/want.TXT"
 
-{
-  printf '\xEF\xBB\xBF'
-  crlf 120 80 3 0
-  for r in $(seq 1 20); do
-    if [ "$r" -eq 3 ]; then crlf 0 3 2 '' '' '' '' '' '' 'e2e'; else crlf 0 '' '' '' '' '' '' '' '' ''; fi
-  done
-  crlf 0
-} >"$work/want.dat"
+# Saved as the run saves: pitches as numbers, UTF-8 with its mark, CR LF.
+"$settings" left=120 top=80 row=3 pitch.3.1=3 pitch.3.2=2 comment.3=e2e >"$work/want.dat" ||
+  fail "q208-settings could not write the settings wanted"
 same_file "$dir/q208.dat" "$work/want.dat"
 echo "ok: Enter rewrote the exchange file and the settings file"
 
 # ---- Escape: Cancel ----
 dir="$work/cancel"
-mkdir "$dir"
-cp "$exe" "$dir/q208"
-write_exchange "$dir"
-write_settings "$dir"
-cp "$dir/JWC_TEMP.TXT" "$work/before.TXT"
-cp "$dir/q208.dat" "$work/before.dat"
-run_with_key "$dir" Escape
-same_file "$dir/JWC_TEMP.TXT" "$work/before.TXT"
-same_file "$dir/q208.dat" "$work/before.dat"
+run_through_host "$dir" Escape
+same_file "$dir/JWC_TEMP.TXT" "$work/drawing.txt"
+same_file "$dir/q208.dat" "$work/settings.dat"
 echo "ok: Escape left both files as they were"

@@ -1,0 +1,133 @@
+// The binding of the dialog's controls to the run, shared by both windows.
+#include "tool/Form1Bind.h"
+
+#include <utility>
+
+#include "common/MyFunc.h"
+#include "common/Platform.h"
+
+namespace {
+
+std::size_t PlaceOf(const TControlSpec& entry) {
+  return static_cast<std::size_t>(&entry - Form1Controls().data());
+}
+
+TDialogPlaces FindPlaces() {
+  TDialogPlaces p;
+  const std::pair<std::u16string_view, std::size_t*> named[] = {
+      {u"RadioButton1", &p.RadioButton1},
+      {u"RadioButton2", &p.RadioButton2},
+      {u"CheckBox1", &p.CheckBox1},
+      {u"LabelB1", &p.LabelB1},
+      {u"LabelM", &p.LabelM},
+      {u"Button1", &p.Button1},
+      {u"Button2", &p.Button2},
+      {u"ScrollBox2", &p.ScrollBox2},
+      {u"Panel4", &p.Panel4},
+  };
+  for (const TControlSpec& entry : Form1Controls()) {
+    const std::size_t at = PlaceOf(entry);
+    const auto r = static_cast<std::size_t>(entry.row);
+    if (r == 0) {
+      for (const auto& [name, place] : named) {
+        if (entry.name == name) *place = at;
+      }
+    } else if (entry.kind == TControlKind::OptionButton) {
+      p.RB[r] = at;
+    } else if (entry.kind == TControlKind::ComboBox) {
+      p.CB[r] = at;
+    } else if (entry.kind == TControlKind::Edit) {
+      (entry.pitch > 0 ? p.Edit[r][static_cast<std::size_t>(entry.pitch)] : p.EditC[r]) = at;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+const TDialogPlaces& DialogPlaces() {
+  static const TDialogPlaces places = FindPlaces();
+  return places;
+}
+
+void ShowDialog(const TControlAccess& controls, const TDialogValues& values) {
+  const TDialogPlaces& at = DialogPlaces();
+  for (std::size_t r = 1; r <= kPatternRows; ++r) {
+    const TPitchRow& row = values.Rows[r];
+    controls.SetListIndex(at.CB[r], row.CntIdx);
+    for (std::size_t k = 1; k <= kPitchesPerRow; ++k) {
+      controls.SetText(at.Edit[r][k], row.PitchText[k]);
+    }
+    controls.SetText(at.EditC[r], row.Comment);
+  }
+  if (values.ChosenRow >= 1 && values.ChosenRow <= kPatternRows) {
+    controls.SetChecked(at.RB[static_cast<std::size_t>(values.ChosenRow)], true);
+  }
+  controls.SetChecked(values.AttrOfFirstElement ? at.RadioButton2 : at.RadioButton1, true);
+  controls.SetChecked(at.CheckBox1, values.BothEnds);
+}
+
+TDialogValues ReadDialog(const TControlAccess& controls) {
+  const TDialogPlaces& at = DialogPlaces();
+  TDialogValues values;
+  values.ChosenRow = 0;
+  for (std::size_t r = 1; r <= kPatternRows; ++r) {
+    TPitchRow& row = values.Rows[r];
+    row.CntIdx = controls.ListIndex(at.CB[r]);
+    for (std::size_t k = 1; k <= kPitchesPerRow; ++k) {
+      row.PitchText[k] = controls.Text(at.Edit[r][k]);
+    }
+    row.Comment = controls.Text(at.EditC[r]);
+    if (controls.Checked(at.RB[r])) values.ChosenRow = static_cast<int>(r);
+  }
+  values.AttrOfFirstElement = controls.Checked(at.RadioButton2);
+  values.BothEnds = controls.Checked(at.CheckBox1);
+  return values;
+}
+
+void FollowUserNumberFormat() {
+  char16_t decimal = u'.';
+  char16_t thousands = u',';
+  UserNumberSeparators(decimal, thousands);
+  SetNumberSeparators(decimal, thousands);
+}
+
+TDialogBinding::TDialogBinding(std::u16string exePath, TControlAccess controls, TRunSinks sinks)
+    : exePath_(std::move(exePath)), controls_(std::move(controls)) {
+  run_.Sinks = std::move(sinks);
+  SetEscapeProbe(&SystemEscapeKeyDown);
+}
+
+TDialogBinding::~TDialogBinding() { SetEscapeProbe({}); }
+
+void TDialogBinding::StartUp() { run_.StartUp(exePath_); }
+
+void TDialogBinding::ShowValues() {
+  ShowDialog(controls_, run_.DialogValues());
+  ShowLabels();
+}
+
+void TDialogBinding::ReadSelection() {
+  if (read_) return;
+  read_ = true;
+  run_.ReadSelection();
+  ShowLabels();
+}
+
+bool TDialogBinding::Accept() {
+  ReadSelection();
+  return run_.Button1Click(ReadDialog(controls_));
+}
+
+void TDialogBinding::Cancel() { run_.Button2Click(); }
+
+void TDialogBinding::Close(int left, int top) {
+  ReadSelection();
+  run_.FormClose(ReadDialog(controls_), left, top);
+}
+
+void TDialogBinding::ShowLabels() {
+  const TDialogPlaces& at = DialogPlaces();
+  controls_.SetText(at.LabelB1, run_.LabelB1);
+  controls_.SetText(at.LabelM, run_.LabelM);
+}

@@ -10,10 +10,13 @@
 namespace {
 
 // Runs one xdotool call while the tool runs and gives its standard output; nothing when it
-// failed, the tool ended first or the deadline passed.
+// failed, the tool ended first (unless `mayOutliveTool`) or the deadline passed. A key that
+// closes the window can end the tool before xdotool itself has ended; then only xdotool's own
+// answer tells whether the key went in.
 std::optional<std::string> RunBesideTool(const std::vector<std::string>& argv, ChildProcess& tool,
                                          SteadyTime deadline,
-                                         const std::vector<std::string>& environment) {
+                                         const std::vector<std::string>& environment,
+                                         bool mayOutliveTool = false) {
   Fd reader, writer;
   if (!OpenPipe(reader, writer)) return std::nullopt;
   ChildProcess helper;
@@ -22,7 +25,10 @@ std::optional<std::string> RunBesideTool(const std::vector<std::string>& argv, C
   }
   writer.Reset();
   ChildProcess* const both[] = {&helper, &tool};
-  if (WaitForFirst(both, deadline) != 0 || helper.End().exitCode != 0) return std::nullopt;
+  const int first = WaitForFirst(both, deadline);
+  const bool helperEnded =
+      first == 0 || (first == 1 && mayOutliveTool && helper.WaitUntil(deadline));
+  if (!helperEnded || helper.End().exitCode != 0) return std::nullopt;
   // It has ended, so all it wrote is in the pipe and the read ends at its end.
   std::string text;
   char buf[4096];
@@ -53,7 +59,7 @@ KeyPress PressKeyInWindow(ChildProcess& tool, const std::string& key, SteadyTime
   // Without a window manager only the focus itself can be asked for, not an activation; the
   // key then goes, through the keyboard as a user's would, to the window that holds it.
   press.pressed = RunBesideTool({"xdotool", "windowfocus", "--sync", window, "key", key}, tool,
-                                deadline, environment)
+                                deadline, environment, true)
                       .has_value();
   return press;
 }

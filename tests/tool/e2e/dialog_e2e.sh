@@ -105,9 +105,8 @@ run_with_key() {
 
 # Runs the tool through the host stand-in with folder $1 and key $2. The stand-in ends with 1
 # when the tool could not start or did not end in time, so a key that never reached the window
-# fails here too: the tool would still be waiting for it. Whether a window was shown and how the
-# tool ended only its report says. Its "Pressed" line is not asked for: it comes only when
-# xdotool ended before the tool, and a tool that closes at once on the key may end first.
+# fails here too: the tool would still be waiting for it. Whether a window was shown, the key
+# pressed and how the tool ended only its report says.
 run_through_host() {
   local dir=$1 key=$2 report status=0
   report=$work/$(basename "$dir")-host.log
@@ -117,6 +116,7 @@ run_through_host() {
   if grep -q '^Found no window of the tool' "$report"; then
     fail "the tool ended before showing its window"
   fi
+  grep -q "^Pressed $key in the tool's window" "$report" || fail "the stand-in did not press $key"
   if grep -qE '^The tool (exited with code|was ended by signal) ' "$report"; then
     fail "the tool did not exit cleanly after $key"
   fi

@@ -1,6 +1,6 @@
 // The curve walk on a long chain: measuring and dividing a chain of lines and arcs stored in
 // shuffled order, with the joint index and with the scan of the whole end-point list; and
-// measuring the two shapes that once made the index slow: a crowd of zero-length lines at one
+// measuring the two shapes that put a grid index at its worst: a crowd of zero-length lines at one
 // point, and a chain among lines too far out for the grid.
 #include <benchmark/benchmark.h>
 

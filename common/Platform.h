@@ -1,10 +1,11 @@
 // The one door to the operating system: the executable's path, file names, the ANSI code page,
 // the atomic save, process ids, whether a window can be shown, the Escape key and the user's
 // number separators.
-// PlatformPosix.cpp and PlatformWin32.cpp each implement all of it; the build picks the one for
-// the target system.
+// PlatformPosix.cpp and PlatformWin32.cpp each make the system's calls and give its error codes;
+// the build picks the one for the target system. FileCalls.cpp holds what is the same on both.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -78,6 +79,18 @@ std::u16string ErrorReason(TSystemError error);
 // itself, and what a test double injects.
 enum class TErrorName { Io, NoSpace, Interrupted, AccessDenied, NotFound, NotAFile, OutOfMemory };
 TSystemError SystemError(TErrorName name);
+
+// How many names TErrorName has, counted from its last, which OutOfMemory must stay.
+inline constexpr std::size_t kErrorNames = static_cast<std::size_t>(TErrorName::OutOfMemory) + 1;
+
+// How this system spells the errors above: its code for each TErrorName, in the enum's order,
+// and the codes of each kind ErrorKindOf tells apart, a shorter list ended by 0. Each platform
+// file gives its own; ErrorKindOf and SystemError look them up.
+struct TErrorCodes {
+  std::array<TSystemError, kErrorNames> named;
+  std::array<TSystemError, 3> interrupted, nameTaken, folderRefuses;
+};
+const TErrorCodes& SystemErrorCodes();
 
 // A file opened by TFileCalls: a descriptor on POSIX, a HANDLE on Windows.
 using TFileHandle = std::intptr_t;

@@ -289,8 +289,6 @@ class PosixFileCalls final : public TFileCalls {
   }
 };
 
-TFileCalls* installedCalls = nullptr;
-
 }  // namespace
 
 std::u16string ExecutablePath() {
@@ -373,54 +371,23 @@ TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem
   return {false, ErrorReason(ELOOP)};
 }
 
-TErrorKind ErrorKindOf(TSystemError error) {
-  switch (error) {
-    case EINTR:
-      return TErrorKind::Interrupted;
-    case EEXIST:
-      return TErrorKind::NameTaken;
-    case EACCES:
-    case EPERM:
-    case ENAMETOOLONG:
-      return TErrorKind::FolderRefuses;
-    default:
-      return TErrorKind::Other;
-  }
-}
-
 // The C library's words, in the program's C locale: plain ASCII.
 std::u16string ErrorReason(TSystemError error) {
   return Utf8ToUtf16(std::generic_category().message(static_cast<int>(error)));
 }
 
-TSystemError SystemError(TErrorName name) {
-  switch (name) {
-    case TErrorName::Io:
-      return EIO;
-    case TErrorName::NoSpace:
-      return ENOSPC;
-    case TErrorName::Interrupted:
-      return EINTR;
-    case TErrorName::AccessDenied:
-      return EACCES;
-    case TErrorName::NotFound:
-      return ENOENT;
-    case TErrorName::NotAFile:
-      return EINVAL;
-    case TErrorName::OutOfMemory:
-      return ENOMEM;
-  }
-  return EIO;
+const TErrorCodes& SystemErrorCodes() {
+  static constexpr TErrorCodes kCodes{.named = {EIO, ENOSPC, EINTR, EACCES, ENOENT, EINVAL, ENOMEM},
+                                      .interrupted = {EINTR},
+                                      .nameTaken = {EEXIST},
+                                      .folderRefuses = {EACCES, EPERM, ENAMETOOLONG}};
+  return kCodes;
 }
 
 TFileCalls& SystemFileCalls() {
   static PosixFileCalls calls;
   return calls;
 }
-
-TFileCalls& FileCalls() { return installedCalls != nullptr ? *installedCalls : SystemFileCalls(); }
-
-void SetFileCalls(TFileCalls* calls) { installedCalls = calls; }
 
 std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
@@ -457,7 +424,8 @@ bool SystemEscapeKeyDown() {
 void UserNumberSeparators(char16_t& decimalSeparator, char16_t& thousandsSeparator) {
   decimalSeparator = u'.';
   thousandsSeparator = u',';
-  // The C library's own C locale has no grouping; the window has always shown "," there.
+  // The C locale names no region, though the C library gives it no grouping: a user who chose
+  // none sees the usual '.' and ','.
   const std::string name = NumericLocaleName();
   if (IsCLocale(name)) return;
   // A locale object of our own, so the program's global locale stays "C" for every number the

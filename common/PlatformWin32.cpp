@@ -221,8 +221,6 @@ class Win32FileCalls final : public TFileCalls {
   }
 };
 
-TFileCalls* installedCalls = nullptr;
-
 // A locale string that is exactly one code unit; an empty one gives u'\0' when `emptyAllowed`.
 bool LocaleSeparator(LCTYPE type, bool emptyAllowed, char16_t& c) {
   wchar_t buf[8] = {};
@@ -328,22 +326,6 @@ TSaveResult ResolveSaveTarget(const std::filesystem::path& path, std::filesystem
   return {true, {}};
 }
 
-TErrorKind ErrorKindOf(TSystemError error) {
-  switch (error) {
-    case ERROR_OPERATION_ABORTED:
-      return TErrorKind::Interrupted;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return TErrorKind::NameTaken;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_PRIVILEGE_NOT_HELD:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return TErrorKind::FolderRefuses;
-    default:
-      return TErrorKind::Other;
-  }
-}
-
 // The system's words for an error, in the user's language, without the line end it comes with.
 std::u16string ErrorReason(TSystemError error) {
   wchar_t buf[512] = {};
@@ -354,34 +336,20 @@ std::u16string ErrorReason(TSystemError error) {
   return std::u16string(buf, buf + n);
 }
 
-TSystemError SystemError(TErrorName name) {
-  switch (name) {
-    case TErrorName::Io:
-      return ERROR_IO_DEVICE;
-    case TErrorName::NoSpace:
-      return ERROR_DISK_FULL;
-    case TErrorName::Interrupted:
-      return ERROR_OPERATION_ABORTED;
-    case TErrorName::AccessDenied:
-      return ERROR_ACCESS_DENIED;
-    case TErrorName::NotFound:
-      return ERROR_FILE_NOT_FOUND;
-    case TErrorName::NotAFile:
-      return ERROR_INVALID_FUNCTION;
-    case TErrorName::OutOfMemory:
-      return ERROR_NOT_ENOUGH_MEMORY;
-  }
-  return ERROR_IO_DEVICE;
+const TErrorCodes& SystemErrorCodes() {
+  static constexpr TErrorCodes kCodes{
+      .named = {ERROR_IO_DEVICE, ERROR_DISK_FULL, ERROR_OPERATION_ABORTED, ERROR_ACCESS_DENIED,
+                ERROR_FILE_NOT_FOUND, ERROR_INVALID_FUNCTION, ERROR_NOT_ENOUGH_MEMORY},
+      .interrupted = {ERROR_OPERATION_ABORTED},
+      .nameTaken = {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS},
+      .folderRefuses = {ERROR_ACCESS_DENIED, ERROR_PRIVILEGE_NOT_HELD, ERROR_FILENAME_EXCED_RANGE}};
+  return kCodes;
 }
 
 TFileCalls& SystemFileCalls() {
   static Win32FileCalls calls;
   return calls;
 }
-
-TFileCalls& FileCalls() { return installedCalls != nullptr ? *installedCalls : SystemFileCalls(); }
-
-void SetFileCalls(TFileCalls* calls) { installedCalls = calls; }
 
 std::uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 

@@ -148,13 +148,36 @@ TEST(IsProcessRunning, ThisOneRunsAnEndedOneDoesNot) {
   EXPECT_FALSE(IsProcessRunning(ended));
 }
 
+// The kinds the save acts on, from codes the system itself gives or that stand for them.
+TEST(ErrorKindOf, TellsApartWhatTheSaveActsOn) {
+  TempFolder folder;
+  const std::u16string file = folder.File(u"JWC_TEMP.TXT");
+  WriteBytes(file, "hd\r\n");
+  TFileHandle handle = kNoFile;
+  const TSystemError taken = SystemFileCalls().CreateNew(PathOf(file), PathOf(file), handle);
+  EXPECT_EQ(handle, kNoFile);
+  EXPECT_EQ(ErrorKindOf(taken), TErrorKind::NameTaken);
+  EXPECT_EQ(ErrorKindOf(SystemError(TErrorName::Interrupted)), TErrorKind::Interrupted);
+  EXPECT_EQ(ErrorKindOf(SystemError(TErrorName::AccessDenied)), TErrorKind::FolderRefuses);
+  EXPECT_EQ(ErrorKindOf(SystemError(TErrorName::Io)), TErrorKind::Other);
+  EXPECT_EQ(ErrorKindOf(kNoError), TErrorKind::Other);
+}
+
+TEST(SystemError, EveryNameIsAnError) {
+  for (std::size_t k = 0; k < kErrorNames; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NE(SystemError(static_cast<TErrorName>(k)), kNoError);
+  }
+}
+
 TEST(SystemEscapeKeyDown, UpWhileNobodyPressesIt) { EXPECT_FALSE(SystemEscapeKeyDown()); }
 
 TEST(UserNumberSeparators, CLocaleAndUnknownRegionsGiveDotAndComma) {
   if (!LocaleEnvironment::Available()) {
     GTEST_SKIP() << "the user's region comes from the system's settings, not the environment";
   }
-  // The C library's own C locale has no grouping; the user has always seen "," there.
+  // The C locale names no region, though the C library gives it no grouping: the usual '.' and
+  // ',' hold.
   for (const char* locale : {"C", "POSIX", "C.UTF-8", "xx_XX.UTF-8"}) {
     SCOPED_TRACE(locale);
     LocaleEnvironment region(locale);

@@ -175,6 +175,14 @@ struct TJwwMojisyu {
   int MjsC = 2;
 };
 
+// An array of N copies of v, for the initialisers of arrays whose elements are not zero.
+template <class T, std::size_t N>
+constexpr std::array<T, N> FilledArray(const T& v) {
+  std::array<T, N> a{};
+  a.fill(v);
+  return a;
+}
+
 // n rounded up to the store's steps of 1000.
 constexpr std::size_t StepsOf1000(std::size_t n) { return (n + 999) / 1000 * 1000; }
 
@@ -206,8 +214,8 @@ const T* ElementAt(const std::vector<T>& a, int k) {
 }
 
 // The output lines, kept end to end in one flat buffer, each already followed by CR LF so that
-// saving needs no second copy: a million lines as separate heap strings were more than twice as
-// slow to build. They are held as the bytes of AppendUnitsAsUtf8, which for the exchange file's
+// saving needs no second copy: a million lines as separate heap strings take more than twice as
+// long to build. They are held as the bytes of AppendUnitsAsUtf8, which for the exchange file's
 // text is its UTF-8: half the memory of UTF-16, and what a UTF-8 answer writes as it stands. The
 // storage grows with realloc, which can move a large block by remapping its pages instead of
 // copying them. Line k is t_Mem[k]; size() is the visible length that follows the growth rule
@@ -223,7 +231,7 @@ class TMemLines {
   int size() const { return visible_; }
   void Append(std::u16string_view line, int newCount);
   void Clear();
-  // True once a line could not be kept for want of memory: the lines no longer tell the whole
+  // True once a line could not be kept for want of memory: the lines then lack part of the
   // answer. Clear starts afresh.
   bool Failed() const { return failed_; }
   // All lines below count, each followed by CR LF, as the bytes they are held in.
@@ -239,57 +247,92 @@ class TMemLines {
   bool failed_ = false;
 };
 
-class TJGdata {
-  // Tests read and set the private attribute state through this door only.
-  friend class TJGdataTestAccess;
+// The defaults that more than one field of the store starts from: the writer's cache after its
+// reset, the attributes the reader reads entities in and the host's current settings that a new
+// store assumes. Every other default is the initialiser of its one field below.
+inline constexpr int kDefaultColour = 1;
+inline constexpr int kDefaultLineType = 1;
+inline constexpr int kDefaultTextKind = 1;
+// The size, spacing and colour of free-size ("cn0") texts until a line gives them.
+inline constexpr TJwwMojisyu kDefaultFreeText{2.0, 2.0, 0.0, 1};
 
- private:
+// The store's parts that are reset as a whole: their initialisers are the defaults, and the
+// resets assign a new value of the part, so a default is written only here. The store derives
+// from them, so every field keeps its own name.
+
+// The writer's attribute cache, as S_Init resets it: for each attribute command, whether it must
+// still write its line, and the value it wrote last. The reader reads entities in the same
+// values, so they are also the attributes of a drawing that has said nothing yet.
+struct TJwwWriterCache {
   bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
        w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
-  int w_IPNo = 0;
   int w_LGrp = 0, w_Lay = 0;
-  int w_Col = 1, w_Ltp = 1, w_Wid = 0;
-  int w_Mjs = 1;
-  double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
-  int w_MjsC = 1;
+  int w_Col = kDefaultColour, w_Ltp = kDefaultLineType, w_Wid = 0;
+  int w_Mjs = kDefaultTextKind;
+  double w_MjsW = kDefaultFreeText.MjsW, w_MjsH = kDefaultFreeText.MjsH,
+         w_MjsD = kDefaultFreeText.MjsD;
+  int w_MjsC = kDefaultFreeText.MjsC;
   int w_Mbs = 0;
-  std::u16string w_Font;
-  TSharedText w_FontShared;  // w_Font as the texts stored under it share it
+  std::u16string w_Font = u"<ＭＳ ゴシック>";
+  int w_PtCol = kDefaultColour;
+  int w_SlCol = 0;
+};
+
+// What the reader carries from line to line besides the attributes: the indicated point and the
+// "z" bits the next entity takes, the curve group, and whether a dimension is open.
+struct TJwwReadMarks {
+  int w_IPNo = 0;
   int w_Attr = 0;
   int w_CrvNo = 0;
   bool w_CrvFl = false;
   bool w_DimFl = false;
-  int w_PtCol = 1;
-  int w_SlCol = 0;
+};
 
- public:
+// The drawing as the host describes it: its settings, the host's current attributes, the
+// indicated points and the layer tables; with them the line a dimension waits with and the
+// display colours of the last appender. DataInit puts all of it back.
+struct TJwwDrawingState {
   bool MojiCode = false;
   double Jikukaku = 0.0;
   std::u16string ZumenFile;
-  std::array<double, 16> LGrpScale{};
-  double ZumenXsize = 1189.0, ZumenYsize = 841.0;
-  std::array<TJwwMojisyu, 11> Mojisyu{};  // [1]..[10]; [0] unused so indices match kinds
-  std::array<int, 356> RGB{};
+  std::array<double, 16> LGrpScale = FilledArray<double, 16>(1.0);
+  double ZumenXsize = 1189.0, ZumenYsize = 841.0;  // an A0 sheet
+  std::array<TJwwMojisyu, 11> Mojisyu{};           // [1]..[10]; [0] unused so indices match kinds
   bool Zusun = false;
   double AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;
   int CurLGrp = 0, CurLay = 0;
-  int CurCol = 1, CurLtp = 1, CurWid = 0;
-  int CurMjs = 1;
-  double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;
-  int CurMjsC = 1;
+  int CurCol = kDefaultColour, CurLtp = kDefaultLineType, CurWid = 0;
+  int CurMjs = kDefaultTextKind;
+  double CurMjsW = kDefaultFreeText.MjsW, CurMjsH = kDefaultFreeText.MjsH,
+         CurMjsD = kDefaultFreeText.MjsD;
+  int CurMjsC = kDefaultFreeText.MjsC;
   std::u16string CurFont;
-  std::vector<TJwwIndPoint> IPoints;  // [1]..[99]; [0] never filled
+  // [1]..[99]; [0] never filled
+  std::vector<TJwwIndPoint> IPoints = std::vector<TJwwIndPoint>(100);
   int IPointN = 0;
   bool WidF = false;
-  std::vector<int> LGrpStat;
-  std::vector<std::u16string> LGrpName;
-  std::vector<int> LayStat;  // index LGrp * 16 + Lay
-  std::vector<std::u16string> LayName;
+  std::vector<int> LGrpStat = std::vector<int>(16);
+  std::vector<std::u16string> LGrpName = std::vector<std::u16string>(16);
+  std::vector<int> LayStat = std::vector<int>(256);  // index LGrp * 16 + Lay
+  std::vector<std::u16string> LayName = std::vector<std::u16string>(256);
+  // The line a dimension's text takes when no line came before it in the dimension.
+  TJwwEntLine EntSunLine{.att = {.Col = kDefaultColour, .Ltp = kDefaultLineType}, .x2 = 1.0};
+  int aCol = 0, aSCol = 0;
+};
+
+class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawingState {
+  // Tests read and set the private attribute state through this door only.
+  friend class TJGdataTestAccess;
+
+ private:
+  TSharedText w_FontShared;  // w_Font as the texts stored under it share it
+
+ public:
+  std::array<int, 356> RGB{};  // the host's colour table, which DataInit keeps
   int EntN = 0;
   std::vector<TJwwEntNo> EntNo;
   int EntLineN = 0;
   std::vector<TJwwEntLine> EntLine;
-  TJwwEntLine EntSunLine;
   int EntCircN = 0;
   std::vector<TJwwEntCircle> EntCirc;
   int EntArcN = 0;
@@ -322,14 +365,14 @@ class TJGdata {
   TMemLines t_Mem;
   int t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;
-  int aCol = 0, aSCol = 0;
 
   // ---- The store's own operations ----
   TJGdata();           // Create
   virtual ~TJGdata();  // Destroy
   TJGdata(const TJGdata&) = delete;
   TJGdata& operator=(const TJGdata&) = delete;
-  // Every field back to its default, the writer's attribute cache reset, the arrays emptied.
+  // Every field back to its default, the writer's attribute cache reset, the arrays emptied;
+  // only the host's colour table (RGB) stays as read.
   void DataInit();
   // Every array's memory given back, the output lines with them, and their counts set to 0.
   void DataFree();
@@ -505,6 +548,7 @@ class TJGdata {
  private:
   // ---- Reader internals (JwwGaibuRead.cpp) ----
   class TLineTokens;
+  struct TStateKeyword;  // one row of the table that ReadStateLine reads its keywords by
   void ReadTempLine(std::u16string_view line);
   bool ReadSettingLine(const TLineTokens& t);
   bool ReadStateLine(const TLineTokens& t);
@@ -563,7 +607,7 @@ class TJGdata {
   void S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
   void S_EntLine(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5);
   // `next` is the reading-order index just before the group's next line; `grp` the curve group
-  // now open, 0 for none, which the call opens, keeps or closes.
+  // open so far, 0 for none, which the call opens, keeps or closes.
   void S_EntLineP(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5, int next, int& grp);
   void S_EntCirc(const TJwwEntCircle& r, int a1, int a2, int a3, int a4, int a5);
   void S_EntArc(const TJwwEntArc& r, int a1, int a2, int a3, int a4, int a5);

@@ -19,10 +19,6 @@ constexpr int kMaxTokens = 400;
 // Solid corners this close are one corner, and the solid loses it.
 constexpr double kCornerTolerance = 1e-12;
 
-bool Starts(std::u16string_view s, std::u16string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
 std::u16string_view From(std::u16string_view s, std::size_t index) {
   return index < s.size() ? s.substr(index) : std::u16string_view();
 }
@@ -324,105 +320,131 @@ bool TJGdata::ReadSettingLine(const TLineTokens& t) {
   return true;
 }
 
-// Names, attribute lines, grouping lines and indicated points: lines that change the state the
-// next entities are read with.
-bool TJGdata::ReadStateLine(const TLineTokens& t) {
-  const std::u16string_view t0 = t[0];
-  const int n = t.n();
-  if (Starts(t0, u"lgn") || Starts(t0, u"lyn")) {
-    std::u16string name(From(t0, 3));
-    for (int k = 1; k < n; ++k) {
+// One keyword of the lines that change the state the next entities are read with: which lines
+// it takes, and what such a line does. Declared inside the store, its handlers reach the state.
+struct TJGdata::TStateKeyword {
+  using TRead = void (*)(TJGdata& jg, const TLineTokens& t);
+
+  std::u16string_view keyword;
+  bool whole;             // token 0 must be the keyword itself, not only start with it
+  int minTokens;          // a line with fewer tokens is not this keyword's
+  bool closesCurveGroup;  // straight lines after it belong to no curve group
+  TRead read;
+
+  bool Takes(std::u16string_view t0, int n) const {
+    return n >= minTokens && (whole ? t0 == keyword : t0.starts_with(keyword));
+  }
+
+  static const TStateKeyword kTable[];
+  // A line tries only the rows of its own first character, so those rows must stand together
+  // in kTable, and every keyword must start with an ASCII character.
+  static constexpr bool RowsStandTogether();
+  struct TRows {
+    std::size_t begin = 0, end = 0;  // kTable[begin] .. kTable[end - 1]
+  };
+  static constexpr std::array<TRows, 128> RowsByFirst();
+  static const std::array<TRows, 128> kRowsByFirst;  // by the first character of their keyword
+  // The row that takes a line whose first token is t0 (not empty) of n tokens, or null.
+  static const TStateKeyword* Find(std::u16string_view t0, int n);
+
+  // The first attribute line of each kind also gives the host's current setting of that kind.
+  static void TakeCurrent(bool& first, int& current, int value) {
+    if (!first) return;
+    current = value;
+    first = false;
+  }
+  // The name after "lgn" or "lyn", its tokens joined by single spaces, into its slot if any.
+  static void Name(std::u16string* slot, const TLineTokens& t) {
+    if (slot == nullptr) return;
+    std::u16string name(From(t[0], 3));
+    for (int k = 1; k < t.n(); ++k) {
       name += u' ';
       name.append(t[k]);
     }
-    std::u16string* slot =
-        t0[1] == u'g' ? ElementAt(LGrpName, w_LGrp) : ElementAt(LayName, w_LGrp * 16 + w_Lay);
-    if (slot) *slot = std::move(name);
-    return true;
+    *slot = std::move(name);
   }
 
-  // Every attribute line but "z1" to "z5" closes a curve group. The first line of each kind
-  // also gives the host's current setting of that kind.
-  if (Starts(t0, u"lg")) {
-    w_LGrp = HexDigitAt(t0, 2);
-    if (w_FlgLGrp) {
-      CurLGrp = w_LGrp;
-      w_FlgLGrp = false;
+  static void LayerGroupName(TJGdata& jg, const TLineTokens& t) {
+    Name(ElementAt(jg.LGrpName, jg.w_LGrp), t);
+  }
+  static void LayerName(TJGdata& jg, const TLineTokens& t) {
+    Name(ElementAt(jg.LayName, jg.w_LGrp * 16 + jg.w_Lay), t);
+  }
+  static void LayerGroup(TJGdata& jg, const TLineTokens& t) {
+    jg.w_LGrp = HexDigitAt(t[0], 2);
+    TakeCurrent(jg.w_FlgLGrp, jg.CurLGrp, jg.w_LGrp);
+    if (int* stat = ElementAt(jg.LGrpStat, jg.w_LGrp); stat && t.n() >= 2) *stat = t.Int(1);
+  }
+  static void Layer(TJGdata& jg, const TLineTokens& t) {
+    jg.w_Lay = HexDigitAt(t[0], 2);
+    TakeCurrent(jg.w_FlgLay, jg.CurLay, jg.w_Lay);
+    if (int* stat = ElementAt(jg.LayStat, jg.w_LGrp * 16 + jg.w_Lay); stat && t.n() >= 2) {
+      *stat = t.Int(1);
     }
-    if (int* stat = ElementAt(LGrpStat, w_LGrp); stat && n >= 2) *stat = t.Int(1);
-  } else if (Starts(t0, u"ly")) {
-    w_Lay = HexDigitAt(t0, 2);
-    if (w_FlgLay) {
-      CurLay = w_Lay;
-      w_FlgLay = false;
-    }
-    if (int* stat = ElementAt(LayStat, w_LGrp * 16 + w_Lay); stat && n >= 2) *stat = t.Int(1);
-  } else if (Starts(t0, u"lc")) {
-    w_Col = StrToIntZ(From(t0, 2));
-    if (w_FlgCol) {
-      CurCol = w_Col;
-      w_FlgCol = false;
-    }
-    if (w_Col == 10 && n >= 2) w_SlCol = t.Int(1);  // the RGB value the next solids take
-  } else if (Starts(t0, u"lt")) {
-    w_Ltp = StrToIntZ(From(t0, 2));
-    if (w_FlgLtp) {
-      CurLtp = w_Ltp;
-      w_FlgLtp = false;
-    }
-  } else if (Starts(t0, u"lw")) {
-    w_Wid = StrToIntZ(From(t0, 2));
-    if (w_FlgWid) {
-      CurWid = w_Wid;
-      w_FlgWid = false;
-    }
-    WidF = true;
-  } else if (Starts(t0, u"cn$")) {
-    w_Font = From(t0, 3);
-    if (CurFont.empty()) CurFont = w_Font;
-  } else if (Starts(t0, u"cn")) {
-    w_Mjs = StrToIntZ(From(t0, 2));
-    const bool freeSize = w_Mjs == 0 && n >= 5;
+  }
+  static void Colour(TJGdata& jg, const TLineTokens& t) {
+    jg.w_Col = StrToIntZ(From(t[0], 2));
+    TakeCurrent(jg.w_FlgCol, jg.CurCol, jg.w_Col);
+    if (jg.w_Col == 10 && t.n() >= 2) jg.w_SlCol = t.Int(1);  // the RGB value the next solids take
+  }
+  static void LineType(TJGdata& jg, const TLineTokens& t) {
+    jg.w_Ltp = StrToIntZ(From(t[0], 2));
+    TakeCurrent(jg.w_FlgLtp, jg.CurLtp, jg.w_Ltp);
+  }
+  static void Width(TJGdata& jg, const TLineTokens& t) {
+    jg.w_Wid = StrToIntZ(From(t[0], 2));
+    TakeCurrent(jg.w_FlgWid, jg.CurWid, jg.w_Wid);
+    jg.WidF = true;
+  }
+  static void Font(TJGdata& jg, const TLineTokens& t) {
+    jg.w_Font = From(t[0], 3);
+    if (jg.CurFont.empty()) jg.CurFont = jg.w_Font;
+  }
+  // Kind 0 with its four values is a free size; without them it keeps the last free size.
+  static void TextKind(TJGdata& jg, const TLineTokens& t) {
+    jg.w_Mjs = StrToIntZ(From(t[0], 2));
+    const bool freeSize = jg.w_Mjs == 0 && t.n() >= 5;
     if (freeSize) {
-      w_MjsW = t.Real(1);
-      w_MjsH = t.Real(2);
-      w_MjsD = t.Real(3);
-      w_MjsC = t.Int(4);
+      jg.w_MjsW = t.Real(1);
+      jg.w_MjsH = t.Real(2);
+      jg.w_MjsD = t.Real(3);
+      jg.w_MjsC = t.Int(4);
     }
-    if (w_FlgMjs) {
-      CurMjs = w_Mjs;
-      w_FlgMjs = false;
-      if (freeSize) {
-        CurMjsW = w_MjsW;
-        CurMjsH = w_MjsH;
-        CurMjsD = w_MjsD;
-        CurMjsC = w_MjsC;
-      }
+    if (!jg.w_FlgMjs) return;
+    jg.CurMjs = jg.w_Mjs;
+    jg.w_FlgMjs = false;
+    if (freeSize) {
+      jg.CurMjsW = jg.w_MjsW;
+      jg.CurMjsH = jg.w_MjsH;
+      jg.CurMjsD = jg.w_MjsD;
+      jg.CurMjsC = jg.w_MjsC;
     }
-  } else if (Starts(t0, u"cc")) {
-    w_Mbs = StrToIntZ(Mid(t0, 2, 1));
-    if (w_Mbs < 0 || w_Mbs > 8) w_Mbs = 0;
-  } else if (t0.size() == 2 && t0[0] == u'z' && t0[1] >= u'1' && t0[1] <= u'5') {
-    w_Attr |= 1 << (t0[1] - u'1');
-    return true;
-  } else if (Starts(t0, u"pn")) {
-    w_PtCol = StrToIntZ(From(t0, 2));
-  } else if (t0 == u"pl") {
-    ++w_CrvNo;
-    w_DimFl = false;
-    w_CrvFl = true;
-    return true;
-  } else if (t0 == u"msg") {
-    w_DimFl = true;
-  } else if (t0 == u"#") {
-    w_DimFl = false;
-  } else if (Starts(t0, u"hp") && n >= 3) {
-    // "hp" number [suffix]: the suffix says what the user picked the point on.
+  }
+  static void TextOption(TJGdata& jg, const TLineTokens& t) {
+    jg.w_Mbs = StrToIntZ(Mid(t[0], 2, 1));
+    if (jg.w_Mbs < 0 || jg.w_Mbs > 8) jg.w_Mbs = 0;
+  }
+  static void AttributeBit(TJGdata& jg, const TLineTokens& t) {
+    jg.w_Attr |= 1 << (t[0][1] - u'1');
+  }
+  static void PointColour(TJGdata& jg, const TLineTokens& t) {
+    jg.w_PtCol = StrToIntZ(From(t[0], 2));
+  }
+  static void CurveGroup(TJGdata& jg, const TLineTokens&) {
+    ++jg.w_CrvNo;
+    jg.w_DimFl = false;
+    jg.w_CrvFl = true;
+  }
+  static void DimensionStart(TJGdata& jg, const TLineTokens&) { jg.w_DimFl = true; }
+  static void DimensionEnd(TJGdata& jg, const TLineTokens&) { jg.w_DimFl = false; }
+  // "hp" number [suffix] x y: the suffix says what the user picked the point on.
+  static void IndicatedPoint(TJGdata& jg, const TLineTokens& t) {
     struct Suffix {
       std::u16string_view text;
       int sta;
     };
     static constexpr Suffix kSuffixes[] = {{u"-", 1}, {u"ln", 2}, {u"ci", 3}, {u"ch", 4}};
+    const std::u16string_view t0 = t[0];
     std::u16string_view number = From(t0, 2);
     int sta = 0;
     for (const Suffix& s : kSuffixes) {
@@ -432,25 +454,95 @@ bool TJGdata::ReadStateLine(const TLineTokens& t) {
       sta = s.sta;
     }
     const int k = StrToIntZ(number);
-    TJwwIndPoint* point = k >= 1 && k <= 99 ? ElementAt(IPoints, k) : nullptr;
+    TJwwIndPoint* point = k >= 1 && k <= 99 ? ElementAt(jg.IPoints, k) : nullptr;
     if (point) {
       *point = TJwwIndPoint{true, t.Real(1), t.Real(2), sta};
-      ++IPointN;
+      ++jg.IPointN;
     }
-    return true;
-  } else if (Starts(t0, u"hhp")) {
-    // Only "ln", "ci" and "ch" end the number here; a "-" makes it unreadable, so 0.
+  }
+  // The indicated point the next entity was picked at. Only "ln", "ci" and "ch" end the number
+  // here; a "-" makes it unreadable, so 0.
+  static void IndicatedPointNumber(TJGdata& jg, const TLineTokens& t) {
+    const std::u16string_view t0 = t[0];
     std::ptrdiff_t count = static_cast<std::ptrdiff_t>(t0.size());
     for (const std::u16string_view s : {u"ln", u"ci", u"ch"}) {
       const std::size_t p = t0.find(s);
       if (p != std::u16string_view::npos && p >= 3) count = static_cast<std::ptrdiff_t>(p) - 3;
     }
-    w_IPNo = StrToIntZ(Mid(t0, 3, count));
-    return true;
-  } else {
-    return false;
+    jg.w_IPNo = StrToIntZ(Mid(t0, 3, count));
   }
-  w_CrvFl = false;
+};
+
+// In the order they are tried: a keyword that another starts with comes after it ("lg" after
+// "lgn", "cn" after "cn$"). Rows that share a first character stand together, so that a line
+// tries only the rows of its own first character.
+constexpr TJGdata::TStateKeyword TJGdata::TStateKeyword::kTable[] = {
+    // keyword, whole, minTokens, closesCurveGroup, read
+    {u"lgn", false, 1, false, LayerGroupName},
+    {u"lyn", false, 1, false, LayerName},
+    {u"lg", false, 1, true, LayerGroup},
+    {u"ly", false, 1, true, Layer},
+    {u"lc", false, 1, true, Colour},
+    {u"lt", false, 1, true, LineType},
+    {u"lw", false, 1, true, Width},
+    {u"cn$", false, 1, true, Font},
+    {u"cn", false, 1, true, TextKind},
+    {u"cc", false, 1, true, TextOption},
+    {u"z1", true, 1, false, AttributeBit},
+    {u"z2", true, 1, false, AttributeBit},
+    {u"z3", true, 1, false, AttributeBit},
+    {u"z4", true, 1, false, AttributeBit},
+    {u"z5", true, 1, false, AttributeBit},
+    {u"pn", false, 1, true, PointColour},
+    {u"pl", true, 1, false, CurveGroup},
+    {u"msg", true, 1, true, DimensionStart},
+    {u"#", true, 1, true, DimensionEnd},
+    {u"hp", false, 3, false, IndicatedPoint},
+    {u"hhp", false, 1, false, IndicatedPointNumber},
+};
+
+constexpr bool TJGdata::TStateKeyword::RowsStandTogether() {
+  for (std::size_t k = 0; k < std::size(kTable); ++k) {
+    const char16_t c = kTable[k].keyword.at(0);
+    if (c >= 128) return false;
+    if (k == 0 || kTable[k - 1].keyword[0] == c) continue;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (kTable[j].keyword[0] == c) return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::array<TJGdata::TStateKeyword::TRows, 128> TJGdata::TStateKeyword::RowsByFirst() {
+  static_assert(RowsStandTogether(), "rows that share a first character stand together");
+  std::array<TRows, 128> rows{};
+  for (std::size_t k = std::size(kTable); k-- > 0;) {
+    TRows& r = rows[kTable[k].keyword[0]];
+    if (r.end == 0) r.end = k + 1;
+    r.begin = k;
+  }
+  return rows;
+}
+
+constexpr std::array<TJGdata::TStateKeyword::TRows, 128> TJGdata::TStateKeyword::kRowsByFirst =
+    RowsByFirst();
+
+const TJGdata::TStateKeyword* TJGdata::TStateKeyword::Find(std::u16string_view t0, int n) {
+  if (t0[0] >= kRowsByFirst.size()) return nullptr;
+  const TRows rows = kRowsByFirst[t0[0]];
+  for (std::size_t k = rows.begin; k < rows.end; ++k) {
+    if (kTable[k].Takes(t0, n)) return &kTable[k];
+  }
+  return nullptr;
+}
+
+// Names, attribute lines, grouping lines and indicated points: lines that change the state the
+// next entities are read with.
+bool TJGdata::ReadStateLine(const TLineTokens& t) {
+  const TStateKeyword* keyword = TStateKeyword::Find(t[0], t.n());
+  if (keyword == nullptr) return false;
+  keyword->read(*this, t);
+  if (keyword->closesCurveGroup) w_CrvFl = false;
   return true;
 }
 

@@ -1,51 +1,20 @@
-// The store's own operations: its defaults, its release, the reading order and the mappings
+// The store's own operations: its reset, its release, the reading order and the mappings
 // between the host's colour and line-type numbers and what they mean.
 #include <climits>
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 
-TJGdata::TJGdata() { DataInit(); }
+// The initialisers are the defaults, so a new store already holds what DataInit gives.
+TJGdata::TJGdata() = default;
 
 TJGdata::~TJGdata() { DataFree(); }
 
+// Each part that holds defaults goes back to its initialisers; the stores are emptied.
 void TJGdata::DataInit() {
-  // The attribute state starts where the writer's reset puts it; the reading-only fields
-  // beside it start empty.
   S_Init();
-  w_IPNo = 0;
-  w_Attr = 0;
-  w_CrvNo = 0;
-  w_CrvFl = false;
-  w_DimFl = false;
-
-  MojiCode = false;
-  Jikukaku = 0.0;
-  ZumenFile.clear();
-  LGrpScale.fill(1.0);
-  ZumenXsize = 1189.0;  // an A0 sheet
-  ZumenYsize = 841.0;
-  Mojisyu.fill(TJwwMojisyu{3.0, 3.0, 0.0, 2});
-  Zusun = false;
-  AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
-  CurLGrp = CurLay = 0;
-  CurCol = 1;
-  CurLtp = 1;
-  CurWid = 0;
-  CurMjs = 1;
-  CurMjsW = 2.0;
-  CurMjsH = 2.0;
-  CurMjsD = 0.0;
-  CurMjsC = 1;
-  CurFont.clear();
-  IPoints.assign(100, TJwwIndPoint{});
-  IPointN = 0;
-  WidF = false;
-  LGrpStat.assign(16, 0);
-  LGrpName.assign(16, std::u16string());
-  LayStat.assign(256, 0);
-  LayName.assign(256, std::u16string());
-
+  static_cast<TJwwReadMarks&>(*this) = TJwwReadMarks{};
+  static_cast<TJwwDrawingState&>(*this) = TJwwDrawingState{};
   EntN = 0;
   EntNo.clear();
   ForEachEntityKind([this]<TJwwEntKind K>() {
@@ -53,15 +22,10 @@ void TJGdata::DataInit() {
     (this->*array).clear();
     this->*count = 0;
   });
-  EntSunLine = TJwwEntLine{};
-  EntSunLine.att.Col = 1;
-  EntSunLine.att.Ltp = 1;
-  EntSunLine.x2 = 1.0;
   t_MemN = 0;
   t_Mem.Clear();
   t_PLineN = 0;
   t_PLine.clear();
-  aCol = aSCol = 0;
 }
 
 void TJGdata::DataFree() {

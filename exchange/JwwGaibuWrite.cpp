@@ -14,7 +14,6 @@ constexpr int kMaxRgbValue = 0xFFFFFF;
 constexpr int kMaxRgbComponent = 255;
 // The colour number that means "the RGB value of the last lc10 line".
 constexpr int kRgbColour = 10;
-const std::u16string_view kResetFont = u"<ＭＳ ゴシック>";
 
 // Upper-case, no leading zeros; a negative number shows its 32-bit pattern, as the host
 // would read it back.
@@ -73,24 +72,7 @@ int TJGdata::RgbOf(int r, int g, int b) {
   return MakeRGB(component(r), component(g), component(b));
 }
 
-void TJGdata::S_Init() {
-  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
-  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-  w_LGrp = 0;
-  w_Lay = 0;
-  w_Col = 1;
-  w_Ltp = 1;
-  w_Wid = 0;
-  w_Mjs = 1;
-  w_MjsW = 2.0;
-  w_MjsH = 2.0;
-  w_MjsD = 0.0;
-  w_MjsC = 1;
-  w_Mbs = 0;
-  w_Font = kResetFont;
-  w_PtCol = 1;
-  w_SlCol = 0;
-}
+void TJGdata::S_Init() { static_cast<TJwwWriterCache&>(*this) = TJwwWriterCache{}; }
 
 void TJGdata::SendMem(std::u16string_view s) {
   if (t_MemN < 0) t_MemN = 0;
@@ -213,7 +195,7 @@ TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
   // The host must never find an empty answer.
   if (text.empty()) text = "hq\r\n";
   // A buffer that lost a line for want of memory would still start with "hd" and delete
-  // entities it no longer gives back, so it counts as a failed save.
+  // entities it does not give back, so it counts as a failed save.
   TSaveResult saved =
       t_Mem.Failed() ? SaveFailure(TErrorName::OutOfMemory) : SaveUnitsFile(fn, text, MojiCode);
   // The file still holds the host's own selection; handed back, it could draw every selected

@@ -265,7 +265,7 @@ TEST(Setters, LeaveTheWritersFlagsAlone) {
   jg.A_Col(5, 0);
   EXPECT_FALSE(Access::w_FlgLGrp(jg));
   EXPECT_TRUE(Access::w_FlgCol(jg));
-  jg.S_LGrp(3);  // now compared against what the setter left
+  jg.S_LGrp(3);  // compared against the 3 that the setter left, so nothing is written
   EXPECT_EQ(jg.t_MemN, 1);
 }
 

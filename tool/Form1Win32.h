@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,7 @@ class TForm1 {
   // throw, memory running out, ends the program instead.
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  static TForm1* FormOf(HWND hwnd, UINT msg, LPARAM lp);
 
   bool RegisterClasses(HINSTANCE instance);
   bool MakeControls(HINSTANCE instance);
@@ -82,6 +84,14 @@ class TForm1 {
   HWND Control(std::size_t TDialogPlaces::*place) const;
   HWND ScrollBox2() const { return Control(&TDialogPlaces::ScrollBox2); }
   HWND Panel4() const { return Control(&TDialogPlaces::Panel4); }
+
+  // What the window's files share.
+  static std::wstring Wide(std::u16string_view s);
+  static bool IsChecked(HWND button);
+  static void Check(HWND button, bool on);
+  static std::size_t PlaceOf(const TControlSpec* entry);
+  // Control ids are this plus the control's place in the layout, so an id leads to its entry.
+  static constexpr int kFirstControlId = 1000;
 
   // The index in Form1Controls() of one of our controls; npos for any other window.
   std::size_t IndexOf(HWND control) const;

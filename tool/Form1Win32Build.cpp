@@ -1,0 +1,248 @@
+// The Win32 window made from the layout: its classes, its icon, every control in keyboard order,
+// the scrolling pattern table's ranges, and the start-up that places and fills it.
+#include "tool/Form1Win32.h"
+
+// After windows.h, which Form1Win32.h brings, whose types they need.
+#include <commctrl.h>
+#include <imm.h>
+
+#include <algorithm>
+
+#include "common/Platform.h"
+#include "tool/Form1Place.h"
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TForm1";
+constexpr wchar_t kPanelClass[] = L"TPanel";
+constexpr wchar_t kScrollBoxClass[] = L"TScrollBox";
+
+// A fixed single border with the system menu, close and minimise, but no maximise.
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+// A drop-down list's window reaches below its box by the height of the open list.
+constexpr int kOpenListHeight = 100;
+// The box of a drop-down list is its item height and this much frame.
+constexpr int kListBoxFrame = 6;
+
+// A quarter of a dashed circle on the window's green, square and `size` pixels wide.
+HICON MakeIcon(int size) {
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP colour = CreateCompatibleBitmap(screen, size, size);
+  const HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  ReleaseDC(nullptr, screen);
+  HICON icon = nullptr;
+  if (dc != nullptr && colour != nullptr && mask != nullptr) {
+    const HGDIOBJ old = SelectObject(dc, mask);
+    PatBlt(dc, 0, 0, size, size, BLACKNESS);  // the whole square opaque
+    SelectObject(dc, colour);
+    const RECT all{0, 0, size, size};
+    const HBRUSH green = CreateSolidBrush(RGB(kForm1.colour.r, kForm1.colour.g, kForm1.colour.b));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+
+    const auto at = [size](int unit32) { return unit32 * size / 32; };  // drawn on a 32 grid
+    const LOGBRUSH ink{BS_SOLID, RGB(0, 0, 0), 0};
+    const DWORD dashes[] = {static_cast<DWORD>(std::max(at(6), 3)),
+                            static_cast<DWORD>(std::max(at(4), 2))};
+    const HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT,
+                                  static_cast<DWORD>(std::max(at(3), 2)), &ink, 2, dashes);
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    Arc(dc, at(4), at(4), at(52), at(52), at(28), at(4), at(4), at(28));
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    SelectObject(dc, old);
+
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    icon = CreateIconIndirect(&info);
+  }
+  if (dc != nullptr) DeleteDC(dc);
+  if (colour != nullptr) DeleteObject(colour);
+  if (mask != nullptr) DeleteObject(mask);
+  return icon;
+}
+struct TWorkAreas {
+  std::vector<TScreenRect> all;
+  TScreenRect primary{};
+};
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) noexcept {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    auto& areas = *reinterpret_cast<TWorkAreas*>(data);
+    const RECT& r = info.rcWork;
+    areas.all.push_back({r.left, r.top, r.right, r.bottom});
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) areas.primary = areas.all.back();
+  }
+  return TRUE;
+}
+
+// The screens' work areas, without the taskbar and other docked bars, as they are now.
+TWorkAreas WorkAreas() {
+  TWorkAreas areas;
+  EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+}  // namespace
+
+bool TForm1::Show(HINSTANCE instance, int showCommand) {
+  font_ = CreateFontW(-kForm1.fontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_DONTCARE, Wide(kForm1.fontName).c_str());
+  bigIcon_ = MakeIcon(GetSystemMetrics(SM_CXICON));
+  smallIcon_ = MakeIcon(GetSystemMetrics(SM_CXSMICON));
+  if (!RegisterClasses(instance)) return false;
+
+  RECT outer{0, 0, kForm1.clientWidth, kForm1.clientHeight};
+  AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
+  CreateWindowExW(0, kFormClass, Wide(kForm1.caption).c_str(), kFormStyle, 0, 0,
+                  outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
+                  this);
+  if (hwnd_ == nullptr || !MakeControls(instance)) return false;
+  SetUpScrolling();
+
+  // The quick part of the start-up places and fills the window, which is on the screen before
+  // the long part reads a selection that may take seconds.
+  binding_.StartUp();
+  // The title bar is what lies above the client area: the caption and the top border.
+  const TWorkAreas areas = WorkAreas();
+  const TScreenPoint at =
+      VisiblePlace(Run().Fmx, Run().Fmy, outer.right - outer.left, outer.bottom - outer.top,
+                   -outer.top, areas.all, areas.primary);
+  SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  binding_.ShowValues();
+  ShowWindow(hwnd_, showCommand);
+  UpdateWindow(hwnd_);
+  binding_.ReadSelection();
+  return true;
+}
+
+bool TForm1::RegisterClasses(HINSTANCE instance) {
+  const auto add = [instance](const wchar_t* name, WNDPROC proc, HICON big, HICON small,
+                              HBRUSH background) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = proc;
+    c.hInstance = instance;
+    c.hIcon = big;
+    c.hIconSm = small;
+    c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    c.hbrBackground = background;
+    c.lpszClassName = name;
+    return RegisterClassExW(&c) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  };
+  return add(kFormClass, &TForm1::FormProc, bigIcon_, smallIcon_, BrushFor(kForm1.colour)) &&
+         add(kPanelClass, &TForm1::PanelProc, nullptr, nullptr, nullptr) &&
+         add(kScrollBoxClass, &TForm1::PanelProc, nullptr, nullptr, nullptr);
+}
+
+bool TForm1::MakeControls(HINSTANCE instance) {
+  const std::span<const TControlSpec> entries = Form1Controls();
+  controls_.assign(entries.size(), nullptr);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TControlSpec& entry = entries[i];
+    const TControlSpec* parentEntry = FindControl(entry.parent);
+    const HWND parent = parentEntry == nullptr ? hwnd_ : controls_[PlaceOf(parentEntry)];
+    const HWND control =
+        MakeControl(entry, parent, kFirstControlId + static_cast<int>(i), instance);
+    if (control == nullptr) return false;
+    controls_[i] = control;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind == TControlKind::OptionButton && entries[i].chosen) Choose(i);
+  }
+  return true;
+}
+
+HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTANCE instance) {
+  // Every control clips its siblings, so where two overlap by a pixel the earlier one wins.
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  DWORD exStyle = 0;
+  const wchar_t* windowClass = L"STATIC";
+  int height = entry.h;
+  switch (entry.kind) {
+    case TControlKind::Panel:
+      windowClass = kPanelClass;
+      style |= WS_CLIPCHILDREN;
+      exStyle = WS_EX_CONTROLPARENT;
+      break;
+    case TControlKind::ScrollBox:
+      windowClass = kScrollBoxClass;
+      style |= WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL;
+      exStyle = WS_EX_CONTROLPARENT | WS_EX_CLIENTEDGE;
+      break;
+    case TControlKind::Label:
+      style |= SS_NOPREFIX | (entry.centred ? SS_CENTER : SS_LEFTNOWORDWRAP);
+      break;
+    case TControlKind::Edit:
+      windowClass = L"EDIT";
+      style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case TControlKind::ComboBox:
+      windowClass = L"COMBOBOX";
+      style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+      height += kOpenListHeight;
+      break;
+    case TControlKind::OptionButton:
+      // Not an automatic one: choosing clears the rest of the layout's group, which the
+      // system's own rule (neighbours between two group marks) cannot describe for the rows.
+      windowClass = L"BUTTON";
+      style |= BS_RADIOBUTTON;
+      break;
+    case TControlKind::CheckBox:
+      windowClass = L"BUTTON";
+      style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+      break;
+    case TControlKind::Button:
+      windowClass = L"BUTTON";
+      style |= WS_TABSTOP | (entry.role == TButtonRole::Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      break;
+  }
+  // Each control is a group of its own for the system's dialog navigation, so its arrow keys
+  // never move the focus; the window moves it between option buttons itself.
+  if (TakesFocus(entry.kind)) style |= WS_GROUP;
+
+  const HWND control = CreateWindowExW(
+      exStyle, windowClass, Wide(entry.caption).c_str(), style, entry.x, entry.y, entry.w, height,
+      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
+  if (control == nullptr) return nullptr;
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (entry.maxLength > 0) SendMessageW(control, EM_SETLIMITTEXT, entry.maxLength, 0);
+  if (!entry.inputMethod) ImmAssociateContextEx(control, nullptr, 0);
+  if (entry.kind == TControlKind::ComboBox) {
+    for (const std::u16string& item : entry.items) {
+      SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    }
+    SendMessageW(control, CB_SETCURSEL, 0, 0);
+    SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), entry.h - kListBoxFrame);
+  }
+  if (entry.kind == TControlKind::Label && !entry.centred) FitLabel(control, entry.w);
+  return control;
+}
+
+void TForm1::SetUpScrolling() {
+  const TControlSpec* area = FindControl(u"ScrollBox2");
+  const TControlSpec* content = FindControl(u"Panel4");
+  if (area == nullptr || content == nullptr) return;
+  stepX_ = area->stepX;
+  stepY_ = area->stepY;
+  // The ranges first: they bring in both bars, and only then is the view's size known.
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_POS | SIF_DISABLENOSCROLL;
+  info.nMax = content->w - 1;
+  SetScrollInfo(ScrollBox2(), SB_HORZ, &info, FALSE);
+  info.nMax = content->h - 1;
+  SetScrollInfo(ScrollBox2(), SB_VERT, &info, FALSE);
+  RECT view{};
+  GetClientRect(ScrollBox2(), &view);
+  info.fMask = SIF_PAGE | SIF_DISABLENOSCROLL;
+  info.nPage = static_cast<UINT>(view.right);
+  SetScrollInfo(ScrollBox2(), SB_HORZ, &info, TRUE);
+  info.nPage = static_cast<UINT>(view.bottom);
+  SetScrollInfo(ScrollBox2(), SB_VERT, &info, TRUE);
+}

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # CI's Windows stage: installs what the cross-build and Wine need, builds q208.exe and the core
-# test suites with the windows preset, runs the suites and the end-to-end test of q208.exe under
-# Wine in a fresh prefix with the Japanese locale, and packs the download for users.
+# test suites with the windows preset, checks q208.exe's version and manifest, runs the suites and
+# the end-to-end test of q208.exe under Wine in a fresh prefix with the Japanese locale, and packs
+# the download for users.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh --windows
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+
+echo "== resources of q208.exe"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+tests/windows/resources.py build-windows/q208.exe "$version"
 
 # The end-to-end test holds q208.exe's answer against the Linux build's, and writes its settings
 # files with the Linux build's q208-settings; only these are built, so that the stage stands alone.

@@ -101,6 +101,10 @@ LRESULT TForm1::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         restoredPlace_ = {place.left, place.top};
       }
       break;
+    case WM_DPICHANGED:
+      dpi_ = HIWORD(wp);
+      Rescale(*reinterpret_cast<const RECT*>(lp));
+      return 0;
     case WM_CLOSE:
       CloseNow();
       return 0;
@@ -263,7 +267,7 @@ TControlAccess TForm1::Controls() {
     // Put in whole: the typing limit holds for typing only.
     PutText(controls_[control], text);
     const TControlSpec& entry = Form1Controls()[control];
-    if (entry.kind == TControlKind::Label) FitLabel(controls_[control], entry.w);
+    if (entry.kind == TControlKind::Label) FitToScale(entry, controls_[control]);
   };
   access.Checked = [this](std::size_t control) { return IsChecked(controls_[control]); };
   access.SetChecked = [this](std::size_t control, bool on) {

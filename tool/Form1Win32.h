@@ -49,6 +49,20 @@ class TForm1 {
   bool MakeControls(HINSTANCE instance);
   HWND MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTANCE instance);
   void SetUpScrolling();
+  // The layout is in pixels of a 96-dpi screen; the window shows it at its own monitor's scale.
+  // Edges are scaled, not sizes, so that controls that meet at 96 dpi meet at every scale.
+  int Scaled(int pixels) const;
+  struct TPlace {
+    int x, y, w, h;
+  };
+  TPlace ScaledPlace(const TControlSpec& entry) const;
+  void MakeFont();
+  // What a control needs besides its place to show at the scale: a drop-down box's height, a
+  // label's width for its text.
+  void FitToScale(const TControlSpec& entry, HWND control);
+  // The window moved to a monitor of another scale: everything laid out again for dpi_, the
+  // window at `suggested`, where the system would have it.
+  void Rescale(const RECT& suggested);
 
   LRESULT FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   // What every panel, the scrolling area and the window share: button clicks, colours, the
@@ -99,6 +113,7 @@ class TForm1 {
 
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
+  int dpi_ = 96;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   std::vector<std::pair<TColour, HBRUSH>> brushes_;

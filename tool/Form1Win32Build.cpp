@@ -86,22 +86,73 @@ TWorkAreas WorkAreas() {
   EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&areas));
   return areas;
 }
+// Functions that Windows has had since 10 only, looked up so that the program still starts on
+// the older systems, which give every monitor one scale.
+template <typename Function>
+Function User32(const char* name) {
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 == nullptr
+             ? nullptr
+             : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+
+int WindowDpi(HWND hwnd) {
+  using GetDpi = UINT(WINAPI*)(HWND);
+  static const GetDpi getDpi = User32<GetDpi>("GetDpiForWindow");
+  if (getDpi != nullptr) {
+    if (const UINT dpi = getDpi(hwnd); dpi != 0) return static_cast<int>(dpi);
+  }
+  const HDC dc = GetDC(hwnd);
+  const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+  if (dc != nullptr) ReleaseDC(hwnd, dc);
+  return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The window's outer rectangle round a client area of width by height at `dpi`: the caption
+// and the borders grow with the scale too.
+RECT OuterFor(int width, int height, int dpi) {
+  RECT outer{0, 0, width, height};
+  using Adjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const Adjust adjust = User32<Adjust>("AdjustWindowRectExForDpi");
+  if (adjust == nullptr || !adjust(&outer, kFormStyle, FALSE, 0, static_cast<UINT>(dpi))) {
+    AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
+  }
+  return outer;
+}
+
 }  // namespace
 
-bool TForm1::Show(HINSTANCE instance, int showCommand) {
-  font_ = CreateFontW(-kForm1.fontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+int TForm1::Scaled(int pixels) const { return MulDiv(pixels, dpi_, USER_DEFAULT_SCREEN_DPI); }
+
+TForm1::TPlace TForm1::ScaledPlace(const TControlSpec& entry) const {
+  const int left = Scaled(entry.x), top = Scaled(entry.y);
+  int height = Scaled(entry.y + entry.h) - top;
+  // A drop-down list's window reaches below its box by the height of the open list.
+  if (entry.kind == TControlKind::ComboBox) height += Scaled(kOpenListHeight);
+  return TPlace{left, top, Scaled(entry.x + entry.w) - left, height};
+}
+
+void TForm1::MakeFont() {
+  font_ = CreateFontW(-Scaled(kForm1.fontPixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       DEFAULT_PITCH | FF_DONTCARE, Wide(kForm1.fontName).c_str());
+}
+
+bool TForm1::Show(HINSTANCE instance, int showCommand) {
   bigIcon_ = MakeIcon(GetSystemMetrics(SM_CXICON));
   smallIcon_ = MakeIcon(GetSystemMetrics(SM_CXSMICON));
   if (!RegisterClasses(instance)) return false;
 
-  RECT outer{0, 0, kForm1.clientWidth, kForm1.clientHeight};
-  AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
-  CreateWindowExW(0, kFormClass, Wide(kForm1.caption).c_str(), kFormStyle, 0, 0,
-                  outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
-                  this);
-  if (hwnd_ == nullptr || !MakeControls(instance)) return false;
+  // Made before it is sized: only a window knows the scale of the monitor it is on.
+  CreateWindowExW(0, kFormClass, Wide(kForm1.caption).c_str(), kFormStyle, 0, 0, 0, 0, nullptr,
+                  nullptr, instance, this);
+  if (hwnd_ == nullptr) return false;
+  dpi_ = WindowDpi(hwnd_);
+  MakeFont();
+  const RECT outer = OuterFor(Scaled(kForm1.clientWidth), Scaled(kForm1.clientHeight), dpi_);
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!MakeControls(instance)) return false;
   SetUpScrolling();
 
   // The quick part of the start-up places and fills the window, which is on the screen before
@@ -162,7 +213,6 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   DWORD exStyle = 0;
   const wchar_t* windowClass = L"STATIC";
-  int height = entry.h;
   switch (entry.kind) {
     case TControlKind::Panel:
       windowClass = kPanelClass;
@@ -185,7 +235,6 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
     case TControlKind::ComboBox:
       windowClass = L"COMBOBOX";
       style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-      height += kOpenListHeight;
       break;
     case TControlKind::OptionButton:
       // Not an automatic one: choosing clears the rest of the layout's group, which the
@@ -206,8 +255,9 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
   // never move the focus; the window moves it between option buttons itself.
   if (TakesFocus(entry.kind)) style |= WS_GROUP;
 
+  const TPlace place = ScaledPlace(entry);
   const HWND control = CreateWindowExW(
-      exStyle, windowClass, Wide(entry.caption).c_str(), style, entry.x, entry.y, entry.w, height,
+      exStyle, windowClass, Wide(entry.caption).c_str(), style, place.x, place.y, place.w, place.h,
       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
   if (control == nullptr) return nullptr;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -218,9 +268,8 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
       SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     }
     SendMessageW(control, CB_SETCURSEL, 0, 0);
-    SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), entry.h - kListBoxFrame);
   }
-  if (entry.kind == TControlKind::Label && !entry.centred) FitLabel(control, entry.w);
+  FitToScale(entry, control);
   return control;
 }
 
@@ -228,15 +277,15 @@ void TForm1::SetUpScrolling() {
   const TControlSpec* area = FindControl(u"ScrollBox2");
   const TControlSpec* content = FindControl(u"Panel4");
   if (area == nullptr || content == nullptr) return;
-  stepX_ = area->stepX;
-  stepY_ = area->stepY;
+  stepX_ = Scaled(area->stepX);
+  stepY_ = Scaled(area->stepY);
   // The ranges first: they bring in both bars, and only then is the view's size known.
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_POS | SIF_DISABLENOSCROLL;
-  info.nMax = content->w - 1;
+  info.nMax = Scaled(content->w) - 1;
   SetScrollInfo(ScrollBox2(), SB_HORZ, &info, FALSE);
-  info.nMax = content->h - 1;
+  info.nMax = Scaled(content->h) - 1;
   SetScrollInfo(ScrollBox2(), SB_VERT, &info, FALSE);
   RECT view{};
   GetClientRect(ScrollBox2(), &view);
@@ -245,4 +294,35 @@ void TForm1::SetUpScrolling() {
   SetScrollInfo(ScrollBox2(), SB_HORZ, &info, TRUE);
   info.nPage = static_cast<UINT>(view.bottom);
   SetScrollInfo(ScrollBox2(), SB_VERT, &info, TRUE);
+}
+
+void TForm1::FitToScale(const TControlSpec& entry, HWND control) {
+  if (entry.kind == TControlKind::ComboBox) {
+    const int box = Scaled(entry.y + entry.h) - Scaled(entry.y);
+    SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), box - Scaled(kListBoxFrame));
+  }
+  if (entry.kind == TControlKind::Label) {
+    FitLabel(control, Scaled(entry.x + entry.w) - Scaled(entry.x));
+  }
+}
+
+void TForm1::Rescale(const RECT& suggested) {
+  const HFONT old = font_;
+  MakeFont();
+  // The table goes back to its top left, where the new ranges start.
+  scrollX_ = scrollY_ = 0;
+  const std::span<const TControlSpec> entries = Form1Controls();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TPlace place = ScaledPlace(entries[i]);
+    SetWindowPos(controls_[i], nullptr, place.x, place.y, place.w, place.h,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    FitToScale(entries[i], controls_[i]);
+  }
+  SetScrollPos(ScrollBox2(), SB_HORZ, 0, FALSE);
+  SetScrollPos(ScrollBox2(), SB_VERT, 0, FALSE);
+  SetUpScrolling();
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (old != nullptr) DeleteObject(old);
 }

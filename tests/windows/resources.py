@@ -178,6 +178,22 @@ def check_manifest(report, found, version):
     report.check(len(controls) == 1, "the manifest depends on Common-Controls 6.0.0.0")
 
 
+def check_display_scale(report, found):
+    manifest = next(
+        (data for (kind, name, _), data in found.items() if (kind, name) == (RT_MANIFEST, 1)), None)
+    if manifest is None:
+        return
+    elements = list(ET.fromstring(manifest).iter())
+    # Windows 10 1703 and later take the first awareness it knows from the list; older ones
+    # read the 2005 setting, where "true/pm" means per monitor on 8.1 and system-wide before.
+    awareness = [e for e in elements if e.tag == f"{{{WINDOWS_SETTINGS_2016}}}dpiAwareness"]
+    first = (awareness[0].text or "").split(",")[0].strip().lower() if len(awareness) == 1 else ""
+    report.check(first == "permonitorv2", "the manifest declares per-monitor awareness (v2)")
+    older = [e for e in elements if local(e.tag) == "dpiAware"]
+    report.check(len(older) == 1 and (older[0].text or "").strip().lower() == "true/pm",
+                 "the manifest declares the older per-monitor fallback")
+
+
 def main(exe, version):
     if not re.fullmatch(r"\d+(\.\d+){0,3}", version):
         print(f"FAIL: '{version}' is not a version of one to four numbers")
@@ -191,8 +207,8 @@ def main(exe, version):
     report = Report()
     check_version(report, found, version)
     check_manifest(report, found, version)
-    # The icon group and the manifest's display-scale awareness get a check function each,
-    # called here.
+    check_display_scale(report, found)
+    # The icon group gets a check function of its own, called here.
     return 1 if report.failed else 0
 
 

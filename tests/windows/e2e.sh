@@ -12,7 +12,9 @@
 #     bytes and its mark, the box says the answer was not written and the exit code is 1; a
 #     read-only q208.dat keeps its bytes and its mark, the box says the settings were not saved,
 #     and the answer is written (exit code 0);
-#   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png).
+#   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png);
+#   - at 144 and 192 dpi the dialog is the 96-dpi dialog scaled, within 3 %, and its captions
+#     show as many ink shapes as at 96 dpi (screenshots in OUT/dialog-DPI.png).
 # Usage: e2e.sh Q208_EXE WINPROBE_EXE LINUX_BUILD_DIR OUT
 # Needs a booted Wine prefix (WINEPREFIX) with a Japanese locale (LC_ALL) and an X display
 # (DISPLAY), as scripts/wine-prefix.sh sets them up; LINUX_BUILD_DIR holds q208, q208-host and
@@ -144,19 +146,27 @@ cp "$root/host/sample/q208.dat" "$folder/q208.dat"
 start_tool 'C:\作図 ツール\q208.exe'
 dialog=$(new_dialog)
 
+# Where the pixels of dialog $1 are on the X screen, from what winprobe saw: the offset dx, dy
+# from Wine's coordinates to the screen's, and window_rect. Without a window manager nobody draws
+# a frame, and the X window may hold the client area alone; Wine's own coordinates still count
+# the frame.
+locate_dialog() {
+  # shellcheck disable=SC2034  # --shell also sets SCREEN
+  local X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  read -r _ cl ct cr cb < <(grep -m1 '^client ' "$work/probe.txt")
+  read -r _ _ wl wt _ < <(grep -m1 '^window ' "$work/probe.txt")
+  if [ "$WIDTH" -eq $((cr - cl)) ] && [ "$HEIGHT" -eq $((cb - ct)) ]; then
+    dx=$((X - cl)) dy=$((Y - ct))
+  else
+    dx=$((X - wl)) dy=$((Y - wt))
+  fi
+  window_rect="$X $Y $((X + WIDTH)) $((Y + HEIGHT))"
+}
+
 # Look at the dialog before it goes: the captions must be text, not boxes.
 probe_windows || fail "winprobe found no dialog"
-# Where the dialog's pixels are on the X screen. Without a window manager nobody draws a frame,
-# and the X window may hold the client area alone; Wine's own coordinates still count the frame.
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-read -r _ cl ct cr cb < <(grep -m1 '^client ' "$work/probe.txt")
-read -r _ _ wl wt _ < <(grep -m1 '^window ' "$work/probe.txt")
-if [ "$WIDTH" -eq $((cr - cl)) ] && [ "$HEIGHT" -eq $((cb - ct)) ]; then
-  dx=$((X - cl)) dy=$((Y - ct))
-else
-  dx=$((X - wl)) dy=$((Y - wt))
-fi
-window_rect="$X $Y $((X + WIDTH)) $((Y + HEIGHT))"
+locate_dialog "$dialog"
 rect_of() {  # where the control whose text is $1 shows on the X screen, as l,t,r,b
   awk -v want="$1" -v dx="$dx" -v dy="$dy" '$1 == "control" { t = $0
        for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t)
@@ -363,3 +373,70 @@ kept_read_only
 same_file "$dir/JWC_TEMP.TXT" "$work/want.TXT"
 echo "ok: a read-only q208.dat was said in a box and kept with its mark; the answer was written"
 marked=
+
+# ---- The dialog at 96, 144 and 192 dpi: the 96-dpi dialog scaled, every caption whole ----
+# Wine takes the scale from the registry when it starts, as Windows does at sign-in.
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    >"$work/reg.log" 2>&1 || fail "the registry took no LogPixels"
+  wineserver -w
+}
+# Label4, Button2, the comment header, and RB10, which its 33 pixels clip at every scale: each
+# must show as many ink shapes as at 96 dpi. Row 10 is chosen by its access key first, which
+# scrolls it into view.
+scale_captions=('曲線は同一のレイヤ・線色・線種での端点同士が同一で連続する線' 'キャンセル (&N)' \
+  'コメント' '10 (&A)')
+# At 96 dpi the two long captions must be text; the two short ones, which hold fewer distinct
+# characters, must only show.
+base_shapes=(6 6 1 1) base_width=0 base_height=0
+for dpi in 96 144 192; do
+  set_dpi "$dpi"
+  dir=$(new_folder "表示倍率 $dpi")
+  start_tool "$dir/q208.exe"
+  dialog=$(new_dialog)
+  press "$dialog" alt+a
+  probe_windows || fail "winprobe found no dialog at $dpi dpi"
+  read -r _ _ wl wt wr wb _ < <(grep -m1 '^window ' "$work/probe.txt")
+  outer_w=$((wr - wl)) outer_h=$((wb - wt))
+  if [ "$dpi" -eq 96 ]; then
+    base_width=$outer_w base_height=$outer_h
+  else
+    for pair in "$outer_w $base_width" "$outer_h $base_height"; do
+      read -r got at96 <<<"$pair"
+      want=$((at96 * dpi / 96))
+      off=$((got - want))
+      if [ $((1000 * ${off#-})) -gt $((30 * want)) ]; then
+        fail "at $dpi dpi the dialog is ${outer_w}x${outer_h}, not ${base_width}x${base_height} scaled"
+      fi
+    done
+  fi
+  locate_dialog "$dialog"
+  rects=()
+  for text in "${scale_captions[@]}"; do
+    r=$(rect_of "$text")
+    [ -n "$r" ] || { cat "$work/probe.txt"; fail "no control shows '$text' at $dpi dpi"; }
+    rects+=("$r")
+  done
+  # As above: a window just mapped, or just scrolled, may still be painting.
+  whole=
+  for _ in $(seq 1 $((wait_seconds * 5))); do
+    xwd -root -silent >"$work/shot.xwd"
+    # shellcheck disable=SC2086
+    python3 "$here/screenshot.py" "$work/shot.xwd" "$out/dialog-$dpi.png" $window_rect \
+      "${rects[@]}" >"$work/look.log" || true
+    mapfile -t shapes < <(sed -n 's/.*: \([0-9]*\) glyph shapes.*/\1/p' "$work/look.log")
+    whole=yes
+    for i in "${!scale_captions[@]}"; do
+      [ "${shapes[$i]:-0}" -ge "${base_shapes[$i]}" ] || whole=
+    done
+    [ -n "$whole" ] && break
+    sleep 0.2
+  done
+  cat "$work/look.log"
+  [ -n "$whole" ] || fail "at $dpi dpi a caption shows less than at 96 dpi; see $out/dialog-$dpi.png"
+  [ "$dpi" -eq 96 ] && base_shapes=("${shapes[@]}")
+  press "$dialog" Escape
+  wait_exit "Escape at $dpi dpi"
+  echo "ok: at $dpi dpi the dialog is ${outer_w}x${outer_h} and every caption shows as at 96 dpi"
+done
+set_dpi 96

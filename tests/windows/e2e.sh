@@ -172,30 +172,44 @@ rect_of() {  # where the control whose text is $1 shows on the X screen, as l,t,
        for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t)
        if (t == want) { print $3 + dx "," $4 + dy "," $5 + dx "," $6 + dy; exit } }' "$work/probe.txt"
 }
-captions=()
-for text in '◆選択した曲線を破線状態に変更します' \
-            '曲線は同一のレイヤ・線色・線種での端点同士が同一で連続する線' \
-            '選択要素のレイヤ・線色・線幅で作図' 'キャンセル (&N)'; do
-  r=$(rect_of "$text")
-  [ -n "$r" ] || { cat "$work/probe.txt"; fail "no control shows '$text'"; }
-  captions+=("$r")
-done
-# A window just mapped may still be painting. Wine hands a window's pixels to the X server on a
-# schedule of its own and no event tells another client when they are there, so this look is
+# The screen rectangles of the controls that show the texts given, into `rects`.
+rects_of() {
+  local text r
+  rects=()
+  for text; do
+    r=$(rect_of "$text")
+    [ -n "$r" ] || { cat "$work/probe.txt"; fail "no control shows '$text'"; }
+    rects+=("$r")
+  done
+}
+# Screenshots of the dialog into $1, looked at in `rects` by screenshot.py, until function $2
+# accepts the look: it gets screenshot.py's status, its report is in $work/look.log. A window
+# just mapped or scrolled may still be painting. Wine hands a window's pixels to the X server on
+# a schedule of its own and no event tells another client when they are there, so this look is
 # the one place that tries again, a fifth of a second apart, within the limit.
-looked=
-for _ in $(seq 1 $((wait_seconds * 5))); do
-  xwd -root -silent >"$work/shot.xwd"
-  # shellcheck disable=SC2086
-  if python3 "$here/screenshot.py" "$work/shot.xwd" "$out/dialog.png" $window_rect \
-    "${captions[@]}" >"$work/look.log"; then
-    looked=yes
-    break
-  fi
-  sleep 0.2
-done
-cat "$work/look.log"
-[ -n "$looked" ] || fail "the captions do not render as text; see $out/dialog.png"
+look_until() {
+  local status
+  for _ in $(seq 1 $((wait_seconds * 5))); do
+    xwd -root -silent >"$work/shot.xwd"
+    status=0
+    # shellcheck disable=SC2086
+    python3 "$here/screenshot.py" "$work/shot.xwd" "$1" $window_rect "${rects[@]}" \
+      >"$work/look.log" || status=$?
+    if "$2" "$status"; then
+      cat "$work/look.log"
+      return 0
+    fi
+    sleep 0.2
+  done
+  cat "$work/look.log"
+  return 1
+}
+all_text() { [ "$1" -eq 0 ]; }
+rects_of '◆選択した曲線を破線状態に変更します' \
+  '曲線は同一のレイヤ・線色・線種での端点同士が同一で連続する線' \
+  '選択要素のレイヤ・線色・線幅で作図' 'キャンセル (&N)'
+look_until "$out/dialog.png" all_text ||
+  fail "the captions do not render as text; see $out/dialog.png"
 
 press "$dialog" Return
 wait_exit "Enter on the sample"
@@ -389,6 +403,14 @@ scale_captions=('曲線は同一のレイヤ・線色・線種での端点同士
 # At 96 dpi the two long captions must be text; the two short ones, which hold fewer distinct
 # characters, must only show.
 base_shapes=(6 6 1 1) base_width=0 base_height=0
+# Whether every caption shows at least as many shapes as at 96 dpi; they are kept in `shapes`.
+as_at_96() {
+  local i
+  mapfile -t shapes < <(sed -n 's/.*: \([0-9]*\) glyph shapes.*/\1/p' "$work/look.log")
+  for i in "${!scale_captions[@]}"; do
+    [ "${shapes[$i]:-0}" -ge "${base_shapes[$i]}" ] || return 1
+  done
+}
 for dpi in 96 144 192; do
   set_dpi "$dpi"
   dir=$(new_folder "表示倍率 $dpi")
@@ -411,29 +433,9 @@ for dpi in 96 144 192; do
     done
   fi
   locate_dialog "$dialog"
-  rects=()
-  for text in "${scale_captions[@]}"; do
-    r=$(rect_of "$text")
-    [ -n "$r" ] || { cat "$work/probe.txt"; fail "no control shows '$text' at $dpi dpi"; }
-    rects+=("$r")
-  done
-  # As above: a window just mapped, or just scrolled, may still be painting.
-  whole=
-  for _ in $(seq 1 $((wait_seconds * 5))); do
-    xwd -root -silent >"$work/shot.xwd"
-    # shellcheck disable=SC2086
-    python3 "$here/screenshot.py" "$work/shot.xwd" "$out/dialog-$dpi.png" $window_rect \
-      "${rects[@]}" >"$work/look.log" || true
-    mapfile -t shapes < <(sed -n 's/.*: \([0-9]*\) glyph shapes.*/\1/p' "$work/look.log")
-    whole=yes
-    for i in "${!scale_captions[@]}"; do
-      [ "${shapes[$i]:-0}" -ge "${base_shapes[$i]}" ] || whole=
-    done
-    [ -n "$whole" ] && break
-    sleep 0.2
-  done
-  cat "$work/look.log"
-  [ -n "$whole" ] || fail "at $dpi dpi a caption shows less than at 96 dpi; see $out/dialog-$dpi.png"
+  rects_of "${scale_captions[@]}"
+  look_until "$out/dialog-$dpi.png" as_at_96 ||
+    fail "at $dpi dpi a caption shows less than at 96 dpi; see $out/dialog-$dpi.png"
   [ "$dpi" -eq 96 ] && base_shapes=("${shapes[@]}")
   press "$dialog" Escape
   wait_exit "Escape at $dpi dpi"

@@ -10,9 +10,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPen>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -75,16 +72,12 @@ void Paint(QWidget* w, QPalette::ColorRole role, const TColour& colour) {
   w->setPalette(pal);
 }
 
+// The picture icon.py draws at build time, which q208.exe carries too.
 QIcon MakeIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(ColourOf(kForm1.colour));
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPen pen(Qt::black, 3, Qt::CustomDashLine, Qt::FlatCap);
-  pen.setDashPattern({2.0, 1.2});
-  painter.setPen(pen);
-  painter.drawArc(QRectF(4, 4, 48, 48), 90 * 16, 90 * 16);
-  return QIcon(pixmap);
+  QIcon icon;
+  for (const int size : {16, 32, 48, 256})
+    icon.addFile(QStringLiteral(":/icon/q208-%1.png").arg(size));
+  return icon;
 }
 
 // Labels keep their place and grow to the right when the font needs more room than the

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -57,6 +56,7 @@ class TForm1 {
   };
   TPlace ScaledPlace(const TControlSpec& entry) const;
   void MakeFont();
+  void LoadIcons();
   // What a control needs besides its place to show at the scale: a drop-down box's height, a
   // label's width for its text.
   void FitToScale(const TControlSpec& entry, HWND control);

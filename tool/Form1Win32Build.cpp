@@ -26,43 +26,9 @@ constexpr int kOpenListHeight = 100;
 // The box of a drop-down list is its item height and this much frame.
 constexpr int kListBoxFrame = 6;
 
-// A quarter of a dashed circle on the window's green, square and `size` pixels wide.
-HICON MakeIcon(int size) {
-  const HDC screen = GetDC(nullptr);
-  const HDC dc = CreateCompatibleDC(screen);
-  const HBITMAP colour = CreateCompatibleBitmap(screen, size, size);
-  const HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
-  ReleaseDC(nullptr, screen);
-  HICON icon = nullptr;
-  if (dc != nullptr && colour != nullptr && mask != nullptr) {
-    const HGDIOBJ old = SelectObject(dc, mask);
-    PatBlt(dc, 0, 0, size, size, BLACKNESS);  // the whole square opaque
-    SelectObject(dc, colour);
-    const RECT all{0, 0, size, size};
-    const HBRUSH green = CreateSolidBrush(RGB(kForm1.colour.r, kForm1.colour.g, kForm1.colour.b));
-    FillRect(dc, &all, green);
-    DeleteObject(green);
+// The icon group in q208.rc.in.
+constexpr int kIconId = 1;
 
-    const auto at = [size](int unit32) { return unit32 * size / 32; };  // drawn on a 32 grid
-    const LOGBRUSH ink{BS_SOLID, RGB(0, 0, 0), 0};
-    const DWORD dashes[] = {static_cast<DWORD>(std::max(at(6), 3)),
-                            static_cast<DWORD>(std::max(at(4), 2))};
-    const HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT,
-                                  static_cast<DWORD>(std::max(at(3), 2)), &ink, 2, dashes);
-    const HGDIOBJ oldPen = SelectObject(dc, pen);
-    Arc(dc, at(4), at(4), at(52), at(52), at(28), at(4), at(4), at(28));
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    SelectObject(dc, old);
-
-    ICONINFO info{TRUE, 0, 0, mask, colour};
-    icon = CreateIconIndirect(&info);
-  }
-  if (dc != nullptr) DeleteDC(dc);
-  if (colour != nullptr) DeleteObject(colour);
-  if (mask != nullptr) DeleteObject(mask);
-  return icon;
-}
 struct TWorkAreas {
   std::vector<TScreenRect> all;
   TScreenRect primary{};
@@ -86,14 +52,26 @@ TWorkAreas WorkAreas() {
   EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&areas));
   return areas;
 }
-// Functions that Windows has had since 10 only, looked up so that the program still starts on
-// the older systems, which give every monitor one scale.
+// Functions that not every Windows the program starts on has, looked up at run time: user32's
+// since 10 (the older systems give every monitor one scale), and comctl32's that the import
+// libraries here do not list.
+template <typename Function>
+Function SystemFunction(const wchar_t* module, const char* name) {
+  const HMODULE loaded = GetModuleHandleW(module);
+  return loaded == nullptr
+             ? nullptr
+             : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loaded, name)));
+}
 template <typename Function>
 Function User32(const char* name) {
-  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  return user32 == nullptr
-             ? nullptr
-             : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+  return SystemFunction<Function>(L"user32.dll", name);
+}
+
+// A size the system gives, such as an icon's, at `dpi`.
+int SystemMetric(int metric, int dpi) {
+  using ForDpi = int(WINAPI*)(int, UINT);
+  static const ForDpi forDpi = User32<ForDpi>("GetSystemMetricsForDpi");
+  return forDpi != nullptr ? forDpi(metric, static_cast<UINT>(dpi)) : GetSystemMetrics(metric);
 }
 
 int WindowDpi(HWND hwnd) {
@@ -138,9 +116,33 @@ void TForm1::MakeFont() {
                       DEFAULT_PITCH | FF_DONTCARE, Wide(kForm1.fontName).c_str());
 }
 
+// The resource's icon at the two sizes the system shows at the window's scale, each made from
+// the nearest larger image, never blown up from a smaller one.
+void TForm1::LoadIcons() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+  static const ScaleDown scaleDown =
+      SystemFunction<ScaleDown>(L"comctl32.dll", "LoadIconWithScaleDown");
+  const auto load = [this, instance](int metric) {
+    const int size = SystemMetric(metric, dpi_);
+    HICON icon = nullptr;
+    if (scaleDown != nullptr &&
+        SUCCEEDED(scaleDown(instance, MAKEINTRESOURCEW(kIconId), size, size, &icon))) {
+      return icon;
+    }
+    return static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  };
+  const HICON big = load(SM_CXICON), small = load(SM_CXSMICON);
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
+  if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+  bigIcon_ = big;
+  smallIcon_ = small;
+}
+
 bool TForm1::Show(HINSTANCE instance, int showCommand) {
-  bigIcon_ = MakeIcon(GetSystemMetrics(SM_CXICON));
-  smallIcon_ = MakeIcon(GetSystemMetrics(SM_CXSMICON));
   if (!RegisterClasses(instance)) return false;
 
   // Made before it is sized: only a window knows the scale of the monitor it is on.
@@ -149,6 +151,7 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
   if (hwnd_ == nullptr) return false;
   dpi_ = WindowDpi(hwnd_);
   MakeFont();
+  LoadIcons();
   const RECT outer = OuterFor(Scaled(kForm1.clientWidth), Scaled(kForm1.clientHeight), dpi_);
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -172,22 +175,20 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
 }
 
 bool TForm1::RegisterClasses(HINSTANCE instance) {
-  const auto add = [instance](const wchar_t* name, WNDPROC proc, HICON big, HICON small,
-                              HBRUSH background) {
+  // The window's icons are its own, at its scale (LoadIcons).
+  const auto add = [instance](const wchar_t* name, WNDPROC proc, HBRUSH background) {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
     c.lpfnWndProc = proc;
     c.hInstance = instance;
-    c.hIcon = big;
-    c.hIconSm = small;
     c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     c.hbrBackground = background;
     c.lpszClassName = name;
     return RegisterClassExW(&c) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   };
-  return add(kFormClass, &TForm1::FormProc, bigIcon_, smallIcon_, BrushFor(kForm1.colour)) &&
-         add(kPanelClass, &TForm1::PanelProc, nullptr, nullptr, nullptr) &&
-         add(kScrollBoxClass, &TForm1::PanelProc, nullptr, nullptr, nullptr);
+  return add(kFormClass, &TForm1::FormProc, BrushFor(kForm1.colour)) &&
+         add(kPanelClass, &TForm1::PanelProc, nullptr) &&
+         add(kScrollBoxClass, &TForm1::PanelProc, nullptr);
 }
 
 bool TForm1::MakeControls(HINSTANCE instance) {
@@ -309,6 +310,7 @@ void TForm1::FitToScale(const TControlSpec& entry, HWND control) {
 void TForm1::Rescale(const RECT& suggested) {
   const HFONT old = font_;
   MakeFont();
+  LoadIcons();
   // The table goes back to its top left, where the new ranges start.
   scrollX_ = scrollY_ = 0;
   const std::span<const TControlSpec> entries = Form1Controls();

@@ -9,6 +9,11 @@
 //
 // With "--hold FILE" it plays another program that has the file open and shares nothing: it
 // opens FILE, says "holding" and keeps it open until its standard input ends.
+//
+// With "--dpi DPI CAPTION" it plays the system moving the window to a monitor of DPI: it sends
+// WM_DPICHANGED with the rectangle Windows suggests, the window's outer size scaled from the
+// screen's dpi at the same top left, and prints it:
+//   suggested <left> <top> <right> <bottom>
 #include <windows.h>
 
 #include <cstdio>
@@ -98,12 +103,48 @@ int Hold(const wchar_t* file) {
   return 0;
 }
 
+int MoveToDpi(const wchar_t* caption, int dpi) {
+  const HWND w = FindWindowW(nullptr, caption);
+  if (w == nullptr) return 1;
+  RECT outer{};
+  GetWindowRect(w, &outer);
+  const HDC screen = GetDC(nullptr);
+  const int from = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const RECT suggested{outer.left, outer.top,
+                       outer.left + MulDiv(outer.right - outer.left, dpi, from),
+                       outer.top + MulDiv(outer.bottom - outer.top, dpi, from)};
+
+  // The message carries a pointer, which the window reads in its own process: the rectangle is
+  // put there, as the system would put it.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return 1;
+  void* remote =
+      VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  DWORD_PTR result = 0;
+  const bool sent =
+      remote != nullptr &&
+      WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr) &&
+      SendMessageTimeoutW(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote),
+                          SMTO_ABORTIFHUNG, 5000, &result);
+  if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  if (!sent) return 1;
+  std::printf("suggested %ld %ld %ld %ld\n", suggested.left, suggested.top, suggested.right,
+              suggested.bottom);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"--hold") return Hold(argv[2]);
+  if (argc == 4 && std::wstring(argv[1]) == L"--dpi") return MoveToDpi(argv[3], _wtoi(argv[2]));
   if (argc != 2) {
-    std::fprintf(stderr, "usage: winprobe CAPTION | winprobe --hold FILE\n");
+    std::fprintf(stderr,
+                 "usage: winprobe CAPTION | winprobe --hold FILE | winprobe --dpi DPI CAPTION\n");
     return 2;
   }
   Search search{argv[1]};

@@ -14,7 +14,10 @@
 #     and the answer is written (exit code 0);
 #   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png);
 #   - at 144 and 192 dpi the dialog is the 96-dpi dialog scaled, within 3 %, and its captions
-#     show as many ink shapes as at 96 dpi (screenshots in OUT/dialog-DPI.png).
+#     show as many ink shapes as at 96 dpi (screenshots in OUT/dialog-DPI.png);
+#   - moved to a monitor of 144 dpi (WM_DPICHANGED), the dialog takes the rectangle the system
+#     suggests, its controls stand where they stand in a dialog started at 144 dpi, and its
+#     captions show as at 96 dpi (OUT/dialog-moved.png).
 # Usage: e2e.sh Q208_EXE WINPROBE_EXE LINUX_BUILD_DIR OUT
 # Needs a booted Wine prefix (WINEPREFIX) with a Japanese locale (LC_ALL) and an X display
 # (DISPLAY), as scripts/wine-prefix.sh sets them up; LINUX_BUILD_DIR holds q208, q208-host and
@@ -411,6 +414,20 @@ as_at_96() {
     [ "${shapes[$i]:-0}" -ge "${base_shapes[$i]}" ] || return 1
   done
 }
+# Controls outside the pattern table, which no scrolling moves: their places in the client area,
+# one "left top right bottom" line each.
+placed_captions=('◆選択した曲線を破線状態に変更します' "${scale_captions[0]}" \
+  '選択要素のレイヤ・線色・線幅で作図' '両端補正を行う（始点・終点に必ず作図）' 'ＯＫ (&Y)' \
+  "${scale_captions[1]}")
+places() {
+  local text
+  read -r _ cl ct _ < <(grep -m1 '^client ' "$work/probe.txt")
+  for text in "${placed_captions[@]}"; do
+    awk -v want="$text" -v cl="$cl" -v ct="$ct" '$1 == "control" { t = $0
+         for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t)
+         if (t == want) { print $3 - cl, $4 - ct, $5 - cl, $6 - ct; exit } }' "$work/probe.txt"
+  done
+}
 for dpi in 96 144 192; do
   set_dpi "$dpi"
   dir=$(new_folder "表示倍率 $dpi")
@@ -437,8 +454,34 @@ for dpi in 96 144 192; do
   look_until "$out/dialog-$dpi.png" as_at_96 ||
     fail "at $dpi dpi a caption shows less than at 96 dpi; see $out/dialog-$dpi.png"
   [ "$dpi" -eq 96 ] && base_shapes=("${shapes[@]}")
+  [ "$dpi" -eq 144 ] && places >"$work/places-144.txt"
   press "$dialog" Escape
   wait_exit "Escape at $dpi dpi"
   echo "ok: at $dpi dpi the dialog is ${outer_w}x${outer_h} and every caption shows as at 96 dpi"
 done
 set_dpi 96
+
+# ---- Moved to a monitor of 144 dpi: laid out again as if it had started there ----
+# Wine gives every window the one scale of its settings, so winprobe plays the system's part.
+dir=$(new_folder "表示倍率の変更")
+start_tool "$dir/q208.exe"
+dialog=$(new_dialog)
+wine "$probe" --dpi 144 "$title" >"$work/suggested.raw" 2>"$work/probe.log" ||
+  fail "winprobe could not send WM_DPICHANGED"
+read -r _ sl st sr sb < <(tr -d '\r' <"$work/suggested.raw")
+press "$dialog" alt+a
+probe_windows || fail "winprobe found no dialog after the move"
+read -r _ _ wl wt wr wb _ < <(grep -m1 '^window ' "$work/probe.txt")
+[ "$wl $wt $wr $wb" = "$sl $st $sr $sb" ] ||
+  fail "moved, the dialog stands at $wl $wt $wr $wb, not at the suggested $sl $st $sr $sb"
+places >"$work/places-moved.txt"
+diff "$work/places-144.txt" "$work/places-moved.txt" >&2 ||
+  fail "moved to 144 dpi, the controls stand elsewhere than in a dialog started at 144 dpi"
+locate_dialog "$dialog"
+rects_of "${scale_captions[@]}"
+look_until "$out/dialog-moved.png" as_at_96 ||
+  fail "moved to 144 dpi, a caption shows less than at 96 dpi; see $out/dialog-moved.png"
+press "$dialog" Escape
+wait_exit "Escape after the move"
+same_file "$dir/JWC_TEMP.TXT" "$work/before.TXT"
+echo "ok: moved to 144 dpi, the dialog takes the suggested place and is laid out as at 144 dpi"

@@ -4,8 +4,9 @@
     resources.py Q208_EXE VERSION
 
 VERSION is the project's, as CMake has it (1.0.0). Checks the version block Explorer shows
-(its texts, its numbers, its language and code page) and the process manifest (long paths, no
-code page of its own, the current look of the controls). Prints one "ok: ..." line per check
+(its texts, its numbers, its language and code page), the icon Explorer shows (one group of 16,
+32, 48 and 256 pixels, each image whole) and the process manifest (long paths, no code page of
+its own, the current look of the controls, awareness of the display's scale). Prints one "ok: ..." line per check
 and "FAIL: ..." for each that fails; the exit code is 1 if any failed.
 """
 import re
@@ -13,8 +14,11 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
+RT_ICON = 3
+RT_GROUP_ICON = 14
 RT_VERSION = 16
 RT_MANIFEST = 24
+ICON_SIZES = (16, 32, 48, 256)
 RESOURCE_DIRECTORY = 2  # index in the optional header's data directories
 
 WANT_STRINGS = {
@@ -144,6 +148,39 @@ def check_version(report, found, version):
         report.check(strings.get(name) == text, f"{name} is '{text}'", f"{strings.get(name)!r}")
 
 
+def icon_image_size(image):
+    """(width, height, bits per pixel) of one icon image, a PNG or a bitmap with its mask."""
+    if image.startswith(b"\x89PNG\r\n\x1a\n"):
+        width, height, depth, kind = struct.unpack_from(">IIBB", image, 16)
+        return width, height, depth * {6: 4, 2: 3}.get(kind, 1)
+    header, width, height, _, bits = struct.unpack_from("<IiiHH", image)
+    if header != 40 or height != 2 * width:
+        return None
+    return width, width, bits
+
+
+def check_icon(report, found):
+    groups = {name: data for (kind, name, _), data in found.items() if kind == RT_GROUP_ICON}
+    # Explorer shows the group that sorts first; the window loads group 1.
+    report.check(list(groups) == [1], "one icon group, id 1", f"{list(groups)}")
+    if 1 not in groups:
+        return
+    group = groups[1]
+    _, kind, count = struct.unpack_from("<HHH", group)
+    entries = [struct.unpack_from("<BBBBHHIH", group, 6 + 14 * k) for k in range(count)]
+    images = {name: data for (kind_, name, _), data in found.items() if kind_ == RT_ICON}
+    sizes = []
+    for width, height, _, _, _, bits, length, image_id in entries:
+        side = width or 256
+        image = images.get(image_id, b"")
+        whole = len(image) == length and icon_image_size(image) == (side, height or 256, 32)
+        report.check(whole, f"the {side}-pixel icon is a whole 32-bit image of its size",
+                     f"{len(image)} bytes of {length}, {icon_image_size(image) if image else None}")
+        sizes.append(side)
+    report.check(kind == 1 and sorted(sizes) == list(ICON_SIZES),
+                 f"the icon group holds {', '.join(map(str, ICON_SIZES))} pixels", f"{sizes}")
+
+
 def local(tag):
     return tag.rsplit("}", 1)[-1]
 
@@ -208,7 +245,7 @@ def main(exe, version):
     check_version(report, found, version)
     check_manifest(report, found, version)
     check_display_scale(report, found)
-    # The icon group gets a check function of its own, called here.
+    check_icon(report, found)
     return 1 if report.failed else 0
 
 

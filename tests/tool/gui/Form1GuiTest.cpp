@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +140,22 @@ TEST(Dialog, StartsWithDefaultsWithoutSettingsFile) {
   EXPECT_FALSE(s.Find<QCheckBox>("CheckBox1")->isChecked());
   EXPECT_EQ(s.Find<QLabel>("LabelB1")->text(), QStringLiteral("長さ：12.000 実寸mm"));
   EXPECT_TRUE(s.Find<QLabel>("LabelM")->text().isEmpty());
+}
+
+// The icon is drawn at build time; a window that lost it would show the toolkit's blank one.
+TEST(Dialog, ShowsItsIconAtEverySizeOnTheDialogsGreen) {
+  Session s;
+  s.WriteCurve();
+  const QIcon icon = s.Open().windowIcon();
+  for (const int size : {16, 32, 48, 256}) {
+    SCOPED_TRACE(size);
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+    const QImage image = icon.pixmap(size).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size));
+    EXPECT_EQ(image.pixelColor(size - 1, size - 1),
+              QColor(kForm1.colour.r, kForm1.colour.g, kForm1.colour.b));
+    EXPECT_EQ(image.pixelColor(size * 7 / 8 - 1, size / 8), QColor(Qt::black));  // the top end
+  }
 }
 
 TEST(Dialog, StartsFromSettingsFile) {

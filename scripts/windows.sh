@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI's Windows stage: installs what the cross-build and Wine need, builds q208.exe and the core
-# test suites with the windows preset, checks q208.exe's version and manifest, runs the suites and
-# the end-to-end test of q208.exe under Wine in a fresh prefix with the Japanese locale, and packs
-# the download for users.
+# test suites with the windows preset, checks q208.exe's resources (version, icon, manifest), runs
+# the suites and the end-to-end test of q208.exe under Wine in a fresh prefix with the Japanese
+# locale, and packs the download for users.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

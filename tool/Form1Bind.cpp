@@ -8,10 +8,6 @@
 
 namespace {
 
-std::size_t PlaceOf(const TControlSpec& entry) {
-  return static_cast<std::size_t>(&entry - Form1Controls().data());
-}
-
 TDialogPlaces FindPlaces() {
   TDialogPlaces p;
   const std::pair<std::u16string_view, std::size_t*> named[] = {

@@ -4,9 +4,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
-#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,11 +73,12 @@ void Paint(QWidget* w, QPalette::ColorRole role, const TColour& colour) {
   w->setPalette(pal);
 }
 
-// The picture icon.py draws at build time, which q208.exe carries too.
+// The picture icon.py draws at build time, which q208.exe carries too, at every size it drew.
 QIcon MakeIcon() {
   QIcon icon;
-  for (const int size : {16, 32, 48, 256})
-    icon.addFile(QStringLiteral(":/icon/q208-%1.png").arg(size));
+  for (const QFileInfo& size : QDir(QStringLiteral(":/icon")).entryInfoList(QDir::Files)) {
+    icon.addFile(size.filePath());
+  }
   return icon;
 }
 
@@ -137,11 +139,11 @@ void TForm1::BuildWindow() {
   Paint(this, QPalette::Window, kForm1.colour);
   setAutoFillBackground(true);
 
-  QHash<QString, QWidget*> made;
   std::map<int, QButtonGroup*> groups;
   QList<QWidget*> tabOrder;
   for (const TControlSpec& entry : Form1Controls()) {
-    QWidget* parent = made.value(ToQString(entry.parent), this);
+    const TControlSpec* parentEntry = FindControl(entry.parent);
+    QWidget* parent = parentEntry == nullptr ? this : controls_[PlaceOf(*parentEntry)];
     auto* scrollArea = qobject_cast<QScrollArea*>(parent);
     QWidget* control = nullptr;
     switch (entry.kind) {
@@ -196,7 +198,6 @@ void TForm1::BuildWindow() {
       scrollArea->setWidget(control);
     }
     if (TakesFocus(entry.kind)) tabOrder << control;
-    made.insert(ToQString(entry.name), control);
     controls_.push_back(control);
   }
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);

@@ -269,6 +269,10 @@ const TControlSpec* FindControl(std::u16string_view name) {
   return nullptr;
 }
 
+std::size_t PlaceOf(const TControlSpec& entry) {
+  return static_cast<std::size_t>(&entry - Form1Controls().data());
+}
+
 bool TakesFocus(TControlKind kind) {
   switch (kind) {
     case TControlKind::Edit:

@@ -4,6 +4,7 @@
 // it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +67,8 @@ struct TControlSpec {
 // a window can create them in this order.
 std::span<const TControlSpec> Form1Controls();
 const TControlSpec* FindControl(std::u16string_view name);
+// Where an entry of Form1Controls() stands in it: the windows keep their controls in that order.
+std::size_t PlaceOf(const TControlSpec& entry);
 
 // Whether Tab can stop on a control of this kind. Of an option-button group only the chosen
 // button takes the focus by Tab.

@@ -15,10 +15,6 @@ std::u16string WindowText(HWND control) {
   return std::u16string(buffer.begin(), buffer.begin() + std::max(got, 0));
 }
 
-void PutText(HWND control, std::u16string_view text) {
-  SetWindowTextW(control, std::wstring(text.begin(), text.end()).c_str());
-}
-
 COLORREF Rgb(const TColour& c) { return RGB(c.r, c.g, c.b); }
 
 }  // namespace
@@ -31,10 +27,6 @@ bool TForm1::IsChecked(HWND button) {
 
 void TForm1::Check(HWND button, bool on) {
   SendMessageW(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-std::size_t TForm1::PlaceOf(const TControlSpec* entry) {
-  return static_cast<std::size_t>(entry - Form1Controls().data());
 }
 
 TForm1::TForm1(std::u16string exePath)
@@ -236,7 +228,7 @@ void TForm1::ShowMessage(const std::u16string& text) {
 void TForm1::ShowStatus(const std::u16string& text) {
   const HWND LabelM = Control(&TDialogPlaces::LabelM);
   if (LabelM == nullptr) return;
-  PutText(LabelM, text);
+  SetWindowTextW(LabelM, Wide(text).c_str());
   // The long steps hold the message loop, so the text must reach the screen now or not at all.
   RedrawWindow(LabelM, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -265,9 +257,9 @@ TControlAccess TForm1::Controls() {
   access.Text = [this](std::size_t control) { return WindowText(controls_[control]); };
   access.SetText = [this](std::size_t control, const std::u16string& text) {
     // Put in whole: the typing limit holds for typing only.
-    PutText(controls_[control], text);
+    SetWindowTextW(controls_[control], Wide(text).c_str());
     const TControlSpec& entry = Form1Controls()[control];
-    if (entry.kind == TControlKind::Label) FitToScale(entry, controls_[control]);
+    if (entry.kind == TControlKind::Label) FitLabel(controls_[control], ScaledPlace(entry).w);
   };
   access.Checked = [this](std::size_t control) { return IsChecked(controls_[control]); };
   access.SetChecked = [this](std::size_t control, bool on) {

@@ -57,8 +57,8 @@ class TForm1 {
   TPlace ScaledPlace(const TControlSpec& entry) const;
   void MakeFont();
   void LoadIcons();
-  // What a control needs besides its place to show at the scale: a drop-down box's height, a
-  // label's width for its text.
+  // What a control needs besides its place to show at the scale: the font, a drop-down box's
+  // height, a label's width for its text.
   void FitToScale(const TControlSpec& entry, HWND control);
   // The window moved to a monitor of another scale: everything laid out again for dpi_, the
   // window at `suggested`, where the system would have it.
@@ -103,7 +103,6 @@ class TForm1 {
   static std::wstring Wide(std::u16string_view s);
   static bool IsChecked(HWND button);
   static void Check(HWND button, bool on);
-  static std::size_t PlaceOf(const TControlSpec* entry);
   // Control ids are this plus the control's place in the layout, so an id leads to its entry.
   static constexpr int kFirstControlId = 1000;
 

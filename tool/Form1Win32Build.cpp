@@ -197,7 +197,7 @@ bool TForm1::MakeControls(HINSTANCE instance) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TControlSpec& entry = entries[i];
     const TControlSpec* parentEntry = FindControl(entry.parent);
-    const HWND parent = parentEntry == nullptr ? hwnd_ : controls_[PlaceOf(parentEntry)];
+    const HWND parent = parentEntry == nullptr ? hwnd_ : controls_[PlaceOf(*parentEntry)];
     const HWND control =
         MakeControl(entry, parent, kFirstControlId + static_cast<int>(i), instance);
     if (control == nullptr) return false;
@@ -261,7 +261,6 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
       exStyle, windowClass, Wide(entry.caption).c_str(), style, place.x, place.y, place.w, place.h,
       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
   if (control == nullptr) return nullptr;
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   if (entry.maxLength > 0) SendMessageW(control, EM_SETLIMITTEXT, entry.maxLength, 0);
   if (!entry.inputMethod) ImmAssociateContextEx(control, nullptr, 0);
   if (entry.kind == TControlKind::ComboBox) {
@@ -275,18 +274,18 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
 }
 
 void TForm1::SetUpScrolling() {
-  const TControlSpec* area = FindControl(u"ScrollBox2");
-  const TControlSpec* content = FindControl(u"Panel4");
-  if (area == nullptr || content == nullptr) return;
-  stepX_ = Scaled(area->stepX);
-  stepY_ = Scaled(area->stepY);
-  // The ranges first: they bring in both bars, and only then is the view's size known.
+  const TControlSpec& area = Form1Controls()[DialogPlaces().ScrollBox2];
+  const TControlSpec& content = Form1Controls()[DialogPlaces().Panel4];
+  stepX_ = Scaled(area.stepX);
+  stepY_ = Scaled(area.stepY);
+  // The ranges first, from the top left: they bring in both bars, and only then is the view's
+  // size known.
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_POS | SIF_DISABLENOSCROLL;
-  info.nMax = Scaled(content->w) - 1;
+  info.nMax = Scaled(content.w) - 1;
   SetScrollInfo(ScrollBox2(), SB_HORZ, &info, FALSE);
-  info.nMax = Scaled(content->h) - 1;
+  info.nMax = Scaled(content.h) - 1;
   SetScrollInfo(ScrollBox2(), SB_VERT, &info, FALSE);
   RECT view{};
   GetClientRect(ScrollBox2(), &view);
@@ -298,12 +297,13 @@ void TForm1::SetUpScrolling() {
 }
 
 void TForm1::FitToScale(const TControlSpec& entry, HWND control) {
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   if (entry.kind == TControlKind::ComboBox) {
     const int box = Scaled(entry.y + entry.h) - Scaled(entry.y);
     SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), box - Scaled(kListBoxFrame));
   }
   if (entry.kind == TControlKind::Label) {
-    FitLabel(control, Scaled(entry.x + entry.w) - Scaled(entry.x));
+    FitLabel(control, ScaledPlace(entry).w);
   }
 }
 
@@ -318,11 +318,8 @@ void TForm1::Rescale(const RECT& suggested) {
     const TPlace place = ScaledPlace(entries[i]);
     SetWindowPos(controls_[i], nullptr, place.x, place.y, place.w, place.h,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     FitToScale(entries[i], controls_[i]);
   }
-  SetScrollPos(ScrollBox2(), SB_HORZ, 0, FALSE);
-  SetScrollPos(ScrollBox2(), SB_VERT, 0, FALSE);
   SetUpScrolling();
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

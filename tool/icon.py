@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws q208's icon, the one picture both windows and the Windows file show.
 
-    icon.py OUT_DIR
+    icon.py OUT_DIR SIZE...
 
-Writes q208.ico (16, 32, 48 and 256 pixels, for the Windows resources) and q208-16.png,
-q208-32.png, q208-48.png and q208-256.png (for the Qt window). The picture is what the tool does:
+Writes q208.ico with an image of each SIZE in pixels (1 to 256; for the Windows resources) and
+q208-SIZE.png for each (for the Qt window). The picture is what the tool does:
 a quarter circle turned into dashes, in black on the dialog's green.
 """
 import math
@@ -13,7 +13,6 @@ import struct
 import sys
 import zlib
 
-SIZES = (16, 32, 48, 256)
 GREEN = (192, 220, 192)  # the dialog's background (kForm1.colour); a window test compares them
 INK = (0, 0, 0)
 
@@ -107,10 +106,10 @@ def write(path, data):
     os.replace(path + ".part", path)
 
 
-def main(out):
+def main(out, sizes):
     os.makedirs(out, exist_ok=True)
     images = []
-    for size in SIZES:
+    for size in sizes:
         rows = coverage(size)
         picture = png(size, rows)
         write(os.path.join(out, f"q208-{size}.png"), picture)
@@ -121,6 +120,6 @@ def main(out):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 3 or not all(a.isdigit() and 1 <= int(a) <= 256 for a in sys.argv[2:]):
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], [int(a) for a in sys.argv[2:]]))

@@ -170,10 +170,17 @@ locate_dialog() {
 # Look at the dialog before it goes: the captions must be text, not boxes.
 probe_windows || fail "winprobe found no dialog"
 locate_dialog "$dialog"
-rect_of() {  # where the control whose text is $1 shows on the X screen, as l,t,r,b
-  awk -v want="$1" -v dx="$dx" -v dy="$dy" '$1 == "control" { t = $0
+# Where winprobe saw the control whose text is $1, in Wine's screen coordinates, as "l t r b";
+# nothing when no control shows it.
+control_rect() {
+  awk -v want="$1" '$1 == "control" { t = $0
        for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t)
-       if (t == want) { print $3 + dx "," $4 + dy "," $5 + dx "," $6 + dy; exit } }' "$work/probe.txt"
+       if (t == want) { print $3, $4, $5, $6; exit } }' "$work/probe.txt"
+}
+rect_of() {  # where the control whose text is $1 shows on the X screen, as l,t,r,b
+  local l t r b
+  read -r l t r b < <(control_rect "$1") || return 0
+  echo "$((l + dx)),$((t + dy)),$((r + dx)),$((b + dy))"
 }
 # The screen rectangles of the controls that show the texts given, into `rects`.
 rects_of() {
@@ -420,12 +427,11 @@ placed_captions=('◆選択した曲線を破線状態に変更します' "${sca
   '選択要素のレイヤ・線色・線幅で作図' '両端補正を行う（始点・終点に必ず作図）' 'ＯＫ (&Y)' \
   "${scale_captions[1]}")
 places() {
-  local text
+  local text l t r b
   read -r _ cl ct _ < <(grep -m1 '^client ' "$work/probe.txt")
   for text in "${placed_captions[@]}"; do
-    awk -v want="$text" -v cl="$cl" -v ct="$ct" '$1 == "control" { t = $0
-         for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t)
-         if (t == want) { print $3 - cl, $4 - ct, $5 - cl, $6 - ct; exit } }' "$work/probe.txt"
+    read -r l t r b < <(control_rect "$text") || fail "no control shows '$text'"
+    echo "$((l - cl)) $((t - ct)) $((r - cl)) $((b - ct))"
   done
 }
 for dpi in 96 144 192; do

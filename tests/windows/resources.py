@@ -185,9 +185,14 @@ def local(tag):
     return tag.rsplit("}", 1)[-1]
 
 
-def check_manifest(report, found, version):
-    manifest = next(
+def process_manifest(found):
+    """The manifest the system reads for the process (type 24, id 1), or None."""
+    return next(
         (data for (kind, name, _), data in found.items() if (kind, name) == (RT_MANIFEST, 1)), None)
+
+
+def check_manifest(report, found, version):
+    manifest = process_manifest(found)
     report.check(manifest is not None, "a process manifest (type 24, id 1)")
     if manifest is None:
         return
@@ -216,8 +221,7 @@ def check_manifest(report, found, version):
 
 
 def check_display_scale(report, found):
-    manifest = next(
-        (data for (kind, name, _), data in found.items() if (kind, name) == (RT_MANIFEST, 1)), None)
+    manifest = process_manifest(found)
     if manifest is None:
         return
     elements = list(ET.fromstring(manifest).iter())

@@ -33,8 +33,8 @@ function(q208_add_test)
   endif()
 endfunction()
 
-# q208_add_folder_test(<target> <lib>): the folder's every *Test.cpp as one test executable.
-function(q208_add_folder_test NAME LIB)
+# q208_add_folder_test(<target> <libs...>): the folder's every *Test.cpp as one test executable.
+function(q208_add_folder_test NAME)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
-  q208_add_test(NAME ${NAME} LIBS ${LIB} SOURCES ${sources})
+  q208_add_test(NAME ${NAME} LIBS ${ARGN} SOURCES ${sources})
 endfunction()

@@ -137,13 +137,19 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
 // after a final line end does. The views point into `text`.
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
 // SaveTextFile for text held as the bytes of AppendUnitsAsUtf8: the file gets exactly the bytes
-// SaveTextFile would write for the text they hold.
-TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8);
+// SaveTextFile would write for the text they hold. `interimLine` (ASCII, a few bytes) is a line
+// that the file's reader takes for "nothing to do": where the file has to be rewritten in place,
+// it stands at the file's start until the new text is whole, so that no moment of the rewrite,
+// nor a failure that cannot even put the old bytes back, reads as part of the new text. Empty:
+// the new text is written in one go and then cut to its length, as SaveTextFile does.
+TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8,
+                          std::string_view interimLine);
 // Writes `text` (lines already ended with CR LF) as UTF-8 with a byte-order mark, or in the
 // ANSI code page. A symbolic link is written through to the file it ends at. The file is
 // replaced atomically, through a temporary file beside it, so a failure leaves the old file as
 // it was and no temporary file behind. Only when its folder takes no new file is the file
-// rewritten where it stands instead; a failure then puts the old bytes back. A file marked
+// rewritten where it stands instead; a failure then puts the old bytes back. A crash during that
+// rewrite can leave the new text followed by the tail of the old one. A file marked
 // read-only is left as it is and the save fails. On failure the result says why in the system's
 // words.
 TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8);

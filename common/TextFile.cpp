@@ -29,8 +29,10 @@ struct TextAfterMark {
   TextEncoding encoding;
 };
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 TextAfterMark SplitAtMark(std::string_view b) {
-  if (b.substr(0, 3) == "\xEF\xBB\xBF") {
+  if (b.starts_with(kUtf8Mark)) {
     const std::string_view rest = b.substr(3);
     return {rest.substr(0, rest.find('\0')), TextEncoding::Utf8};
   }
@@ -162,7 +164,7 @@ class TUnitsText final : public TSaveBytes {
     piece = {};
     if (utf8_ && !markGiven_) {
       markGiven_ = true;
-      piece = "\xEF\xBB\xBF";
+      piece = kUtf8Mark;
       return true;
     }
     if (at_ >= units_.size()) return true;
@@ -267,12 +269,64 @@ TSystemError ReadWhole(const std::filesystem::path& path, std::string& bytes) {
   });
 }
 
+// The bytes that stand at the start of a file rewritten where it stands until its new text is
+// whole: the new text's byte-order mark, then the interim line. Empty where there is no interim
+// line, or where the new text is too short to be covered by them.
+std::string InterimHead(std::string_view fresh, std::string_view interimLine) {
+  if (interimLine.empty()) return {};
+  std::string head(fresh.starts_with(kUtf8Mark) ? kUtf8Mark : std::string_view());
+  head += interimLine;
+  head += "\r\n";
+  if (head.size() > fresh.size()) return {};
+  return head;
+}
+
+// Puts `text` into `file` where it stands, `head` covering its first bytes meanwhile:
+//   1. the head over the start, flushed: from here on the file reads as the interim line;
+//   2. the rest of the text behind the head, the file cut to the text's length, flushed;
+//   3. the text's own first bytes over the head, flushed: only now does the file read as `text`.
+// The cut comes before step 3, or a text shorter than what stood there would show its first
+// line with the old tail behind it. `longest` is as long as the file may be now. Stops at the
+// first call that fails, so that what the flushes have made safe stays safe.
+// Step 3 is one write of a few bytes at the very start, within the first sector: systems write
+// such a write whole or not at all (a killed process never stops one midway, a disk takes a
+// sector whole), as a database keeps its control record within one sector for the same reason.
+// Without a head, steps 1 and 3 fall away and the text goes in as one write before the cut.
+TSystemError WriteBehindHead(TFileCalls& calls, TFileHandle file, std::string_view head,
+                             std::string_view text, std::uint64_t longest) {
+  const auto flush = [&] { return Retried([&] { return calls.Flush(file); }); };
+  const auto cut = [&](std::uint64_t size) {
+    return Retried([&] { return calls.Truncate(file, size); });
+  };
+  TSystemError error = kNoError;
+  if (!head.empty()) {
+    error = WriteWhole(calls, file, 0, head);
+    if (error == kNoError) error = flush();
+    if (error != kNoError) return error;
+    longest = std::max<std::uint64_t>(longest, head.size());
+  }
+  const std::size_t covered = std::min(head.size(), text.size());
+  error = WriteWhole(calls, file, covered, text.substr(covered));
+  // A text shorter than the head (only ever the old text put back) keeps the whole head until
+  // step 3, which cuts to its length before writing it.
+  const std::uint64_t keep = std::max(head.size(), text.size());
+  if (error == kNoError && longest > keep) error = cut(keep);
+  if (error == kNoError) error = flush();
+  if (error != kNoError || head.empty()) return error;
+  if (text.size() < head.size()) error = cut(text.size());
+  if (error == kNoError) error = WriteWhole(calls, file, 0, text.substr(0, covered));
+  if (error == kNoError) error = flush();
+  return error;
+}
+
 // Rewrites `target` where it stands: the last resort for a folder that takes no new file while
-// the file itself may be written. It is never cut first, and a failure puts the old bytes back,
-// so a failed save leaves the old file. It cannot survive a crash, though: between the write of
-// the new bytes and the cut to their length the file holds neither text whole. Everything is
-// therefore ready before the file is touched, and that window is one write of a complete buffer.
-TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source) {
+// the file itself may be written. No order of writes makes that one step, so the order makes
+// every moment of it safe to read instead (WriteBehindHead): with an interim line, the file reads
+// as the old text, as the interim line, or as the whole new text. A failure goes back to the old
+// bytes the same way, so the new text's first bytes go first; a roll-back that fails too leaves
+// the file reading as the interim line. Everything is ready before the file is touched.
+TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source,
+                           std::string_view interimLine) {
   TFileCalls& calls = FileCalls();
   std::string old, fresh;
   if (const TSystemError error = ReadWhole(target, old); error != kNoError) return Failed(error);
@@ -282,20 +336,14 @@ TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& sour
     if (piece.empty()) break;
     fresh.append(piece);
   }
+  const std::string head = InterimHead(fresh, interimLine);
   TFileHandle file = kNoFile;
   TSystemError error = Retried([&] { return calls.OpenToRewrite(target, file); });
   if (error != kNoError) return Failed(error);
-  error = WriteWhole(calls, file, 0, fresh);
-  if (error == kNoError && fresh.size() < old.size()) {
-    error = Retried([&] { return calls.Truncate(file, fresh.size()); });
-  }
-  if (error == kNoError) error = Retried([&] { return calls.Flush(file); });
+  error = WriteBehindHead(calls, file, head, fresh, old.size());
+  // The old text back; should this fail too, the save's own reason is the one told.
   if (error != kNoError) {
-    // The old text back as it was; should this fail too, the save's own reason is the one told.
-    if (WriteWhole(calls, file, 0, old) == kNoError &&
-        Retried([&] { return calls.Truncate(file, old.size()); }) == kNoError) {
-      Retried([&] { return calls.Flush(file); });
-    }
+    WriteBehindHead(calls, file, head, old, std::max(old.size(), fresh.size()));
   }
   calls.Close(file);
   return error == kNoError ? TSaveResult{true, {}} : Failed(error);
@@ -440,7 +488,8 @@ TSaveResult SaveFailure(TErrorName reason) { return Failed(SystemError(reason));
 
 namespace {
 
-TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
+TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source,
+                     std::string_view interimLine) {
   if (fileName.empty()) return SaveFailure(TErrorName::NotFound);
   try {
     std::filesystem::path target;
@@ -464,7 +513,7 @@ TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source) {
     if (saved || !folderRefuses || !status.exists) return saved;
     // A folder that takes no new file (read-only to us) may still hold a file we may write; an
     // answer written in place beats one not written at all.
-    return RewriteInPlace(target, source);
+    return RewriteInPlace(target, source, interimLine);
   } catch (const std::bad_alloc&) {
     return SaveFailure(TErrorName::OutOfMemory);
   }
@@ -481,12 +530,13 @@ TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view tex
   } catch (const std::bad_alloc&) {
     return SaveFailure(TErrorName::OutOfMemory);
   }
-  return SaveUnitsFile(fileName, units, utf8);
+  return SaveUnitsFile(fileName, units, utf8, {});
 }
 
-TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8) {
+TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8,
+                          std::string_view interimLine) {
   TUnitsText source(units, utf8);
-  return SaveFrom(fileName, source);
+  return SaveFrom(fileName, source, interimLine);
 }
 
 // Any failure is reported as false, though the one caller ignores the answer.

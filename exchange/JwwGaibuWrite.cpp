@@ -196,8 +196,11 @@ TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
   if (text.empty()) text = "hq\r\n";
   // A buffer that lost a line for want of memory would still start with "hd" and delete
   // entities it does not give back, so it counts as a failed save.
-  TSaveResult saved =
-      t_Mem.Failed() ? SaveFailure(TErrorName::OutOfMemory) : SaveUnitsFile(fn, text, MojiCode);
+  // Rewritten in place, the file reads as "hq" until the answer is whole: a part of the answer
+  // behind its "hd", or the host's own lines behind the answer's first, would lose the rest of
+  // the selection or draw it twice.
+  TSaveResult saved = t_Mem.Failed() ? SaveFailure(TErrorName::OutOfMemory)
+                                     : SaveUnitsFile(fn, text, MojiCode, "hq");
   // The file still holds the host's own selection; handed back, it could draw every selected
   // entity a second time, so no answer is safer than that one. A file the user marked read-only
   // is theirs to keep, and the exit code tells the host.

@@ -125,13 +125,14 @@ struct InPlaceText {
 };
 
 const InPlaceText kInPlaceTexts[] = {
-    {"Shorter", std::string(300'000, 'o'), u"hq\r\n"},
+    {"Shorter", std::string(300'000, 'o'), u"hd\r\n1 2 3 4\r\n"},
     {"Longer", "old", std::u16string(300'000, u'n')},
 };
 
-// A crash can come at any call. Up to the one write of the new text the file holds the old text
-// whole; from then on it starts with the whole new text (the old tail is cut off last).
-TEST(SaveTextFile, RewriteInPlaceTouchesTheFileOnceWithTheWholeNewText) {
+// Without an interim line, as the settings are saved: a crash can come at any call. Up to the one
+// write of the new text the file holds the old text whole; from then on it starts with the whole
+// new text (the old tail is cut off last), which a reader of a fixed number of lines takes whole.
+TEST(SaveTextFile, RewriteInPlaceWithoutInterimLineWritesTheWholeNewTextInOneGo) {
   for (const InPlaceText& c : kInPlaceTexts) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
@@ -157,8 +158,10 @@ TEST(SaveTextFile, RewriteInPlaceTouchesTheFileOnceWithTheWholeNewText) {
   }
 }
 
-// Whatever call of the rewrite fails, the old text is put back whole: cut to nothing first, a
-// full disk would leave the user's twenty patterns at 0 bytes.
+// Whatever call of the rewrite fails once, the old text is put back whole: cut to nothing first,
+// a full disk would leave the user's twenty patterns at 0 bytes. With an interim line the old
+// text goes back the same way, the new text's first bytes first; where that cannot be flushed
+// either, the roll-back stops with the file reading as the interim line.
 TEST(SaveTextFile, FailedRewriteInPlaceKeepsTheOldText) {
   const TSystemError io = SystemError(TErrorName::Io);
   const TSystemError full = SystemError(TErrorName::NoSpace);
@@ -170,28 +173,48 @@ TEST(SaveTextFile, FailedRewriteInPlaceKeepsTheOldText) {
       {FileCall::Truncate, 1, io},
       {FileCall::Flush, 1, io},
       {FileCall::Flush, 1, SystemError(TErrorName::Interrupted), true},
+      // Written with the interim line, the text's last write and its flush come after the cut.
+      {FileCall::WriteAt, 3, full},
+      {FileCall::Flush, 3, io},
+      // A write that takes nothing and says nothing: made again, it would never end.
+      {FileCall::WriteAt, 1, kNoError, false, ShortWrite::TakesNone},
   };
-  for (const InPlaceText& c : kInPlaceTexts) {
-    for (const FileFault& fault : faults) {
-      // A longer text needs no cut, so there is no Truncate to fail.
-      if (fault.kind == FileCall::Truncate && c.old.size() < c.fresh.size()) continue;
-      SCOPED_TRACE(std::string(c.name) + " " + std::string(FileCallName(fault.kind)));
-      TempFolder folder;
-      const std::u16string name = folder.File(u"q208.dat");
-      WriteBytes(name, c.old);
-      FailingFileCalls calls;
-      calls.RefuseNewFiles = true;
-      calls.Inject(fault);
-      TSaveResult saved;
-      {
-        InstalledFileCalls installed(calls);
-        saved = SaveTextFile(name, c.fresh, false);
+  for (const std::string_view interimLine : {std::string_view(), std::string_view("hq")}) {
+    for (const InPlaceText& c : kInPlaceTexts) {
+      for (const FileFault& fault : faults) {
+        // A longer text needs no cut, so there is no Truncate to fail; without an interim line
+        // the text is one write with one flush.
+        if (fault.kind == FileCall::Truncate && c.old.size() < c.fresh.size()) continue;
+        if (interimLine.empty() && fault.number > 1) continue;
+        SCOPED_TRACE(std::string(c.name) + " " + std::string(FileCallName(fault.kind)) + " " +
+                     std::to_string(fault.number) + (fault.fromThenOn ? " from then on" : "") +
+                     (interimLine.empty() ? "" : ", interim line"));
+        TempFolder folder;
+        const std::u16string name = folder.File(u"q208.dat");
+        WriteBytes(name, c.old);
+        FailingFileCalls calls;
+        calls.RefuseNewFiles = true;
+        calls.RefuseRemovals = true;
+        calls.Inject(fault);
+        TSaveResult saved;
+        {
+          std::string units;
+          AppendUnitsAsUtf8(c.fresh, units);
+          InstalledFileCalls installed(calls);
+          saved = SaveUnitsFile(name, units, false, interimLine);
+        }
+        EXPECT_FALSE(saved);
+        const TSystemError told =
+            fault.error != kNoError ? fault.error : SystemError(TErrorName::Io);
+        EXPECT_EQ(saved.reason, ErrorReason(told));
+        EXPECT_GE(calls.Failed(), 1);  // the fault came
+        if (!interimLine.empty() && fault.fromThenOn) {
+          EXPECT_TRUE(ReadBytes(name).starts_with("hq\r\n"));
+        } else {
+          EXPECT_EQ(ReadBytes(name), c.old);
+        }
+        EXPECT_EQ(calls.OpenHandles(), 0u);
       }
-      EXPECT_FALSE(saved);
-      EXPECT_EQ(saved.reason, ErrorReason(fault.error));
-      EXPECT_GE(calls.Failed(), 1);  // the fault came
-      EXPECT_EQ(ReadBytes(name), c.old);
-      EXPECT_EQ(calls.OpenHandles(), 0u);
     }
   }
 }

@@ -333,7 +333,7 @@ TEST(SaveUnitsFile, WritesWhatSaveTextFileWrites) {
       SCOPED_TRACE(testing::Message() << text.size() << (utf8 ? " utf-8" : " ansi"));
       std::string units;
       AppendUnitsAsUtf8(text, units);
-      ASSERT_TRUE(SaveUnitsFile(held, units, utf8));
+      ASSERT_TRUE(SaveUnitsFile(held, units, utf8, {}));
       ASSERT_TRUE(SaveTextFile(text16, text, utf8));
       EXPECT_EQ(ReadBytes(held), ReadBytes(text16));
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -36,18 +37,33 @@ inline constexpr std::array<FileCall, kFileCallKinds> kAllFileCalls = {
 // The member's own name, "WriteAt".
 std::string_view FileCallName(FileCall kind);
 
+// A system that stops a write midway stops it where a page of its file cache ends, counted in
+// the file's own bytes: a write that lies within one page is taken whole or not at all.
+inline constexpr std::uint64_t kCachePage = 4096;
+
+// How a WriteAt that a fault hits without an error falls short.
+enum class ShortWrite {
+  No,        // it fails with the fault's error
+  AtAPage,   // it takes its bytes up to the last page end before its own end; all, within a page
+  TakesNone  // it takes no byte and says so without an error
+};
+
 // The call that fails, and how.
 struct FileFault {
   FileCall kind = FileCall::Read;
   int number = 0;  // the number-th call of that kind, counted from 1; 0 fails none
   TSystemError error = kNoError;
   bool fromThenOn = false;  // that call and every later one of its kind, not that call alone
+  // For WriteAt: the call falls short instead of failing. With fromThenOn every later write takes
+  // no byte: a disk that took the first part of a write and then no byte more.
+  ShortWrite shortWrite = ShortWrite::No;
 };
 
 class FailingFileCalls final : public TFileCalls {
  public:
   // Called before every call, with its kind and its number among the calls of that kind (from
   // 1, the call about to fail included): the place to end the process or to look at the disk.
+  // The file calls it makes itself go to the system's own.
   std::function<void(FileCall kind, int number)> BeforeCall;
 
   // Adds a fault; calls of other kinds may fail by faults of their own.
@@ -55,6 +71,13 @@ class FailingFileCalls final : public TFileCalls {
   // The folder takes no new file: every CreateNew is refused as access denied, beside the fault,
   // as a folder whose permissions or access list forbid it would refuse it on either system.
   bool RefuseNewFiles = false;
+  // Every Remove is refused as access denied: on POSIX a folder that takes no new file takes no
+  // file away either, so a failed save there cannot end by deleting what it left.
+  bool RefuseRemovals = false;
+  // Each WriteAt takes at most this many bytes, ending where a page ends, as a write that a
+  // signal cuts short; 0 takes every write whole. A kill between two calls then lands inside
+  // what the program asked for as one write.
+  std::uint64_t MostBytesPerWrite = 0;
   int Count(FileCall kind) const { return counts_[static_cast<std::size_t>(kind)]; }
   // How many calls the fault made fail; 0 when its call never came.
   int Failed() const { return failed_; }
@@ -83,8 +106,10 @@ class FailingFileCalls final : public TFileCalls {
   TSystemError Status(const std::filesystem::path& path, TFileStatus& status) override;
 
  private:
-  // Counts the call, tells BeforeCall, and gives the error it is to fail with, or kNoError.
-  TSystemError Next(FileCall kind);
+  // Counts the call, tells BeforeCall, and gives the fault that hits it, or none.
+  const FileFault* Next(FileCall kind);
+  // The error the fault that hits the call gives, or kNoError.
+  TSystemError NextError(FileCall kind);
   // False, counted, for a handle that is not open here.
   bool Held(TFileHandle file);
 

@@ -1,8 +1,9 @@
 // The whole run (start-up, OK, close) with each one of its file calls failing in turn, as a disk
-// fails or as a signal interrupts: whatever fails, the host finds its selection untouched, the
-// whole answer, or no file and a non-zero exit; the settings file is the old one or the new one;
-// no temporary file is left but one whose removal failed too; and neither an interrupted call
-// made again nor a failing close changes anything at all.
+// fails, stops taking a write midway or a signal interrupts: whatever fails, the host applies the
+// file it finds as nothing (its selection untouched, no file, or "hq") with a non-zero exit, or as
+// the whole answer; the settings file is the old one or the new one; no temporary file is left but
+// one whose removal failed too; and neither an interrupted call made again, a write cut short
+// that is taken up again, nor a failing close changes anything at all.
 // Q208_FULL_MATRIX=1 runs it on a larger drawing, with more reads; scripts/fault-matrix.sh does.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "support/FolderNames.h"
 #include "support/Snippet.h"
 #include "tool/HostFolder.h"
+#include "tool/HostTakes.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -48,14 +50,17 @@ struct Outcome {
   int exitCode = 0;
   std::vector<std::u16string> messages;
   std::optional<std::string> answer;    // JWC_TEMP.TXT; none when it is gone
+  std::string answerTakes;              // what the host makes of it
   std::optional<std::string> settings;  // q208.dat
   std::vector<fs::path> others;         // every other name in the folder
   std::size_t openHandles = 0;
   int strayHandleCalls = 0;
 };
 
-// One whole run in a fresh folder, every file call of it through `calls`.
-Outcome RunWhole(const HostFiles& files, FailingFileCalls& calls) {
+// One whole run in a fresh folder, every file call of it through `calls`; `clean` is the answer
+// of a run without a fault, once there is one.
+Outcome RunWhole(const HostFiles& files, const SentSelection& sent, FailingFileCalls& calls,
+                 const std::string& clean) {
   HostFolder host(files.selection, files.settings);
   Outcome o;
   TDashRun run;
@@ -68,6 +73,7 @@ Outcome RunWhole(const HostFiles& files, FailingFileCalls& calls) {
   }
   o.exitCode = run.ExitCode;
   o.answer = BytesIfThere(host.exchange);
+  o.answerTakes = sent.Takes(host.exchange, clean);
   o.settings = BytesIfThere(host.settings);
   for (const fs::path& name : FolderNames(host.folder.Path())) {
     if (name != "JWC_TEMP.TXT" && name != "q208.dat") o.others.push_back(name);
@@ -110,8 +116,8 @@ void ExpectOldOrNew(const Outcome& o, const Outcome& clean, const HostFiles& fil
                     bool removalsFail) {
   const std::string answerIs = Describe(o.answer, files.selection, clean.answer);
   const std::string settingsIs = Describe(o.settings, files.settings, clean.settings);
-  SCOPED_TRACE("JWC_TEMP.TXT: " + answerIs + "; q208.dat: " + settingsIs + "; exit code " +
-               std::to_string(o.exitCode));
+  SCOPED_TRACE("JWC_TEMP.TXT: " + answerIs + ", which the host takes for " + o.answerTakes +
+               "; q208.dat: " + settingsIs + "; exit code " + std::to_string(o.exitCode));
   const std::vector<std::u16string> headings = Headings(o.messages);
   const auto shown = [&headings](const std::u16string& heading) {
     return std::count(headings.begin(), headings.end(), heading);
@@ -128,13 +134,11 @@ void ExpectOldOrNew(const Outcome& o, const Outcome& clean, const HostFiles& fil
     EXPECT_EQ(answerIs, "the old bytes");
     EXPECT_EQ(settingsIs, "the old bytes");
     EXPECT_EQ(o.exitCode, 0);
-  } else if (!o.answer) {
-    EXPECT_EQ(o.exitCode, 1);
-  } else if (*o.answer == files.selection) {
-    // The answer could not be saved, nor the selection taken away: the exit code says so.
-    EXPECT_EQ(o.exitCode, 1) << "an accepted OK left the selection as it was";
+  } else if (o.answerTakes == kHostTakesNothing) {
+    // The answer could not be saved: the exit code and the message say so.
+    EXPECT_EQ(o.exitCode, 1) << "an accepted OK that the host applies as nothing";
   } else {
-    EXPECT_TRUE(o.answer == clean.answer) << "JWC_TEMP.TXT is neither the selection nor the answer";
+    EXPECT_EQ(o.answerTakes, kHostTakesTheAnswer);
     EXPECT_EQ(o.exitCode, 0);
   }
   EXPECT_EQ(shown(kAnswerNotWritten), o.exitCode == 1 ? 1 : 0);
@@ -171,28 +175,55 @@ constexpr Mode kOnceRemovalsFailing{"once, every removal failing", false, true};
 struct ErrorCase {
   const char* name;
   TErrorName error;
+  ShortWrite shortWrite = ShortWrite::No;
 };
 constexpr ErrorCase kErrors[] = {
     {"Io", TErrorName::Io},
     {"NoSpace", TErrorName::NoSpace},
     {"Interrupted", TErrorName::Interrupted},
 };
+// A write may also fall short without an error; from then on, the disk takes no byte more.
+constexpr ErrorCase kShortWrites[] = {
+    {"StopsAtAPage", TErrorName::Io, ShortWrite::AtAPage},
+    {"TakesNone", TErrorName::Io, ShortWrite::TakesNone},
+};
+
+std::vector<ErrorCase> ErrorsOf(FileCall kind) {
+  std::vector<ErrorCase> errors(std::begin(kErrors), std::end(kErrors));
+  if (kind == FileCall::WriteAt) errors.insert(errors.end(), std::begin(kShortWrites), std::end(kShortWrites));
+  return errors;
+}
+
+// A call that the run makes again, or a write it takes up again where it stopped: the run is the
+// clean one.
+bool MadeGoodAgain(const ErrorCase& error, const Mode& mode) {
+  return !mode.fromThenOn && (error.shortWrite == ShortWrite::AtAPage ||
+                              (error.shortWrite == ShortWrite::No &&
+                               error.error == TErrorName::Interrupted));
+}
 
 // The run once without a fault, to count its calls, then once for every call of every kind that
 // can fail, each error and each mode, from the same fresh files. Prints one line of figures.
 void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& modes) {
   const HostFiles files = MatrixFiles();
+  const SentSelection sent(files.selection);
+  // A folder that takes no new file takes none away either.
+  const auto refuse = [folderRefuses](FailingFileCalls& calls) {
+    calls.RefuseNewFiles = folderRefuses;
+    calls.RefuseRemovals = folderRefuses;
+  };
   FailingFileCalls cleanCalls;
-  cleanCalls.RefuseNewFiles = folderRefuses;
-  const Outcome clean = RunWhole(files, cleanCalls);
+  refuse(cleanCalls);
+  const Outcome clean = RunWhole(files, sent, cleanCalls, {});
   ASSERT_TRUE(clean.messages.empty()) << Utf16ToUtf8(clean.messages.front());
   ASSERT_TRUE(clean.accepted);
   ASSERT_EQ(clean.exitCode, 0);
   ASSERT_TRUE(clean.answer && *clean.answer != files.selection);
+  const std::string cleanAnswer = *clean.answer;
   ASSERT_TRUE(clean.settings && *clean.settings != files.settings);
   ASSERT_TRUE(clean.others.empty()) << Names(clean.others);
 
-  int runs = 0, kinds = 0;
+  int runs = 0, kinds = 0, shapes = 0;
   int refused = 0, answerLost = 0, settingsKept = 0;  // how the faulty runs ended
   std::string counts;
   for (const FileCall kind : kAllFileCalls) {
@@ -203,28 +234,30 @@ void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& m
     counts += std::to_string(made);
     if (kind == FileCall::FlushFolderOf || made == 0) continue;
     ++kinds;
+    const std::vector<ErrorCase> errors = ErrorsOf(kind);
+    shapes = std::max(shapes, static_cast<int>(errors.size()));
     for (int number = 1; number <= made; ++number) {
-      for (const ErrorCase& error : kErrors) {
+      for (const ErrorCase& error : errors) {
         for (const Mode& mode : modes) {
           SCOPED_TRACE(std::string(FileCallName(kind)) + " " + std::to_string(number) + ", " +
                        error.name + ", " + mode.name);
-          const FileFault fault{kind, number, SystemError(error.error), mode.fromThenOn};
+          const FileFault fault{kind, number, SystemError(error.error), mode.fromThenOn,
+                                error.shortWrite};
           FailingFileCalls calls;
-          calls.RefuseNewFiles = folderRefuses;
+          refuse(calls);
           calls.Inject(fault);
           if (mode.removalsFail) calls.Inject({FileCall::Remove, 1, fault.error, true});
-          const Outcome o = RunWhole(files, calls);
+          const Outcome o = RunWhole(files, sent, calls, cleanAnswer);
           ++runs;
           refused += o.accepted ? 0 : 1;
           answerLost += o.exitCode == 1 ? 1 : 0;
           settingsKept += o.accepted && o.settings == files.settings ? 1 : 0;
           EXPECT_GE(calls.Failed(), 1) << "the call never came";
           ExpectOldOrNew(o, clean, files, mode.removalsFail);
-          // An interrupted call made again succeeds; a file is closed once it is read to its end
-          // or written and flushed, whatever its close answers. Either way the run is the clean
-          // one.
-          if ((error.error == TErrorName::Interrupted && !mode.fromThenOn) ||
-              kind == FileCall::Close) {
+          // An interrupted call made again succeeds, and so does a write taken up where it
+          // stopped; a file is closed once it is read to its end or written and flushed, whatever
+          // its close answers. Either way the run is the clean one.
+          if (MadeGoodAgain(error, mode) || kind == FileCall::Close) {
             EXPECT_TRUE(o.accepted);
             EXPECT_TRUE(o.messages.empty()) << Utf16ToUtf8(o.messages.front());
             EXPECT_EQ(o.exitCode, 0);
@@ -236,7 +269,7 @@ void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& m
     }
   }
   std::cout << "FaultMatrix " << title << ": selection " << files.selection.size()
-            << " bytes; calls" << counts << "; kinds " << kinds << "; errors " << std::size(kErrors)
+            << " bytes; calls" << counts << "; kinds " << kinds << "; errors " << shapes
             << "; modes " << modes.size() << "; runs " << runs << " (OK refused " << refused
             << ", answer lost " << answerLost << ", old settings kept " << settingsKept << ")"
             << std::endl;
@@ -247,12 +280,12 @@ TEST(FaultMatrix, AnyFailingCallLeavesOldOrNewFilesAndNothingElse) {
 }
 
 // Where the folder takes no new file, the files are rewritten where they stand. A call that
-// fails once is undone by writing the old bytes back; one that fails from then on fails that
-// too, and the file is left as the failure left it: no order of writes can avoid that without a
-// second file, so that mode is not asked of this path. The double refuses the new files, so that
-// this runs on Windows too, where a folder's access list would.
+// fails once is undone by writing the old bytes back; where that fails too, the answer still
+// reads as "hq" until it is whole. The settings here fit in one page of the system's cache, which
+// a write takes whole or not at all, so they too are old or new. The double refuses the new files
+// and their removal, so that this runs on Windows too, where a folder's access list would.
 TEST(FaultMatrix, FolderThatTakesNoNewFileLeavesOldOrNewFiles) {
-  RunMatrix("FolderRefusesNewFiles", true, {kOnce, kOnceRemovalsFailing});
+  RunMatrix("FolderRefusesNewFiles", true, {kOnce, kFromThenOn});
 }
 
 }  // namespace

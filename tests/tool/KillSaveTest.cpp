@@ -1,25 +1,72 @@
 // The close of a big answer killed at each of its file calls in turn, as kill -9 or a power cut
-// would end it: the host and the next run find each file old or new and whole, and the next
-// start-up clears away the temporary file the killed process left.
+// would end it: the host applies the exchange file as nothing or as the whole answer, the next
+// run reads the old settings or the new, and the next start-up clears away the temporary file
+// the killed process left. In a folder that takes no new file, both are rewritten in place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/MyFunc.h"
 #include "common/Platform.h"
 #include "support/FailingFileCalls.h"
 #include "support/FolderNames.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 #include "tool/HostFolder.h"
+#include "tool/HostTakes.h"
 #include "tool/Unit1.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(KillSave, KilledAtAnyCallOfTheCloseLeavesOldOrNewFilesForTheNextRun) {
+// What a start-up read from the settings file, as one text to hold against another.
+std::u16string SettingsRead(const TDashRun& run) {
+  std::u16string read;
+  for (const int value : {run.Fmx, run.Fmy, run.selN, run.selA, run.hosei}) {
+    read += IntToText(value) + u"\n";
+  }
+  for (int r = 1; r <= kPatternRows; ++r) {
+    const TPitchRow& row = run.Rows[static_cast<std::size_t>(r)];
+    read += IntToText(row.CntIdx) + u"\n";
+    for (const std::u16string& pitch : row.PitchText) read += pitch + u"\n";
+    read += row.Comment + u"\n";
+  }
+  return read;
+}
+
+std::u16string SettingsReadFrom(const std::string& bytes) {
+  HostFolder host("", bytes);
+  TDashRun run;
+  run.StartUp(host.exePath);
+  return SettingsRead(run);
+}
+
+struct KillCase {
+  const char* name;
+  // The folder takes no new file: both files are rewritten where they stand, and each write is
+  // cut at a page now and then, as a signal cuts it, so that kills land inside the answer's.
+  bool inPlace;
+};
+constexpr KillCase kKillCases[] = {
+    {"FolderTakesNewFiles", false},
+    {"FolderTakesNoNewFile", true},
+};
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+
+void Configure(FailingFileCalls& calls, const KillCase& c) {
+  calls.RefuseNewFiles = c.inPlace;
+  calls.RefuseRemovals = c.inPlace;
+  calls.MostBytesPerWrite = c.inPlace ? 256 * 1024 : 0;
+}
+
+class KillSave : public testing::TestWithParam<KillCase> {};
+
+TEST_P(KillSave, KilledAtAnyCallOfTheCloseLeavesFilesTheHostAndTheNextRunTakeWhole) {
+  const KillCase& c = GetParam();
   if (!ForkAvailable()) GTEST_SKIP() << "no copy of a running process can be made here to kill";
   // About 4.5 MB, mostly long texts, so that the answer is written in several pieces while the
   // run stays quick.
@@ -36,6 +83,7 @@ TEST(KillSave, KilledAtAnyCallOfTheCloseLeavesOldOrNewFilesForTheNextRun) {
     ASSERT_TRUE(StartAndAccept(run, host.exePath));
     length = run.LenA;
     FailingFileCalls counted;
+    Configure(counted, c);
     counted.BeforeCall = [&calls](FileCall kind, int) { calls.push_back(kind); };
     {
       InstalledFileCalls installed(counted);
@@ -46,19 +94,24 @@ TEST(KillSave, KilledAtAnyCallOfTheCloseLeavesOldOrNewFilesForTheNextRun) {
     newSettings = BytesIfThere(host.settings).value_or("");
     ASSERT_NE(answer, selection);
     ASSERT_NE(newSettings, oldSettings);
+    ASSERT_EQ(counted.Count(FileCall::OpenToRewrite) > 0, c.inPlace);
   }
+  const SentSelection sent(selection);
+  const std::u16string oldRead = SettingsReadFrom(oldSettings);
+  const std::u16string newRead = SettingsReadFrom(newSettings);
 
   // One run accepted once; each kill closes a copy of it, so that every close starts alike.
   HostFolder host(selection, oldSettings);
   TDashRun accepted;
   ASSERT_TRUE(StartAndAccept(accepted, host.exePath));
-  int temporaryLeft = 0;
+  int temporaryLeft = 0, between = 0;
   for (std::size_t k = 1; k <= calls.size(); ++k) {
     SCOPED_TRACE("killed before call " + std::to_string(k) + " of the close, a " +
                  std::string(FileCallName(calls[k - 1])));
     host.Refill(selection, oldSettings);
-    const ForkedRun killed = ForkAndRun([&accepted, k] {
+    const ForkedRun killed = ForkAndRun([&accepted, &c, k] {
       FailingFileCalls watched;
+      Configure(watched, c);
       std::size_t made = 0;
       watched.BeforeCall = [&made, k](FileCall, int) {
         if (++made == k) KillThisProcess();
@@ -72,10 +125,14 @@ TEST(KillSave, KilledAtAnyCallOfTheCloseLeavesOldOrNewFilesForTheNextRun) {
 
     const std::string answerLeft = BytesIfThere(host.exchange).value_or("");
     const std::string settingsLeft = BytesIfThere(host.settings).value_or("");
-    EXPECT_TRUE(answerLeft == selection || answerLeft == answer)
-        << "JWC_TEMP.TXT holds " << answerLeft.size() << " bytes, neither old nor new";
-    EXPECT_TRUE(settingsLeft == oldSettings || settingsLeft == newSettings)
-        << "q208.dat holds " << settingsLeft.size() << " bytes, neither old nor new";
+    const std::string takes = sent.Takes(host.exchange, answer);
+    EXPECT_TRUE(takes == kHostTakesNothing || takes == kHostTakesTheAnswer)
+        << "the host takes JWC_TEMP.TXT for " << takes;
+    if (answerLeft != selection && answerLeft != answer) ++between;
+    if (!c.inPlace) {
+      EXPECT_TRUE(settingsLeft == oldSettings || settingsLeft == newSettings)
+          << "q208.dat holds " << settingsLeft.size() << " bytes, neither old nor new";
+    }
     if (FolderNames(host.folder.Path()).size() > 2) ++temporaryLeft;
 
     // The next run, in this process and not the killed one. Where the host finds its answer it
@@ -85,15 +142,30 @@ TEST(KillSave, KilledAtAnyCallOfTheCloseLeavesOldOrNewFilesForTheNextRun) {
     next.Sinks.ShowMessage = [&messages](const std::u16string& m) { messages.push_back(m); };
     next.StartUp(host.exePath);
     EXPECT_EQ(FolderNames(host.folder.Path()), (std::vector<fs::path>{"JWC_TEMP.TXT", "q208.dat"}));
-    EXPECT_EQ(next.Fmx, settingsLeft == oldSettings ? 120 : 10);
+    // Rewritten in place, the new settings may still have the old ones' tail behind them, past
+    // the lines a start-up reads.
+    const std::u16string read = SettingsRead(next);
+    EXPECT_TRUE(read == oldRead || read == newRead) << "the next start reads other settings";
     if (answerLeft == selection) {
       next.ReadSelection();
       EXPECT_EQ(next.LenA, length);
     }
     EXPECT_TRUE(messages.empty());
   }
-  // Some kill fell while a temporary file stood, or the clearing above was never put to the test.
-  EXPECT_GT(temporaryLeft, 0);
+  if (c.inPlace) {
+    // Some kill fell while the answer stood as neither file, or the interim line was never put
+    // to the test.
+    EXPECT_GT(between, 0);
+  } else {
+    // Some kill fell while a temporary file stood, or the clearing above was never put to the
+    // test.
+    EXPECT_GT(temporaryLeft, 0);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Close, KillSave, testing::ValuesIn(kKillCases),
+                         [](const testing::TestParamInfo<KillCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

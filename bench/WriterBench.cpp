@@ -3,6 +3,7 @@
 // writes them, which is what the exchange file costs at the least.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "BigDrawing.h"
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "support/FailingFileCalls.h"
 
 namespace {
 
@@ -101,6 +103,33 @@ void BM_SaveOnly(benchmark::State& state) {
   Report(state, jg.t_MemN, SizeOf(out));
 }
 BENCHMARK(BM_SaveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save where the folder takes no new file, through the suites' double of the file calls that
+// refuses them: the answer is written over the host's own file where it stands. Each round puts
+// the host's selection back first, untimed, so that every save rewrites the file the host sent.
+void BM_SaveInPlace(benchmark::State& state) {
+  TJGdata& jg = BigStore();
+  EmitAll(jg);
+  const std::u16string out = Folder().File("JWC_TEMP.TXT");
+  const std::filesystem::path sent = PathOf(Folder().File("input.txt"));
+  FailingFileCalls refusing;
+  refusing.RefuseNewFiles = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::error_code ec;
+    std::filesystem::copy_file(sent, PathOf(out), std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    state.ResumeTiming();
+    InstalledFileCalls installed(refusing);
+    if (!jg.SaveTempFile(out)) state.SkipWithError("the save in place failed");
+  }
+  Report(state, jg.t_MemN, SizeOf(out));
+  // The calls one save made, whatever number of rounds the library ran.
+  const double saves = std::max(refusing.Count(FileCall::OpenToRewrite), 1);
+  state.counters["writes"] = refusing.Count(FileCall::WriteAt) / saves;
+  state.counters["flushes"] = refusing.Count(FileCall::Flush) / saves;
+}
+BENCHMARK(BM_SaveInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Baseline: the same entities' numbers, to_chars into one byte string, one write -------
 

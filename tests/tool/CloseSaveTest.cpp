@@ -20,6 +20,7 @@
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 #include "tool/HostFolder.h"
+#include "tool/HostTakes.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -163,6 +164,29 @@ TEST(Close, ReadOnlyFolderStillTakesTheAnswerAndTheSettings) {
   EXPECT_TRUE(h.messages.empty());
   EXPECT_EQ(h.run.ExitCode, 0);
   EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
+  EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);
+}
+
+// The disk takes the first part of an answer rewritten in place, and no more: the host finds its
+// selection as it was, since the old bytes fit where the new did not, and the user is told.
+TEST(Close, ReadOnlyFolderOnAFillingDiskGivesBackTheSelection) {
+  if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit to make a write fail";
+  HostRun h;
+  // Two hundred dashes: the answer is longer than the selection, and than the settings.
+  WriteTextAs(h.exchange, u"hp1 0 0\r\n0 0 1000 0\r\n");
+  WriteBytes(h.settings, kOldSettings);
+  const std::string selection = ReadBytes(h.exchange);
+  ReadOnlyFolder readOnly(h.folder.Dir());
+  if (!readOnly.Active()) GTEST_SKIP() << "no folder here refuses new files from this process";
+  h.Start();
+  {
+    FileSizeLimit limit(1500);
+    h.AcceptAndClose();
+  }
+  EXPECT_EQ(Headings(h.messages), std::vector<std::u16string>{kAnswerNotWritten});
+  EXPECT_EQ(h.run.ExitCode, 1);
+  EXPECT_EQ(SentSelection(selection).Takes(h.exchange, {}), kHostTakesNothing);
+  EXPECT_EQ(ReadBytes(h.exchange), selection);
   EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);
 }
 

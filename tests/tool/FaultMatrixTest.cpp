@@ -190,27 +190,40 @@ constexpr ErrorCase kShortWrites[] = {
 
 std::vector<ErrorCase> ErrorsOf(FileCall kind) {
   std::vector<ErrorCase> errors(std::begin(kErrors), std::end(kErrors));
-  if (kind == FileCall::WriteAt) errors.insert(errors.end(), std::begin(kShortWrites), std::end(kShortWrites));
+  if (kind == FileCall::WriteAt)
+    errors.insert(errors.end(), std::begin(kShortWrites), std::end(kShortWrites));
   return errors;
 }
 
 // A call that the run makes again, or a write it takes up again where it stopped: the run is the
 // clean one.
 bool MadeGoodAgain(const ErrorCase& error, const Mode& mode) {
-  return !mode.fromThenOn && (error.shortWrite == ShortWrite::AtAPage ||
-                              (error.shortWrite == ShortWrite::No &&
-                               error.error == TErrorName::Interrupted));
+  return !mode.fromThenOn &&
+         (error.shortWrite == ShortWrite::AtAPage ||
+          (error.shortWrite == ShortWrite::No && error.error == TErrorName::Interrupted));
 }
+
+// What the tool's folder allows.
+struct Folder {
+  const char* name;
+  bool refusesNewFiles;
+  bool refusesRemovals;
+};
+constexpr Folder kOpenFolder{"FolderTakesNewFiles", false, false};
+// On POSIX a folder that takes no new file takes no file away either. A Windows access list may
+// forbid the new files alone; a failed save may then delete what it left.
+constexpr Folder kReadOnlyFolder{"FolderRefusesNewFilesAndRemovals", true, true};
+constexpr Folder kNoNewFilesFolder{"FolderRefusesNewFilesOnly", true, false};
 
 // The run once without a fault, to count its calls, then once for every call of every kind that
 // can fail, each error and each mode, from the same fresh files. Prints one line of figures.
-void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& modes) {
+void RunMatrix(const Folder& folder, const std::vector<Mode>& modes) {
+  SCOPED_TRACE(folder.name);
   const HostFiles files = MatrixFiles();
   const SentSelection sent(files.selection);
-  // A folder that takes no new file takes none away either.
-  const auto refuse = [folderRefuses](FailingFileCalls& calls) {
-    calls.RefuseNewFiles = folderRefuses;
-    calls.RefuseRemovals = folderRefuses;
+  const auto refuse = [&folder](FailingFileCalls& calls) {
+    calls.RefuseNewFiles = folder.refusesNewFiles;
+    calls.RefuseRemovals = folder.refusesRemovals;
   };
   FailingFileCalls cleanCalls;
   refuse(cleanCalls);
@@ -268,7 +281,7 @@ void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& m
       }
     }
   }
-  std::cout << "FaultMatrix " << title << ": selection " << files.selection.size()
+  std::cout << "FaultMatrix " << folder.name << ": selection " << files.selection.size()
             << " bytes; calls" << counts << "; kinds " << kinds << "; errors " << shapes
             << "; modes " << modes.size() << "; runs " << runs << " (OK refused " << refused
             << ", answer lost " << answerLost << ", old settings kept " << settingsKept << ")"
@@ -276,16 +289,18 @@ void RunMatrix(const char* title, bool folderRefuses, const std::vector<Mode>& m
 }
 
 TEST(FaultMatrix, AnyFailingCallLeavesOldOrNewFilesAndNothingElse) {
-  RunMatrix("FolderTakesNewFiles", false, {kOnce, kFromThenOn, kOnceRemovalsFailing});
+  RunMatrix(kOpenFolder, {kOnce, kFromThenOn, kOnceRemovalsFailing});
 }
 
 // Where the folder takes no new file, the files are rewritten where they stand. A call that
 // fails once is undone by writing the old bytes back; where that fails too, the answer still
 // reads as "hq" until it is whole. The settings here fit in one page of the system's cache, which
-// a write takes whole or not at all, so they too are old or new. The double refuses the new files
-// and their removal, so that this runs on Windows too, where a folder's access list would.
+// a write takes whole or not at all, so they too are old or new. The double refuses the new files,
+// and the removals or not, so that this runs on Windows too, where a folder's access list would.
 TEST(FaultMatrix, FolderThatTakesNoNewFileLeavesOldOrNewFiles) {
-  RunMatrix("FolderRefusesNewFiles", true, {kOnce, kFromThenOn});
+  for (const Folder& folder : {kReadOnlyFolder, kNoNewFilesFolder}) {
+    RunMatrix(folder, {kOnce, kFromThenOn});
+  }
 }
 
 }  // namespace

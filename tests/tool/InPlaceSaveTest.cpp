@@ -3,6 +3,7 @@
 // stands, applies it as nothing or as the whole answer, and once whole it stays whole.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,14 +59,17 @@ TEST(InPlaceSave, HostAppliesTheAnswerAsNothingOrWholeAfterEveryCall) {
     FailingFileCalls plain;
     const std::string answer = CloseThrough(c, plain, reference);
     ASSERT_NE(answer, c.selection);
-    ASSERT_EQ(answer.starts_with("\xEF\xBB\xBF" "hd") || answer.starts_with("hd"), !c.escape);
+    ASSERT_EQ(answer.starts_with("\xEF\xBB\xBF"
+                                 "hd") ||
+                  answer.starts_with("hd"),
+              !c.escape);
 
     const SentSelection sent(c.selection);
     HostFolder host(c.selection, OldSettingsBytes());
     FailingFileCalls calls;
     calls.RefuseNewFiles = true;
     calls.RefuseRemovals = true;
-    calls.MostBytesPerWrite = 64 * 1024;
+    calls.MostBytesPerWrite = std::uint64_t{64} * 1024;
     std::vector<std::string> taken;
     int between = 0;  // readings of neither the selection nor the answer
     calls.BeforeCall = [&](FileCall kind, int number) {
@@ -73,7 +77,8 @@ TEST(InPlaceSave, HostAppliesTheAnswerAsNothingOrWholeAfterEveryCall) {
       EXPECT_TRUE(takes == kHostTakesNothing || takes == kHostTakesTheAnswer)
           << "before " << FileCallName(kind) << " " << number << " the host takes " << takes;
       if (!taken.empty() && taken.back() == kHostTakesTheAnswer) {
-        EXPECT_EQ(takes, kHostTakesTheAnswer) << "the answer went again before " << FileCallName(kind);
+        EXPECT_EQ(takes, kHostTakesTheAnswer)
+            << "the answer went again before " << FileCallName(kind);
       }
       const std::optional<std::string> now = BytesIfThere(host.exchange);
       if (now != c.selection && now != answer) ++between;
@@ -95,7 +100,9 @@ struct ShortOldCase {
   std::string old;
 };
 const ShortOldCase kShortOldCases[] = {
-    {"Utf8", "\xEF\xBB\xBF" "h\r\n"},
+    {"Utf8",
+     "\xEF\xBB\xBF"
+     "h\r\n"},
     {"Ansi", "h\r\n"},
 };
 

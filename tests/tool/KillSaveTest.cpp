@@ -4,6 +4,7 @@
 // the killed process left. In a folder that takes no new file, both are rewritten in place.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -60,7 +61,7 @@ void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
 void Configure(FailingFileCalls& calls, const KillCase& c) {
   calls.RefuseNewFiles = c.inPlace;
   calls.RefuseRemovals = c.inPlace;
-  calls.MostBytesPerWrite = c.inPlace ? 256 * 1024 : 0;
+  calls.MostBytesPerWrite = c.inPlace ? std::uint64_t{256} * 1024 : 0;
 }
 
 class KillSave : public testing::TestWithParam<KillCase> {};

@@ -148,8 +148,9 @@ TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units
 // ANSI code page. A symbolic link is written through to the file it ends at. The file is
 // replaced atomically, through a temporary file beside it, so a failure leaves the old file as
 // it was and no temporary file behind. Only when its folder takes no new file is the file
-// rewritten where it stands instead; a failure then puts the old bytes back. A crash during that
-// rewrite can leave the new text followed by the tail of the old one. A file marked
+// rewritten where it stands instead; a failure then puts the old bytes back. A crash between the
+// write and the cut leaves the new text with the old one's tail behind it; one inside a write of
+// more than a page, the new text's first pages with the old one's rest. A file marked
 // read-only is left as it is and the save fails. On failure the result says why in the system's
 // words.
 TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8);

@@ -271,7 +271,8 @@ TSystemError ReadWhole(const std::filesystem::path& path, std::string& bytes) {
 
 // The bytes that stand at the start of a file rewritten where it stands until its new text is
 // whole: the new text's byte-order mark, then the interim line. Empty where there is no interim
-// line, or where the new text is too short to be covered by them.
+// line, or where the new text is too short to be covered by them (an answer never is: it holds
+// at least its own line).
 std::string InterimHead(std::string_view fresh, std::string_view interimLine) {
   if (interimLine.empty()) return {};
   std::string head(fresh.starts_with(kUtf8Mark) ? kUtf8Mark : std::string_view());
@@ -288,9 +289,10 @@ std::string InterimHead(std::string_view fresh, std::string_view interimLine) {
 // The cut comes before step 3, or a text shorter than what stood there would show its first
 // line with the old tail behind it. `longest` is as long as the file may be now. Stops at the
 // first call that fails, so that what the flushes have made safe stays safe.
-// Step 3 is one write of a few bytes at the very start, within the first sector: systems write
-// such a write whole or not at all (a killed process never stops one midway, a disk takes a
-// sector whole), as a database keeps its control record within one sector for the same reason.
+// Steps 1 and 3 are each one write of a few bytes at the very start, within the first sector:
+// systems take such a write whole or not at all (a killed process never stops one midway, a disk
+// writes a sector whole), as a database keeps its control record within one sector for the same
+// reason.
 // Without a head, steps 1 and 3 fall away and the text goes in as one write before the cut.
 TSystemError WriteBehindHead(TFileCalls& calls, TFileHandle file, std::string_view head,
                              std::string_view text, std::uint64_t longest) {

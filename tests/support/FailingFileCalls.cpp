@@ -117,7 +117,8 @@ TSystemError FailingFileCalls::WriteAt(TFileHandle file, std::uint64_t offset, c
     const bool first = Count(FileCall::WriteAt) == fault->number;
     if (!first || fault->shortWrite == ShortWrite::TakesNone) {
       take = 0;
-    } else if (const std::uint64_t part = ToLastPageEnd(offset, size - 1); part > 0) {
+    } else if (const std::uint64_t part = size > 0 ? ToLastPageEnd(offset, size - 1) : 0;
+               part > 0) {
       take = part;
     }
   }

@@ -112,8 +112,10 @@ bool IsOurTemporaryFile(const fs::path& name) {
                                         [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-void ExpectOldOrNew(const Outcome& o, const Outcome& clean, const HostFiles& files,
-                    bool removalsFail) {
+// The host applies the answer as nothing, and is told, or as the whole answer; the next run finds
+// the old settings or the new; nothing of the save is left behind.
+void ExpectSafeOutcome(const Outcome& o, const Outcome& clean, const HostFiles& files,
+                       bool removalsFail) {
   const std::string answerIs = Describe(o.answer, files.selection, clean.answer);
   const std::string settingsIs = Describe(o.settings, files.settings, clean.settings);
   SCOPED_TRACE("JWC_TEMP.TXT: " + answerIs + ", which the host takes for " + o.answerTakes +
@@ -266,7 +268,7 @@ void RunMatrix(const Folder& folder, const std::vector<Mode>& modes) {
           answerLost += o.exitCode == 1 ? 1 : 0;
           settingsKept += o.accepted && o.settings == files.settings ? 1 : 0;
           EXPECT_GE(calls.Failed(), 1) << "the call never came";
-          ExpectOldOrNew(o, clean, files, mode.removalsFail);
+          ExpectSafeOutcome(o, clean, files, mode.removalsFail);
           // An interrupted call made again succeeds, and so does a write taken up where it
           // stopped; a file is closed once it is read to its end or written and flushed, whatever
           // its close answers. Either way the run is the clean one.

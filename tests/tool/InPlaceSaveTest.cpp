@@ -59,10 +59,8 @@ TEST(InPlaceSave, HostAppliesTheAnswerAsNothingOrWholeAfterEveryCall) {
     FailingFileCalls plain;
     const std::string answer = CloseThrough(c, plain, reference);
     ASSERT_NE(answer, c.selection);
-    ASSERT_EQ(answer.starts_with("\xEF\xBB\xBF"
-                                 "hd") ||
-                  answer.starts_with("hd"),
-              !c.escape);
+    const std::size_t afterMark = answer.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    ASSERT_EQ(answer.compare(afterMark, 2, "hd") == 0, !c.escape);
 
     const SentSelection sent(c.selection);
     HostFolder host(c.selection, OldSettingsBytes());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,78 @@ struct TLinePitch {
   double ptn = 0;                              // one period: p[1] + ... + p[n]
 };
 
+// ---- The curve as a value ----------------------------------------------------------------
+// The chain from the indicated point, walked once: what the length, every division and a
+// picture of the curve are made from, any number of times and in any order.
+
+// One element of the chain, entered by one end and left by the other.
+struct TWalkStep {
+  double qx = 0, qy = 0;  // the far end, where the walk leaves the element
+  double length = 0;      // from where the walk entered the element to its far end
+  int n = 0;              // index in EntLine or EntArc
+  std::uint8_t t1 = 0;    // 0 a line, 1 an arc
+  std::uint8_t t2 = 0;    // the end it is entered by; 1 walks an arc clockwise, from its end
+};
+
+struct TWalk {
+  std::vector<TWalkStep> steps;  // in walk order; none when the selection has no curve
+  double sx = 0, sy = 0;         // the start: the indicated point on the first element
+  double ex = 0, ey = 0;         // the far end of the last element; (0, 0) without one
+  int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;  // the first element's attributes
+  double length = 0;                                 // the steps' lengths added in walk order
+};
+
+// The points of one division: point 0 is the start, and the gap from point i - 1 to point i is
+// solid when i is odd; two equal points bound a dot.
+struct TDashes {
+  std::vector<TPntField2> list;
+  double ex = 0, ey = 0;  // the far end of the last element divided
+  // How many elements the division went through; fewer than the walk's only when a pattern
+  // that no OK accepts stopped making progress.
+  std::size_t walked = 0;
+};
+
+// The walk divided by the pattern, the first pitch value lengthened by `offset`; `jg` holds the
+// walk's elements. No points for a pattern that no OK accepts.
+TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset);
+// The both-ends offset: half of what whole periods leave of the curve, or 0 without the option.
+double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds);
+
+// One solid piece that OK writes: a line, or a dot where both ends are one point.
+struct TDashPiece {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool dot = false;
+};
+inline constexpr double kSamePoint = 1e-10;  // dash ends this close in x and in y are one point
+// Hands each piece of the division to `onPiece` in the order OK writes them. With both ends
+// drawn, the last solid part is stretched to the curve's end, or a dot is put there.
+template <class OnPiece>
+void VisitDashPieces(const TDashes& dashes, bool bothEnds, OnPiece&& onPiece) {
+  const std::vector<TPntField2>& list = dashes.list;
+  if (list.empty()) return;
+  const auto same = [](double ax, double ay, double bx, double by) {
+    return std::fabs(ax - bx) <= kSamePoint && std::fabs(ay - by) <= kSamePoint;
+  };
+  const std::size_t count = list.size();
+  TPntField2 prev = list[0];
+  for (std::size_t i = 1; i < count; ++i) {
+    const TPntField2& p = list[i];
+    TPntField2 end = p;
+    if (i % 2 == 1) {
+      if (same(p.x, p.y, prev.x, prev.y)) {
+        onPiece(TDashPiece{prev.x, prev.y, prev.x, prev.y, true});
+      } else {
+        if (bothEnds && i == count - 1) end = TPntField2{dashes.ex, dashes.ey};
+        onPiece(TDashPiece{prev.x, prev.y, end.x, end.y, false});
+      }
+    }
+    prev = end;
+  }
+  if (bothEnds && !same(prev.x, prev.y, dashes.ex, dashes.ey)) {
+    onPiece(TDashPiece{dashes.ex, dashes.ey, dashes.ex, dashes.ey, true});
+  }
+}
+
 // One row of the pattern table as the user typed it.
 struct TPitchRow {
   int CntIdx = 0;  // 0..3 for 2, 4, 6, 8 values; -1 no choice
@@ -65,6 +138,22 @@ struct TDialogValues {
   bool AttrOfFirstElement = false;                 // RadioButton2 chosen
   bool BothEnds = false;                           // CheckBox1 ticked
 };
+
+// ---- The OK check --------------------------------------------------------------------------
+
+// What OK makes of what the dialog shows, changing nothing: the refusal, with what the run keeps
+// of it, or the accepted pattern.
+struct TOkCheck {
+  std::u16string refusal;    // the message; empty when accepted
+  bool choiceRead = false;   // the row and the attributes option were taken from the dialog
+  int row = 1;               // the chosen row, 1..20
+  bool attrOfFirst = false;  // RadioButton2 chosen
+  bool patternRead = false;  // `pattern` holds the row's values, checked or not
+  TLinePitch pattern;
+  bool Accepted() const { return refusal.empty(); }
+};
+// The checks of OK in their order, on a curve of `pn` end points and `length`.
+TOkCheck CheckOk(const TDialogValues& shown, int pn, double length);
 
 // What the run needs from its window. Empty functions mean "nowhere", as when run headless.
 struct TRunSinks {
@@ -95,21 +184,28 @@ class TJointIndex {
                   int col, int ltp);
 
  private:
-  // The entries whose cell and attributes hash to `hash`, as a list through next_ in ascending
-  // order. Along an axis where the cells stop, the cell is the coordinate's own bit pattern.
-  // Keys that share a hash only share a list: every entry is checked in full.
+  // The entries whose cell and attributes hash alike, as a list of nodes in ascending order.
+  // Along an axis where the cells stop, the cell is the coordinate's own bit pattern. A slot is
+  // found by the hash's low bits and told apart by its high half: keys that share both only
+  // share a list, and every entry is checked in full.
   struct Slot {
-    std::uint64_t hash = 0;
-    int head = -1;  // first entry not yet found consumed; -1 none
-    bool used = false;
+    std::uint32_t tag = 0;
+    int head = kFree;  // first node not yet found consumed; -1 none
+  };
+  static constexpr int kFree = -2;  // the head of a slot no key has taken
+  struct Node {
+    int entry = 0;  // in pnt
+    int next = -1;  // the next node of the same list; -1 ends it
   };
   // The slot that holds hash, or the free one where it would go.
   std::size_t SlotOf(std::uint64_t hash) const;
   bool Holds(const TPntField& e) const;  // usable, and of the key if there is one
   void BuildFrom(const std::vector<TPntField>& pnt, int pn);
 
+  // Two small arrays, as long as what is indexed and not as the whole list: a chain among a
+  // million other end points costs the chain's size.
   std::vector<Slot> slots_;  // a power of two long, at most half full
-  std::vector<int> next_;    // next entry of the same list, by entry; -1 ends the list
+  std::vector<Node> nodes_;  // one per indexed entry
   int pn_ = 0;
   bool oneKey_ = false;  // only the entries of key_ are indexed
   int key_[4] = {};      // layer group, layer, colour, line type
@@ -181,29 +277,31 @@ class TDashRun {
   // ---- Output ----
   void RunGaibuProc();
 
+  // The curve as the start-up walked it, for as long as the selection is held.
+  const TWalk& Walk() const { return walk_; }
+
  private:
   void SetStatus(const std::u16string& text);
   void Message(const std::u16string& text);
   void ReportSaveFailure(std::u16string_view heading, const std::u16string& fileName,
                          const TSaveResult& saved);
   int ChooseStart(double x, double y, double& px, double& py);
+  // Walks the chain from (x, y), consuming its end points, and takes the first element's
+  // attributes into at1..at5; `entries`, if given, gets the end point each element was
+  // entered by.
+  TWalk WalkCurve(double x, double y, std::vector<int>* entries);
 
   // The steps of RunGaibuProc, in their order.
-  struct TDashPoints {
-    // Points 0..count-1: each even one and the next bound a solid piece, a dot where they meet.
-    std::vector<TPntField2> list;
-    int count = 0;
-    double ex = 0, ey = 0;  // the curve's end
-  };
-  TDashPoints DividedCurve();
+  TDashes DividedCurve();
   void MarkCurveSkipped();  // the curve's lines and arcs are left out of the answer
   void ReleaseWalk();
   void StartAnswer();  // "hd", the rest of the selection, then the dashes' attributes
-  void AddDashes(const TDashPoints& dashes);
+  void AddDashes(const TDashes& dashes);
   void SaveAnswer();
   double PieceLength(int a, double px, double py, double qx, double qy) const;
 
   TJointIndex joints_;
+  TWalk walk_;
   // Why the settings file there was could not be read at start-up; empty when it was read or
   // there was none. Such a file is kept as it is.
   std::u16string datUnread_;

@@ -89,8 +89,9 @@ double FrameAngleDeg(const TJwwEntArc& arc, double x, double y) {
 
 std::size_t TJointIndex::SlotOf(std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
   std::size_t s = static_cast<std::size_t>(hash) & mask;
-  while (slots_[s].used && slots_[s].hash != hash) s = (s + 1) & mask;
+  while (slots_[s].head != kFree && slots_[s].tag != tag) s = (s + 1) & mask;
   return s;
 }
 
@@ -122,7 +123,8 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   std::size_t size = 16;
   while (size < 2 * held) size *= 2;
   slots_.assign(size, Slot{});
-  next_.assign(static_cast<std::size_t>(pn_), -1);
+  nodes_.clear();
+  nodes_.reserve(held);
   // Backwards, so that pushing each entry in front leaves every list in ascending order.
   for (int i = pn_ - 1; i >= 0; --i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
@@ -132,10 +134,12 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
     if (!AxisKey(e.x, kx, exactX) || !AxisKey(e.y, ky, exactY)) continue;
     const std::uint64_t hash = KeyHash(kx, ky, exactX, exactY, e.lgrp, e.lay, e.col, e.ltp);
     Slot& slot = slots_[SlotOf(hash)];
-    slot.used = true;
-    slot.hash = hash;
-    next_[static_cast<std::size_t>(i)] = slot.head;
-    slot.head = i;
+    if (slot.head == kFree) {
+      slot.tag = static_cast<std::uint32_t>(hash >> 32);
+      slot.head = -1;
+    }
+    nodes_.push_back(Node{i, slot.head});
+    slot.head = static_cast<int>(nodes_.size() - 1);
   }
 }
 
@@ -164,15 +168,17 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
       // list is in ascending order, so its first joint is its answer, and entries from the
       // best answer on need no look.
       int* link = &slot.head;
-      while (*link >= 0 && (best < 0 || *link < best)) {
-        const int i = *link;
+      while (*link >= 0) {
+        Node& node = nodes_[static_cast<std::size_t>(*link)];
+        const int i = node.entry;
+        if (best >= 0 && i >= best) break;
         const TPntField& e = pnt[static_cast<std::size_t>(i)];
         if (!e.fl) {
-          *link = next_[static_cast<std::size_t>(i)];
+          *link = node.next;
         } else if (SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) {
           best = i;
         } else {
-          link = &next_[static_cast<std::size_t>(i)];
+          link = &node.next;
         }
       }
     }
@@ -256,11 +262,6 @@ int TDashRun::ChooseStart(double x, double y, double& px, double& py) {
   }
   if (best < 0) return -1;
   const TPntField& s = pnt[static_cast<std::size_t>(best)];
-  at1 = s.lgrp;
-  at2 = s.lay;
-  at3 = s.col;
-  at4 = s.ltp;
-  at5 = s.wid;
   if (s.t1 == 0) {
     const TJwwEntLine& l = JG->EntLine[static_cast<std::size_t>(s.n)];
     const double phi = AngleOf(l.x2 - l.x1, l.y2 - l.y1);
@@ -291,30 +292,61 @@ double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) 
   return EllipseArcLength(arc.cx, arc.cy, arc.cr, arc.he, a1, a2, arc.ka);
 }
 
-// The walk keeps to the attributes of its start, which ChooseStart has just set.
+// The walk keeps to the attributes of its start, which WalkCurve has just taken.
 void TDashRun::StartJointSearch() { joints_.Build(pnt, pn, at1, at2, at3, at4); }
 
 int TDashRun::NextJoint(double x, double y) { return joints_.Find(pnt, x, y, at1, at2, at3, at4); }
 
-double TDashRun::MeasureCurve(double x, double y) {
-  if (pn == 0 || !JG) return 0;
+TWalk TDashRun::WalkCurve(double x, double y, std::vector<int>* entries) {
+  TWalk walk;
   double px = 0, py = 0;
   int a = ChooseStart(x, y, px, py);
-  if (a < 0) return 0;
+  if (a < 0) return walk;
+  const TPntField& s = pnt[static_cast<std::size_t>(a)];
+  walk.lgrp = s.lgrp;
+  walk.lay = s.lay;
+  walk.col = s.col;
+  walk.ltp = s.ltp;
+  walk.wid = s.wid;
+  // The one place the run takes the start element's attributes; the joint search keys on them.
+  at1 = walk.lgrp;
+  at2 = walk.lay;
+  at3 = walk.col;
+  at4 = walk.ltp;
+  at5 = walk.wid;
+  walk.sx = px;
+  walk.sy = py;
   SetStatus(u"連続線を検索中です");
   StartJointSearch();
-  double sum = 0;
   while (a >= 0) {
-    const int partner = pnt[static_cast<std::size_t>(a)].t2 == 0 ? a + 1 : a - 1;
-    const double qx = pnt[static_cast<std::size_t>(partner)].x;
-    const double qy = pnt[static_cast<std::size_t>(partner)].y;
-    sum += PieceLength(a, px, py, qx, qy);
+    const TPntField& e = pnt[static_cast<std::size_t>(a)];
+    const int partner = e.t2 == 0 ? a + 1 : a - 1;
+    TWalkStep step;
+    step.qx = pnt[static_cast<std::size_t>(partner)].x;
+    step.qy = pnt[static_cast<std::size_t>(partner)].y;
+    step.length = PieceLength(a, px, py, step.qx, step.qy);
+    step.n = e.n;
+    step.t1 = e.t1;
+    step.t2 = e.t2;
+    walk.steps.push_back(step);
+    if (entries != nullptr) entries->push_back(a);
+    walk.length += step.length;
     pnt[static_cast<std::size_t>(a)].fl = false;
     pnt[static_cast<std::size_t>(partner)].fl = false;
-    px = qx;
-    py = qy;
+    px = step.qx;
+    py = step.qy;
+    walk.ex = px;
+    walk.ey = py;
     a = NextJoint(px, py);
   }
+  return walk;
+}
+
+double TDashRun::MeasureCurve(double x, double y) {
+  walk_ = TWalk{};
+  if (pn == 0 || !JG) return 0;
+  walk_ = WalkCurve(x, y, nullptr);
+  if (walk_.steps.empty()) return 0;
   SetStatus(u"");
-  return sum;
+  return walk_.length;
 }

@@ -1,15 +1,17 @@
 // The division of the curve into dash points: the pattern runs on across the joints, corners
 // inside a solid part are kept, and a solid part of no length is a dot.
 #include <cmath>
+#include <utility>
 
 #include "common/MyFunc.h"
 #include "tool/Unit1.h"
 
 namespace {
 
-constexpr double kFirstDot = 1e-14;  // the very first solid value counts as a dot below this
-constexpr double kDot = 1e-10;       // later solid values count as dots below this
-constexpr double kNoOffset = 1e-10;  // a both-ends offset at most this is none
+constexpr double kFirstDot = 1e-14;   // the very first solid value counts as a dot below this
+constexpr double kDot = 1e-10;        // later solid values count as dots below this
+constexpr double kNoOffset = 1e-10;   // a both-ends offset at most this is none
+constexpr double kMostPeriods = 1e6;  // room is made ahead for at most this many periods
 
 // The OK check lets no other pattern through; anything else would never finish walking.
 bool PatternUsable(const TLinePitch& pt) {
@@ -24,25 +26,22 @@ bool PatternUsable(const TLinePitch& pt) {
 
 }  // namespace
 
-void TDashRun::DivideCurve(double x, double y, double offset, int& count,
-                           std::vector<TPntField2>& list, double& ex, double& ey) {
-  ex = 0;
-  ey = 0;
-  count = 0;
-  list.clear();
-  if (pn == 0 || !JG || !PatternUsable(pt)) return;
+// The points are written as the walk goes: each element's far end, and each break of the pattern
+// on the way there at its exact length along the element.
+TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset) {
+  TDashes d;
+  if (walk.steps.empty() || !PatternUsable(pt)) return d;
   if (!(offset >= 0) || !std::isfinite(offset)) offset = 0;
-  const auto write = [&](double wx, double wy) {
-    list.push_back(TPntField2{wx, wy});
-    ++count;
-  };
+  // Room for one point per pitch value passed, two at the start and two per element.
+  if (pt.ptn > 0 && walk.length / pt.ptn <= kMostPeriods) {
+    d.list.reserve(static_cast<std::size_t>((std::trunc(walk.length / pt.ptn) + 2) * pt.n +
+                                            2.0 * static_cast<double>(walk.steps.size()) + 14));
+  }
+  const auto write = [&d](double wx, double wy) { d.list.push_back(TPntField2{wx, wy}); };
 
   int k = 1;
   double cur = pt.p[1];
-  SetStatus(u"分割開始点を検索中です");
-  double px = 0, py = 0;
-  int a = ChooseStart(x, y, px, py);
-  if (a < 0) return;
+  double px = walk.sx, py = walk.sy;
   write(px, py);
   if (pt.p[1] <= kFirstDot) {
     write(px, py);
@@ -57,25 +56,19 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
   }
   cur += offset;
 
-  SetStatus(u"連続線を検索中です");
-  StartJointSearch();
   double carry = 0;
-  while (a >= 0) {
-    const TPntField& e = pnt[static_cast<std::size_t>(a)];
-    const int partner = e.t2 == 0 ? a + 1 : a - 1;
-    const double qx = pnt[static_cast<std::size_t>(partner)].x;
-    const double qy = pnt[static_cast<std::size_t>(partner)].y;
-    const double length = PieceLength(a, px, py, qx, qy);
+  for (const TWalkStep& e : walk.steps) {
+    const double qx = e.qx, qy = e.qy;
     double wx = px, wy = py;
     double base = carry;
-    double rest = carry + length;  // from the last dash point to the element's far end
-    int stalled = 0;               // steps in a row that left rest as it was
+    double rest = carry + e.length;  // from the last dash point to the element's far end
+    int stalled = 0;                 // steps in a row that left rest as it was
 
     // A line's direction is worked out once, and only when a dash point falls on it.
     double cosPhi = 0, sinPhi = 0, dir = 0;
     const TJwwEntArc* arc = nullptr;
     if (e.t1 != 0) {
-      arc = &JG->EntArc[static_cast<std::size_t>(e.n)];
+      arc = &jg.EntArc[static_cast<std::size_t>(e.n)];
       dir = ArcSweepDeg(arc->sa, arc->ea);
       if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
     } else if (rest >= cur) {
@@ -102,8 +95,7 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
       if (rest < before) {
         stalled = 0;
       } else if (++stalled >= pt.n) {
-        SetStatus(u"");
-        return;
+        return d;
       }
       if (++k > pt.n) k = 1;
       cur = pt.p[static_cast<std::size_t>(k)];
@@ -114,9 +106,6 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
       }
     }
     carry = rest;
-
-    pnt[static_cast<std::size_t>(a)].fl = false;
-    pnt[static_cast<std::size_t>(partner)].fl = false;
     px = qx;
     py = qy;
     // Inside a solid part the joint is written twice, so the solid follows the corner.
@@ -124,9 +113,41 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
       write(px, py);
       write(px, py);
     }
-    ex = px;
-    ey = py;
-    a = NextJoint(px, py);
+    d.ex = px;
+    d.ey = py;
+    ++d.walked;
   }
+  return d;
+}
+
+double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds) {
+  if (!bothEnds || !(pt.ptn > 0)) return 0;
+  return (length - std::trunc(length / pt.ptn) * pt.ptn) * 0.5;
+}
+
+void TDashRun::DivideCurve(double x, double y, double offset, int& count,
+                           std::vector<TPntField2>& list, double& ex, double& ey) {
+  ex = 0;
+  ey = 0;
+  count = 0;
+  list.clear();
+  if (pn == 0 || !JG || !PatternUsable(pt)) return;
+  SetStatus(u"分割開始点を検索中です");
+  std::vector<int> entries;
+  const TWalk walk = WalkCurve(x, y, &entries);
+  if (walk.steps.empty()) return;
+  TDashes d = DivideWalk(walk, *JG, pt, offset);
+  // A division that stopped short never reached the rest of the chain, which stays usable and
+  // so goes back to the host as it was.
+  for (std::size_t i = d.walked; i < entries.size(); ++i) {
+    const int a = entries[i];
+    pnt[static_cast<std::size_t>(a)].fl = true;
+    pnt[static_cast<std::size_t>(pnt[static_cast<std::size_t>(a)].t2 == 0 ? a + 1 : a - 1)].fl =
+        true;
+  }
+  count = static_cast<int>(d.list.size());
+  list = std::move(d.list);
+  ex = d.ex;
+  ey = d.ey;
   SetStatus(u"");
 }

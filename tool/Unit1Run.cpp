@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kLeastLength = 1e-10;  // a curve must be longer than this to be dashed
 constexpr double kMostPeriods = 1e6;    // more periods than this would not fit in memory
-constexpr double kSamePoint = 1e-10;    // dash ends this close in x and in y are one point
 
 // Position after the last separator: where the file name starts.
 std::size_t NameStart(const std::u16string& path) {
@@ -94,24 +93,26 @@ void TDashRun::ReadSelection() {
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
 }
 
-bool TDashRun::Button1Click(const TDialogValues& shown) {
-  Rows = shown.Rows;
+TOkCheck CheckOk(const TDialogValues& shown, int pn, double length) {
+  TOkCheck check;
+  const auto refuse = [&check](std::u16string_view message) {
+    check.refusal = message;
+    return check;
+  };
   // Written as "not above" so that a length that is not a number is refused too.
-  if (pn == 0 || !(LenA > kLeastLength)) {
-    Message(u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。");
-    return false;
+  if (pn == 0 || !(length > kLeastLength)) {
+    return refuse(u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。");
   }
-  selN = shown.ChosenRow >= 1 && shown.ChosenRow <= kPatternRows ? shown.ChosenRow : 1;
-  selA = shown.AttrOfFirstElement ? 1 : 0;
+  check.choiceRead = true;
+  check.row = shown.ChosenRow >= 1 && shown.ChosenRow <= kPatternRows ? shown.ChosenRow : 1;
+  check.attrOfFirst = shown.AttrOfFirstElement;
 
-  const TPitchRow& row = Rows[static_cast<std::size_t>(selN)];
+  const TPitchRow& row = shown.Rows[static_cast<std::size_t>(check.row)];
   const int c = row.CntIdx;
   // Only 0..3 name a count; anything else is as good as no choice.
-  if (c < 0 || c > 3) {
-    Message(u"指定した線種のピッチの数を選択して下さい。");
-    return false;
-  }
-  pt = TLinePitch{};
+  if (c < 0 || c > 3) return refuse(u"指定した線種のピッチの数を選択して下さい。");
+  check.patternRead = true;
+  TLinePitch& pt = check.pattern;
   pt.n = 2 * c + 2;
   for (int k = 1; k <= pt.n; ++k) {
     const std::size_t i = static_cast<std::size_t>(k);
@@ -120,18 +121,27 @@ bool TDashRun::Button1Click(const TDialogValues& shown) {
   }
   for (int k = 2; k <= pt.n; k += 2) {
     if (pt.p[static_cast<std::size_t>(k)] <= kLeastBlank) {
-      Message(u"空白部のピッチは0指定しないで下さい。");
-      return false;
+      return refuse(u"空白部のピッチは0指定しないで下さい。");
     }
   }
-  if (pt.ptn > LenA) {
-    Message(u"指定した線種のピッチが大きすぎます。");
-    return false;
-  }
+  if (pt.ptn > length) return refuse(u"指定した線種のピッチが大きすぎます。");
   // Millions of dashes would exhaust memory or never finish; a pitch value that is not a
   // number ends up here as well.
-  if (!(LenA / pt.ptn <= kMostPeriods)) {
-    Message(u"指定した線種のピッチが小さすぎます。");
+  if (!(length / pt.ptn <= kMostPeriods)) return refuse(u"指定した線種のピッチが小さすぎます。");
+  return check;
+}
+
+bool TDashRun::Button1Click(const TDialogValues& shown) {
+  Rows = shown.Rows;
+  const TOkCheck check = CheckOk(shown, pn, LenA);
+  // What the checks read before one refused stays taken, as the dialog showed it.
+  if (check.choiceRead) {
+    selN = check.row;
+    selA = check.attrOfFirst ? 1 : 0;
+  }
+  if (check.patternRead) pt = check.pattern;
+  if (!check.Accepted()) {
+    Message(check.refusal);
     return false;
   }
   hosei = shown.BothEnds ? 1 : 0;
@@ -155,7 +165,7 @@ void TDashRun::FormClose(const TDialogValues& shown, int left, int top) {
 void TDashRun::RunGaibuProc() {
   if (!JG) return;
   SetStatus(u"処理中です");
-  TDashPoints dashes = DividedCurve();
+  TDashes dashes = DividedCurve();
   MarkCurveSkipped();
   ReleaseWalk();
   StartAnswer();
@@ -167,19 +177,14 @@ void TDashRun::RunGaibuProc() {
   SaveAnswer();
 }
 
-TDashRun::TDashPoints TDashRun::DividedCurve() {
-  double offset = 0;
-  if (hosei != 0 && pt.ptn > 0) offset = (LenA - std::trunc(LenA / pt.ptn) * pt.ptn) * 0.5;
+TDashes TDashRun::DividedCurve() {
+  const double offset = BothEndsOffset(LenA, pt, hosei != 0);
   ResetEndPointFlags();
-
-  TDashPoints dashes;
-  if (pt.ptn > 0 && LenA / pt.ptn <= kMostPeriods) {
-    const double room = (std::trunc(LenA / pt.ptn) + 2) * pt.n + 2.0 * pn + 14;
-    dashes.list.reserve(static_cast<std::size_t>(room));
-  }
+  TDashes dashes;
   double x = 0, y = 0;
   IndicatedPoint1(*JG, x, y);
-  DivideCurve(x, y, offset, dashes.count, dashes.list, dashes.ex, dashes.ey);
+  int count = 0;
+  DivideCurve(x, y, offset, count, dashes.list, dashes.ex, dashes.ey);
   return dashes;
 }
 
@@ -211,6 +216,7 @@ void TDashRun::ReleaseWalk() {
   ReleaseStorage(pnt);
   pn = 0;
   joints_ = TJointIndex{};
+  ReleaseStorage(walk_.steps);
 }
 
 void TDashRun::StartAnswer() {
@@ -228,28 +234,14 @@ void TDashRun::StartAnswer() {
   JG->S_Wid(ofFirstElement ? at5 : JG->CurWid);
 }
 
-void TDashRun::AddDashes(const TDashPoints& dashes) {
-  const int count = dashes.count;
-  if (count <= 0) return;
-  const std::vector<TPntField2>& list = dashes.list;
-  const double ex = dashes.ex, ey = dashes.ey;
-  TPntField2 prev = list[0];
-  for (int i = 1; i < count; ++i) {
-    const TPntField2& p = list[static_cast<std::size_t>(i)];
-    TPntField2 end = p;
-    if (i % 2 == 1) {
-      if (std::fabs(p.x - prev.x) <= kSamePoint && std::fabs(p.y - prev.y) <= kSamePoint) {
-        JG->S_Ten(prev.x, prev.y);
-      } else {
-        // With both ends drawn, the last solid part is stretched to the curve's end.
-        if (hosei != 0 && i == count - 1) end = TPntField2{ex, ey};
-        JG->S_Line(prev.x, prev.y, end.x, end.y);
-      }
+void TDashRun::AddDashes(const TDashes& dashes) {
+  VisitDashPieces(dashes, hosei != 0, [this](const TDashPiece& piece) {
+    if (piece.dot) {
+      JG->S_Ten(piece.x1, piece.y1);
+    } else {
+      JG->S_Line(piece.x1, piece.y1, piece.x2, piece.y2);
     }
-    prev = end;
-  }
-  if (hosei != 0 && (std::fabs(prev.x - ex) > kSamePoint || std::fabs(prev.y - ey) > kSamePoint))
-    JG->S_Ten(ex, ey);
+  });
 }
 
 void TDashRun::SaveAnswer() {

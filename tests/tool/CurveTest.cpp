@@ -105,6 +105,28 @@ TEST(MeasureCurve, TakesTheStartElementsAttributesAndConsumesTheChain) {
   for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
 }
 
+// The chain as a value: a line walked from its start, then a half circle of radius 10 entered at
+// its end, so walked clockwise; the line of another colour beyond it is no part of it.
+TEST(MeasureCurve, KeepsTheWalkAsAValue) {
+  TDashRun run;
+  LoadSnippet(run, u"hp1 -20 1\nlc3\nlw4\n-20 0 -10 0\nci 0 0 10 0 180 1 0\nlc5\n10 0 20 0\n");
+  EXPECT_NEAR(MeasureFromPoint1(run), 10 + 10 * std::numbers::pi, 1e-9);
+  const TWalk& walk = run.Walk();
+  ASSERT_EQ(walk.steps.size(), 2u);
+  EXPECT_EQ(walk.sx, -20);
+  EXPECT_EQ(walk.sy, 0);
+  EXPECT_EQ(walk.steps[0].t1, 0);
+  EXPECT_DOUBLE_EQ(walk.steps[0].length, 10);
+  EXPECT_EQ(walk.steps[1].t1, 1);
+  EXPECT_EQ(walk.steps[1].t2, 1);
+  EXPECT_NEAR(walk.steps[1].length, 10 * std::numbers::pi, 1e-9);
+  EXPECT_NEAR(walk.ex, 10, 1e-12);
+  EXPECT_NEAR(walk.ey, 0, 1e-12);
+  EXPECT_EQ(walk.col, 3);
+  EXPECT_EQ(walk.wid, 4);
+  EXPECT_EQ(walk.length, run.LenA);
+}
+
 TEST(MeasureCurve, EmptyListLeavesStatusAndAttributesAlone) {
   TDashRun run;
   LoadSnippet(run, u"hp1 0 0\n");

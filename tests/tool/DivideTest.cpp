@@ -121,6 +121,32 @@ TEST(DivideCurve, DashPoints) {
   }
 }
 
+// The walk of the start-up divided again and again, with other patterns in between, gives the
+// door's points each time, and leaves the end points as the measurement left them.
+TEST(DivideWalk, GivesTheSamePointsAnyNumberOfTimesInAnyOrder) {
+  for (const DivideCase& c : kDivideCases) {
+    SCOPED_TRACE(c.name);
+    TDashRun run;
+    LoadSnippet(run, c.snippet);
+    MeasureFromPoint1(run);
+    std::vector<bool> usable(static_cast<std::size_t>(run.pn));
+    for (int i = 0; i < run.pn; ++i) usable[static_cast<std::size_t>(i)] = run.pnt[i].fl;
+    for (int round = 0; round < 2; ++round) {
+      const TDashes d = DivideWalk(run.Walk(), *run.JG, c.pattern, c.offset);
+      ASSERT_EQ(d.list.size(), c.want.size());
+      for (std::size_t i = 0; i < c.want.size(); ++i) {
+        EXPECT_NEAR(d.list[i].x, c.want[i].x, 1e-9) << i;
+        EXPECT_NEAR(d.list[i].y, c.want[i].y, 1e-9) << i;
+      }
+      EXPECT_EQ(d.walked, run.Walk().steps.size());
+      EXPECT_NEAR(d.ex, c.end.x, 1e-9);
+      EXPECT_NEAR(d.ey, c.end.y, 1e-9);
+      DivideWalk(run.Walk(), *run.JG, Pattern({0.5, 0.25}), 0.1);
+    }
+    for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+  }
+}
+
 TEST(DivideCurve, TinyFirstSolidDoesNotEndALongDivision) {
   // Taking 1e-13 from 2000 leaves 2000 in doubles; the dots after it must still follow.
   TDashRun run;
@@ -175,6 +201,18 @@ TEST(DivideCurve, ConsumesTheDividedChainOnly) {
   const std::vector<bool> usable = {false, false, false, false, true, true};
   for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
   EXPECT_EQ(d.ex, 20);
+}
+
+// A blank of 2e-10 vanishes against ten million: no period shortens what is left, so the
+// division gives up on the first element, and the chain it never went through is not consumed.
+TEST(DivideCurve, DivisionThatStopsShortLeavesTheRestOfTheChain) {
+  TDashRun run;
+  const Division d =
+      Divide(run, u"hp1 0 0\n0 0 1e7 0\n1e7 0 2e7 0\n", Pattern({0, 2e-10}), 0, 0, 0);
+  EXPECT_GT(d.count, 0);
+  EXPECT_EQ(d.ex, 0);
+  for (int i = 0; i < run.pn; ++i) EXPECT_TRUE(run.pnt[i].fl) << i;
+  EXPECT_EQ(run.LabelM, u"");
 }
 
 TEST(DivideCurve, EmptyListWritesNothing) {

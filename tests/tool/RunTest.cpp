@@ -126,6 +126,15 @@ TEST(Button1Click, ChecksTheChosenRowInOrder) {
     StartedRun s(kLength10);
     s.values.Rows[1].PitchText[3] = u"junk";  // beyond the count: never read
     s.Choose(c.cntIdx, c.pitches);
+    // The check alone gives the same answer and changes nothing, shows nothing.
+    const TOkCheck check = CheckOk(s.values, s.run.pn, s.run.LenA);
+    EXPECT_EQ(check.refusal, c.message);
+    EXPECT_TRUE(s.messages.empty());
+    EXPECT_FALSE(s.run.OKflag);
+    if (check.Accepted()) {
+      EXPECT_EQ(check.pattern.n, c.accepted.n);
+      EXPECT_DOUBLE_EQ(check.pattern.ptn, c.accepted.ptn);
+    }
     const bool accepted = s.Ok();
     EXPECT_EQ(accepted, c.message.empty());
     EXPECT_EQ(s.run.OKflag, accepted);
@@ -138,6 +147,20 @@ TEST(Button1Click, ChecksTheChosenRowInOrder) {
       EXPECT_EQ(s.messages, std::vector<std::u16string>{c.message});
     }
   }
+}
+
+TEST(CheckOk, CurveNotMeasuredComesFirstAndReadsNoChoice) {
+  TDialogValues shown;
+  shown.ChosenRow = 7;
+  const TOkCheck check = CheckOk(shown, 0, 10);
+  EXPECT_EQ(check.refusal, kNoLength);
+  EXPECT_FALSE(check.choiceRead);
+  EXPECT_EQ(CheckOk(shown, 2, 0).refusal, kNoLength);
+  // Past that check the row is read, even where a later one refuses it.
+  const TOkCheck later = CheckOk(shown, 2, 10);
+  EXPECT_EQ(later.refusal, kZeroBlank);
+  EXPECT_TRUE(later.choiceRead);
+  EXPECT_EQ(later.row, 7);
 }
 
 TEST(Button1Click, RefusedOkKeepsTheRowAndAttributeChoiceButNotBothEnds) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/WatchedRun.h"
+#include "tool/Preview.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -204,6 +205,52 @@ void BM_DivideCurve(benchmark::State& state) {
   state.counters["dashes"] = count;
 }
 
+// What the dialog shows to give the pattern of the division above: row 1, solid 1, blank 0.5.
+TDialogValues ShownPattern() {
+  TDialogValues shown;
+  shown.Rows[1].CntIdx = 0;
+  shown.Rows[1].PitchText[1] = u"1";
+  shown.Rows[1].PitchText[2] = u"0.5";
+  return shown;
+}
+
+constexpr TPixelBox kPaneBox{300, 343};
+
+// One update of the preview pane as typing makes it: OK's check, the division of the walk the
+// start-up kept, and the strokes of the fitted picture; to hold against DivideCurve alone.
+void BM_PreviewUpdate(benchmark::State& state) {
+  Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
+  const TDashRun& run = p.run;
+  const TDialogValues shown = ShownPattern();
+  const TPreviewView view = FitView(run.Walk(), *run.JG, kPaneBox);
+  std::size_t strokes = 0, pieces = 0;
+  for (auto _ : state) {
+    const TPreviewDivision division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown);
+    const std::vector<TStroke> picture = DrawPreview(run.Walk(), *run.JG, division, view, kPaneBox);
+    benchmark::DoNotOptimize(picture.data());
+    if (division.partial || 2 * division.pieces.size() + 2 < p.dashesByIndex.size()) {
+      state.SkipWithError("the preview did not divide the whole chain");
+    }
+    strokes = picture.size();
+    pieces = division.pieces.size();
+  }
+  state.counters["strokes"] = static_cast<double>(strokes);
+  state.counters["pieces"] = static_cast<double>(pieces);
+}
+
+// A zoom or a pan: the strokes again from the same division.
+void BM_PreviewRedraw(benchmark::State& state) {
+  Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
+  const TDashRun& run = p.run;
+  const TPreviewDivision division =
+      DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ShownPattern());
+  const TPreviewView view = FitView(run.Walk(), *run.JG, kPaneBox);
+  for (auto _ : state) {
+    const std::vector<TStroke> picture = DrawPreview(run.Walk(), *run.JG, division, view, kPaneBox);
+    benchmark::DoNotOptimize(picture.data());
+  }
+}
+
 // Times the index alone; `expected` tells whether the walk went where it should.
 void MeasureShape(benchmark::State& state, std::unique_ptr<TJGdata> (*make)(int),
                   bool (*expected)(const TWatchedRun&, int)) {
@@ -258,6 +305,8 @@ BENCHMARK(BM_MeasureCurve)
 BENCHMARK(BM_MeasureZeroLengthAtOnePoint)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureChainBesideFarOut)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideCurve)->ArgsProduct({{1000, 10000, 100000}, {0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRedraw)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideCurve)
     ->ArgsProduct({{1000, 10000, 100000}, {1}})
     ->Unit(benchmark::kMillisecond)

@@ -86,6 +86,9 @@ double ArcSweepDeg(double sa, double ea);
 double EllipseArcLength(double cx, double cy, double r, double f, double sa, double ea, double t);
 void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
                           double r, double f, double sa, double ea, double t, double& x, double& y);
+// Whether an arc of flatness f is a circle, which the two above measure in closed form; on any
+// other ellipse they take up to 3600 steps.
+bool IsCircle(double f);
 
 // ---- Text files and encodings -------------------------------------------------------------
 

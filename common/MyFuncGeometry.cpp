@@ -29,8 +29,6 @@ struct Point {
   double y = 0;
 };
 
-bool IsCircle(double f) { return std::fabs(f - 1) <= kSameTolerance; }
-
 Point OnEllipse(double cx, double cy, double r, double f, double t, double theta) {
   Point p;
   EllipsePoint(cx, cy, r, f, t, theta, p.x, p.y);
@@ -96,6 +94,8 @@ Step MeasureStep(const Point& q0, const Point& q1, const Point& q2, bool forward
 }
 
 }  // namespace
+
+bool IsCircle(double f) { return std::fabs(f - 1) <= kSameTolerance; }
 
 void SwapReal(double& a, double& b) {
   const double t = a;

@@ -77,14 +77,26 @@ struct TWalk {
 struct TDashes {
   std::vector<TPntField2> list;
   double ex = 0, ey = 0;  // the far end of the last element divided
-  // How many elements the division went through; fewer than the walk's only when a pattern
-  // that no OK accepts stopped making progress.
+  // How many elements the division went through; fewer than the walk's when a pattern that no
+  // OK accepts stopped making progress, or when the budget ran out.
   std::size_t walked = 0;
+  bool overBudget = false;  // the points cover only the start of the curve
 };
 
+// How much one division may compute, for a picture that must come quickly however long the
+// curve: the dash points, and the steps along ellipses, each point on an ellipse arc counted as
+// the most it may take.
+struct TDivisionBudget {
+  std::size_t points = 0;
+  std::size_t ellipseSteps = 0;
+};
+inline constexpr std::size_t kStepsPerEllipsePoint = 3600;
+
 // The walk divided by the pattern, the first pitch value lengthened by `offset`; `jg` holds the
-// walk's elements. No points for a pattern that no OK accepts.
-TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset);
+// walk's elements. No points for a pattern that no OK accepts. With a budget, the division stops
+// where it would pass it.
+TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset,
+                   const TDivisionBudget* budget = nullptr);
 // The both-ends offset: half of what whole periods leave of the curve, or 0 without the option.
 double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds);
 

@@ -28,9 +28,19 @@ bool PatternUsable(const TLinePitch& pt) {
 
 // The points are written as the walk goes: each element's far end, and each break of the pattern
 // on the way there at its exact length along the element.
-TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset) {
+TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset,
+                   const TDivisionBudget* budget) {
   TDashes d;
   if (walk.steps.empty() || !PatternUsable(pt)) return d;
+  std::size_t ellipseSteps = 0;
+  // Checked before each element and each break: the points already made stay, and the curve
+  // from there on has none. A break on an ellipse also needs room for its steps.
+  const auto spent = [&](bool onEllipse) {
+    if (budget == nullptr) return false;
+    d.overBudget = d.list.size() + 2 > budget->points ||
+                   (onEllipse && ellipseSteps + kStepsPerEllipsePoint > budget->ellipseSteps);
+    return d.overBudget;
+  };
   if (!(offset >= 0) || !std::isfinite(offset)) offset = 0;
   // Room for one point per pitch value passed, two at the start and two per element.
   if (pt.ptn > 0 && walk.length / pt.ptn <= kMostPeriods) {
@@ -58,6 +68,7 @@ TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, d
 
   double carry = 0;
   for (const TWalkStep& e : walk.steps) {
+    if (spent(false)) return d;
     const double qx = e.qx, qy = e.qy;
     double wx = px, wy = py;
     double base = carry;
@@ -76,12 +87,15 @@ TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, d
       cosPhi = std::cos(phi);
       sinPhi = std::sin(phi);
     }
+    const bool onEllipse = arc != nullptr && !IsCircle(arc->he);
     while (rest >= cur) {
+      if (spent(onEllipse)) return d;
       const double step = cur - base;
       if (arc == nullptr) {
         wx += step * cosPhi;
         wy += step * sinPhi;
       } else {
+        if (onEllipse) ellipseSteps += kStepsPerEllipsePoint;
         EllipsePointAtLength(wx, wy, dir, step, arc->cx, arc->cy, arc->cr, arc->he, arc->sa,
                              arc->ea, arc->ka, wx, wy);
       }

@@ -24,7 +24,7 @@
 
 #include "support/SettingsText.h"
 #include "support/Snippet.h"
-#include "tool/Form1.h"
+#include "tool/qt/Form1.h"
 
 namespace {
 

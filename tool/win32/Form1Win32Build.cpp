@@ -1,6 +1,6 @@
 // The Win32 window made from the layout: its classes, its icon, every control in keyboard order,
 // the scrolling pattern table's ranges, and the start-up that places and fills it.
-#include "tool/Form1Win32.h"
+#include "tool/win32/Form1Win32.h"
 
 // After windows.h, which Form1Win32.h brings, whose types they need.
 #include <commctrl.h>

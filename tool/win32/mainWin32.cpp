@@ -6,7 +6,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
-#include "tool/Form1Win32.h"
+#include "tool/win32/Form1Win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int showCommand) {

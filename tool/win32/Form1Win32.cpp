@@ -1,5 +1,5 @@
 // The Win32 window's messages and the events that call the run through the binding.
-#include "tool/Form1Win32.h"
+#include "tool/win32/Form1Win32.h"
 
 #include <algorithm>
 

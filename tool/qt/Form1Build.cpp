@@ -21,7 +21,7 @@
 #include <limits>
 #include <map>
 
-#include "tool/Form1.h"
+#include "tool/qt/Form1.h"
 
 namespace {
 

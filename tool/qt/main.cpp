@@ -7,7 +7,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
-#include "tool/Form1.h"
+#include "tool/qt/Form1.h"
 
 int main(int argc, char* argv[]) {
   // Without a display QApplication aborts the process, which a host cannot tell from a crash.

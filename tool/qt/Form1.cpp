@@ -1,6 +1,6 @@
 // The window's events: what each one reads from the controls, which step of the run it calls,
 // and what it shows afterwards.
-#include "tool/Form1.h"
+#include "tool/qt/Form1.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

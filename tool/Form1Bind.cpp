@@ -20,6 +20,7 @@ TDialogPlaces FindPlaces() {
       {u"Button2", &p.Button2},
       {u"ScrollBox2", &p.ScrollBox2},
       {u"Panel4", &p.Panel4},
+      {u"Preview", &p.Preview},
   };
   for (const TControlSpec& entry : Form1Controls()) {
     const std::size_t at = PlaceOf(entry);
@@ -88,8 +89,11 @@ void FollowUserNumberFormat() {
   SetNumberSeparators(decimal, thousands);
 }
 
-TDialogBinding::TDialogBinding(std::u16string exePath, TControlAccess controls, TRunSinks sinks)
-    : exePath_(std::move(exePath)), controls_(std::move(controls)) {
+TDialogBinding::TDialogBinding(std::u16string exePath, TControlAccess controls, TRunSinks sinks,
+                               std::function<void()> previewReady)
+    : exePath_(std::move(exePath)),
+      controls_(std::move(controls)),
+      preview_(std::move(previewReady)) {
   run_.Sinks = std::move(sinks);
   SetEscapeProbe(&SystemEscapeKeyDown);
 }
@@ -108,6 +112,12 @@ void TDialogBinding::ReadSelection() {
   read_ = true;
   run_.ReadSelection();
   ShowLabels();
+  if (run_.JG) preview_.Attach(run_.Walk(), *run_.JG, run_.pn, run_.LenA);
+  preview_.Show(ReadDialog(controls_));
+}
+
+void TDialogBinding::DialogChanged() {
+  if (read_) preview_.Show(ReadDialog(controls_));
 }
 
 bool TDialogBinding::Accept() {
@@ -119,6 +129,8 @@ void TDialogBinding::Cancel() { run_.Button2Click(); }
 
 void TDialogBinding::Close(int left, int top) {
   ReadSelection();
+  // The close changes the store and gives it back; the pane must be done reading it first.
+  preview_.Detach();
   run_.FormClose(ReadDialog(controls_), left, top);
 }
 

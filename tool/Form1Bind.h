@@ -7,6 +7,8 @@
 //   Button1 (OK, Enter)   -> the controls' values to TDashRun::Button1Click; closes when accepted
 //   Button2 (Cancel, Esc) -> TDashRun::Button2Click, then closes
 //   closing, by any way   -> the controls' values and the window's place to TDashRun::FormClose
+//   a control changed     -> the preview pane follows what the dialog shows
+//   wheel, drag, double-click on the pane -> the pane's view
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "tool/Form1Layout.h"
+#include "tool/PreviewPane.h"
 #include "tool/Unit1.h"
 
 // The few things a window does with one of its controls, which it finds by the control's place
@@ -38,7 +41,7 @@ struct TDialogPlaces {
   std::array<std::array<std::size_t, kPitchesPerRow + 1>, kPatternRows + 1> Edit{};
   std::size_t RadioButton1 = 0, RadioButton2 = 0, CheckBox1 = 0;
   std::size_t LabelB1 = 0, LabelM = 0, Button1 = 0, Button2 = 0;
-  std::size_t ScrollBox2 = 0, Panel4 = 0;
+  std::size_t ScrollBox2 = 0, Panel4 = 0, Preview = 0;
 };
 const TDialogPlaces& DialogPlaces();
 
@@ -54,7 +57,10 @@ class TDialogBinding {
  public:
   // exePath: the executable whose folder holds the exchange file and the settings file. The
   // Escape key is watched, so that a long step can be stopped, for as long as this lives.
-  TDialogBinding(std::u16string exePath, TControlAccess controls, TRunSinks sinks);
+  // previewReady: called from the pane's worker thread when a new picture waits; the window
+  // then calls TakePreview on its own thread.
+  TDialogBinding(std::u16string exePath, TControlAccess controls, TRunSinks sinks,
+                 std::function<void()> previewReady = {});
   ~TDialogBinding();
   TDialogBinding(const TDialogBinding&) = delete;
   TDialogBinding& operator=(const TDialogBinding&) = delete;
@@ -74,6 +80,22 @@ class TDialogBinding {
   // The window is closing, by any way, and stands at left, top.
   void Close(int left, int top);
 
+  // ---- The preview pane ----
+  // The pane's size in the window's pixels, `scale` of them to a layout pixel.
+  void SetPreviewSize(int width, int height, double scale) {
+    preview_.SetSize(width, height, scale);
+  }
+  // A control of the dialog changed: the pane follows what the dialog shows.
+  void DialogChanged();
+  void PreviewWheel(double notches, double x, double y) { preview_.Wheel(notches, x, y); }
+  void PreviewDrag(double dx, double dy) { preview_.Drag(dx, dy); }
+  void PreviewFit() { preview_.Fit(); }
+  // The newest picture, once previewReady has said so; false when it is not newer.
+  bool TakePreview(TPaneImage& image) { return preview_.Take(image); }
+  // Waits until the pane has made the picture for what the dialog shows: for tests, which wait
+  // for that event and not for a time.
+  void WaitForPreview() { preview_.Wait(); }
+
  private:
   void ShowLabels();
 
@@ -81,4 +103,6 @@ class TDialogBinding {
   std::u16string exePath_;
   TControlAccess controls_;
   bool read_ = false;
+  // Last, so that its worker has stopped before the run and its store go.
+  TPreviewPane preview_;
 };

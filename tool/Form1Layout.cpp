@@ -35,7 +35,7 @@ void AddFixedTexts(std::vector<TControlSpec>& c) {
   using enum TControlKind;
   c.push_back({.name = u"Panel1",
                .kind = Panel,
-               .w = kForm1.clientWidth,
+               .w = kDialogAreaWidth,
                .h = kMainAreaHeight,
                .colour = kForm1.colour});
   c.push_back({.name = u"Label1",
@@ -210,14 +210,14 @@ void AddLowerPart(std::vector<TControlSpec>& c) {
                .kind = Label,
                .parent = u"Panel1",
                .y = kMainAreaHeight - kStatusHeight,
-               .w = kForm1.clientWidth,
+               .w = kDialogAreaWidth,
                .h = kStatusHeight,
                .centred = true});
 
   c.push_back({.name = u"Panel2",
                .kind = Panel,
                .y = kMainAreaHeight,
-               .w = kForm1.clientWidth,
+               .w = kDialogAreaWidth,
                .h = kButtonStripHeight,
                .colour = kForm1.colour});
   c.push_back({.name = u"Button1",
@@ -238,6 +238,12 @@ void AddLowerPart(std::vector<TControlSpec>& c) {
                .h = 35,
                .caption = u"キャンセル (&N)",
                .role = TButtonRole::Cancel});
+  c.push_back({.name = u"Preview",
+               .kind = Preview,
+               .x = kDialogAreaWidth,
+               .w = kPreviewPaneWidth,
+               .h = kForm1.clientHeight,
+               .colour = kPreviewBackground});
 }
 
 std::vector<TControlSpec> BuildControls() {
@@ -284,6 +290,7 @@ bool TakesFocus(TControlKind kind) {
     case TControlKind::Panel:
     case TControlKind::ScrollBox:
     case TControlKind::Label:
+    case TControlKind::Preview:
       return false;
   }
   return false;

@@ -20,6 +20,8 @@ struct TColour {
   int r = 0, g = 0, b = 0;
   friend constexpr bool operator==(const TColour&, const TColour&) = default;
 };
+// The preview pane's paper, under the curve and its dashes.
+inline constexpr TColour kPreviewBackground{255, 255, 255};
 
 // The window itself; its controls are Form1Controls().
 struct TFormSpec {
@@ -30,11 +32,26 @@ struct TFormSpec {
   std::u16string_view fontName;  // used by every control
   int fontPixelHeight = 0;       // the character height; the layout does not follow the DPI
 };
+// The dialog's own controls take the left of the window; the preview pane stands to their right,
+// as high as the window.
+inline constexpr int kDialogAreaWidth = 471;
+inline constexpr int kPreviewPaneWidth = 300;
 inline constexpr TFormSpec kForm1{
-    u"Form1", kAppTitle, 471, 363, {192, 220, 192}, u"Tahoma", 13,
+    u"Form1", kAppTitle, kDialogAreaWidth + kPreviewPaneWidth, 363, {192, 220, 192}, u"Tahoma", 13,
 };
 
-enum class TControlKind { Panel, ScrollBox, Label, Edit, ComboBox, OptionButton, CheckBox, Button };
+// Preview: the pane that shows the curve with its dashes; it never takes the focus.
+enum class TControlKind {
+  Panel,
+  ScrollBox,
+  Label,
+  Edit,
+  ComboBox,
+  OptionButton,
+  CheckBox,
+  Button,
+  Preview
+};
 
 // Which key presses a button besides a click and its access key.
 enum class TButtonRole {

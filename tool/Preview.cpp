@@ -424,6 +424,23 @@ TColour InkColour(TInk ink) {
   return {};
 }
 
+double InkWidth(TInk ink) {
+  switch (ink) {
+    case TInk::Other:
+      return 1;
+    case TInk::Curve:
+      return 3;
+    case TInk::Dash:
+    case TInk::FineDash:
+    case TInk::Start:
+    case TInk::End:
+      return 1.5;
+    case TInk::Dot:
+      return 3.5;
+  }
+  return 1;
+}
+
 std::vector<TStroke> DrawPreview(const TWalk& walk, const TJGdata& jg,
                                  const TPreviewDivision& division, const TPreviewView& view,
                                  TPixelBox box) {

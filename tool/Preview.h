@@ -65,6 +65,9 @@ TPreviewView PannedView(const TPreviewView& view, double dx, double dy);
 // dot, the start and the end of the curve.
 enum class TInk { Other, Curve, Dash, FineDash, Dot, Start, End };
 TColour InkColour(TInk ink);
+// How wide an ink is drawn, in layout pixels (a window multiplies by its scale): the curve wider
+// than its dashes, so that it shows on both sides of them and in every blank; a dot's diameter.
+double InkWidth(TInk ink);
 
 // A line from (x1, y1) to (x2, y2) in the picture's pixels; a dot where they are one point.
 struct TStroke {

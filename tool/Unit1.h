@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -89,6 +90,9 @@ struct TDashes {
 struct TDivisionBudget {
   std::size_t points = 0;
   std::size_t ellipseSteps = 0;
+  // Set from elsewhere to end the division early, as over its budget: its answer is no longer
+  // wanted. None: it runs to its end.
+  const std::atomic<bool>* stop = nullptr;
 };
 inline constexpr std::size_t kStepsPerEllipsePoint = 3600;
 

@@ -38,7 +38,8 @@ TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, d
   const auto spent = [&](bool onEllipse) {
     if (budget == nullptr) return false;
     d.overBudget = d.list.size() + 2 > budget->points ||
-                   (onEllipse && ellipseSteps + kStepsPerEllipsePoint > budget->ellipseSteps);
+                   (onEllipse && ellipseSteps + kStepsPerEllipsePoint > budget->ellipseSteps) ||
+                   (budget->stop != nullptr && budget->stop->load(std::memory_order_relaxed));
     return d.overBudget;
   };
   if (!(offset >= 0) || !std::isfinite(offset)) offset = 0;

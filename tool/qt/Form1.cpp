@@ -23,13 +23,22 @@
 #include "common/MyFunc.h"
 #include "common/Platform.h"
 #include "tool/Form1Place.h"
+#include "tool/qt/PreviewWidget.h"
 
 TForm1::TForm1(const QString& exePath, QWidget* parent)
     : QWidget(parent),
       binding_(exePath.toStdU16String(), Widgets(),
                TRunSinks{[this](const std::u16string& text) { ShowStatus(text); },
-                         [this](const std::u16string& text) { ShowMessage(text); }}) {
+                         [this](const std::u16string& text) { ShowMessage(text); }},
+               [this] {
+                 QMetaObject::invokeMethod(
+                     this, [this] { PreviewArrived(); }, Qt::QueuedConnection);
+               }) {
   BuildWindow();
+}
+
+void TForm1::PreviewArrived() {
+  static_cast<TPreviewWidget*>(controls_[DialogPlaces().Preview])->Arrived();
 }
 
 TForm1::~TForm1() = default;

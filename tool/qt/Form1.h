@@ -22,6 +22,8 @@ class TForm1 : public QWidget {
   TDashRun& Run() { return binding_.Run(); }
   // True once the selection is read and measured and the window shows its length.
   bool SelectionRead() const { return binding_.SelectionRead(); }
+  // The binding behind the window, for a test to wait on the preview pane.
+  TDialogBinding& Binding() { return binding_; }
 
   // The modal box the run's messages appear in: the text, one OK button, the title as caption.
   void ShowMessage(const std::u16string& text);
@@ -43,6 +45,8 @@ class TForm1 : public QWidget {
   void Click(std::size_t button);
   void Button1Click();
   void Button2Click();
+  // On the window's thread, after the pane's worker said a picture waits.
+  void PreviewArrived();
 
   std::vector<QWidget*> controls_;  // one per entry of Form1Controls(), in its order
   TDialogBinding binding_;

@@ -22,6 +22,7 @@
 #include <map>
 
 #include "tool/qt/Form1.h"
+#include "tool/qt/PreviewWidget.h"
 
 namespace {
 
@@ -184,6 +185,9 @@ void TForm1::BuildWindow() {
       case TControlKind::Button:
         control = MakeButton(entry, parent);
         break;
+      case TControlKind::Preview:
+        control = new TPreviewWidget(binding_, parent);
+        break;
     }
     control->setObjectName(ToQString(entry.name));
     if (entry.kind != TControlKind::Label) control->setGeometry(entry.x, entry.y, entry.w, entry.h);
@@ -201,6 +205,20 @@ void TForm1::BuildWindow() {
     controls_.push_back(control);
   }
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+  // Whatever the user changes, the pane follows what the dialog shows; the binding tells which
+  // changes bear on it.
+  const auto changed = [this] { binding_.DialogChanged(); };
+  for (const TControlSpec& entry : Form1Controls()) {
+    QWidget* control = controls_[PlaceOf(entry)];
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      connect(edit, &QLineEdit::textChanged, this, changed);
+    } else if (auto* box = qobject_cast<QComboBox*>(control)) {
+      connect(box, &QComboBox::currentIndexChanged, this, changed);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      if (button->isCheckable()) connect(button, &QAbstractButton::toggled, this, changed);
+    }
+  }
 
   const TDialogPlaces& at = DialogPlaces();
   connect(qobject_cast<QPushButton*>(controls_[at.Button1]), &QPushButton::clicked, this,

@@ -24,7 +24,9 @@
 
 #include "support/SettingsText.h"
 #include "support/Snippet.h"
+#include "tool/Preview.h"
 #include "tool/qt/Form1.h"
+#include "tool/qt/PreviewWidget.h"
 
 namespace {
 
@@ -91,6 +93,14 @@ class Session {
 
   std::string Bytes(std::u16string_view name) const { return ReadBytes(folder_.File(name)); }
 
+  // The preview pane as it shows once it has drawn what the dialog shows now: its worker is
+  // waited for, then the picture it handed over is painted.
+  QImage PanePicture() {
+    form_->Binding().WaitForPreview();
+    QCoreApplication::sendPostedEvents();
+    return Find<QWidget>("Preview")->grab().toImage();
+  }
+
   std::vector<std::u16string> messages;
 
   std::vector<std::pair<std::u16string, bool>> statuses;
@@ -124,7 +134,8 @@ TEST(Dialog, StartsWithDefaultsWithoutSettingsFile) {
 
   EXPECT_EQ(form.windowTitle(), QString::fromUtf16(kAppTitle));
   EXPECT_EQ(form.pos(), QPoint(50, 50));
-  EXPECT_EQ(form.size(), QSize(471, 363));
+  // The dialog's 471 pixels and the preview pane's 300 beside them.
+  EXPECT_EQ(form.size(), QSize(771, 363));
   EXPECT_EQ(form.minimumSize(), form.maximumSize());
   EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   for (int r = 1; r <= kPatternRows; ++r) {
@@ -247,6 +258,7 @@ TEST(Dialog, ControlsStandWhereThePlanPutsThem) {
       {"Edit20_8", {360, 460, 41, 24}}, {"Edit1_1", {80, 4, 41, 24}},
       {"Edit20c", {404, 460, 194, 24}}, {"CheckBox1", {10, 287, 289, 17}},
       {"LabelM", {0, 306, 471, 16}},    {"Panel4", {0, 0, 600, 488}},
+      {"Preview", {471, 0, 300, 363}},
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.name);
@@ -261,6 +273,67 @@ TEST(Dialog, ControlsStandWhereThePlanPutsThem) {
   EXPECT_FALSE(s.Find<QLineEdit>("Edit3_5")->testAttribute(Qt::WA_InputMethodEnabled));
   EXPECT_FALSE(s.Find<QComboBox>("CB3")->testAttribute(Qt::WA_InputMethodEnabled));
   EXPECT_TRUE(s.Find<QPushButton>("Button1")->isDefault());
+}
+
+// Along the 12-long curve, fitted into the pane's 300 x 343 picture with a margin of 24 pixels:
+// 21 pixels a millimetre from x = 24, on the pixel row 171.
+constexpr int kCurveRow = 171;
+int PaneX(double mm) { return static_cast<int>(24 + 21 * mm); }
+
+// What the pane shows at a millimetre of the curve: 'S' a solid piece (black), 'b' a blank
+// (the curve's own light colour), '?' anything else.
+char ShownAt(const QImage& pane, double mm) {
+  const QColor c = pane.pixelColor(PaneX(mm), kCurveRow);
+  if (c == QColor(0, 0, 0)) return 'S';
+  const TColour curve = InkColour(TInk::Curve);
+  if (c == QColor(curve.r, curve.g, curve.b)) return 'b';
+  return '?';
+}
+
+std::string Along(const QImage& pane, std::initializer_list<double> mms) {
+  std::string shown;
+  for (const double mm : mms) shown += ShownAt(pane, mm);
+  return shown;
+}
+
+TEST(Dialog, PreviewPaneShowsTheDashesOfTheChosenRowAsTheyAreTyped) {
+  Session s;
+  s.WriteCurve();
+  s.Open();
+  s.Type("Edit1_1", "3");
+  s.Type("Edit1_2", "2");
+  s.Type("Edit2_1", "1");
+  s.Type("Edit2_2", "1");
+  const auto along = [&s] { return Along(s.PanePicture(), {1.5, 3.5, 5.5, 7.5, 9.5, 11.5}); };
+  // Row 1, 3 and 2: solid 0-3, 5-8 and 10-12.
+  EXPECT_EQ(along(), "SbSSbS");
+  // Both ends drawn: the pattern moves on by 1, solid 0-4, 6-9 and 11-12.
+  s.Click("CheckBox1");
+  EXPECT_EQ(along(), "SSbSbS");
+  s.Click("CheckBox1");
+  // Row 2, 1 and 1: solid 0-1, 2-3 ... 10-11, the last millimetre blank.
+  s.Click("RB2");
+  EXPECT_EQ(Along(s.PanePicture(), {0.5, 1.5, 2.5, 4.5, 5.5, 11.5}), "SbSSbb");
+  // Row 1 again, its blank typed as 1: solid 0-3, 4-7, 8-11, and the end a dot.
+  s.Click("RB1");
+  s.Find<QLineEdit>("Edit1_2")->clear();
+  s.Type("Edit1_2", "1");
+  EXPECT_EQ(along(), "SbSbSb");
+  EXPECT_EQ(dynamic_cast<TPreviewWidget*>(s.Find<QWidget>("Preview"))->Image().summary,
+            u"実線 3 本、点 1 個、終わりは点");
+}
+
+TEST(Dialog, PreviewPaneShowsTheRefusalAndTakesNoFocus) {
+  Session s;
+  s.WriteCurve();
+  TForm1& form = s.Open();
+  s.Type("Edit1_1", "3");
+  const QImage pane = s.PanePicture();
+  EXPECT_EQ(Along(pane, {1.5, 4, 6.5}), "bbb");
+  EXPECT_EQ(dynamic_cast<TPreviewWidget*>(s.Find<QWidget>("Preview"))->Image().summary, kZeroBlank);
+  EXPECT_TRUE(s.messages.empty());
+  EXPECT_EQ(s.Find<QWidget>("Preview")->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(form.Run().OKflag);
 }
 
 struct OkCase {

@@ -1,0 +1,183 @@
+// The preview pane's worker: it takes the newest request, divides the curve again only when the
+// values that bear on the division changed, draws the strokes for the view, and offers the
+// picture only if nothing newer was asked meanwhile.
+#include "tool/PreviewPane.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kZoomPerNotch = 1.25;
+
+}  // namespace
+
+TPreviewPane::TPreviewPane(std::function<void()> ready) : ready_(std::move(ready)) {
+  worker_ = std::thread([this] { Work(); });
+}
+
+TPreviewPane::~TPreviewPane() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+    abandon_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void TPreviewPane::Ask() {
+  ++asked_;
+  wake_.notify_one();
+}
+
+void TPreviewPane::Attach(const TWalk& walk, const TJGdata& jg, int pn, double length) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  walk_ = &walk;
+  jg_ = &jg;
+  pn_ = pn;
+  length_ = length;
+  fitted_ = false;
+  Ask();
+}
+
+void TPreviewPane::Detach() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  walk_ = nullptr;
+  jg_ = nullptr;
+  abandon_ = true;
+  done_.wait(lock, [this] { return !busy_; });
+}
+
+void TPreviewPane::SetSize(int width, int height, double scale) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const int band = static_cast<int>(std::lround(kSummaryBand * scale));
+  const TPixelBox picture{width, std::max(height - band, 0)};
+  if (picture.width == picture_.width && picture.height == picture_.height && band == band_) return;
+  picture_ = picture;
+  band_ = band;
+  // Another scale or size: the same division, fitted again.
+  fitted_ = false;
+  Ask();
+}
+
+void TPreviewPane::Show(const TDialogValues& shown) {
+  TRequest request;
+  request.row = shown.ChosenRow;
+  request.bothEnds = shown.BothEnds;
+  if (shown.ChosenRow >= 1 && shown.ChosenRow <= kPatternRows) {
+    const TPitchRow& row = shown.Rows[static_cast<std::size_t>(shown.ChosenRow)];
+    request.count = row.CntIdx;
+    request.pitches = row.PitchText;
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (request_ == request) return;
+  request_ = std::move(request);
+  shown_ = shown;
+  abandon_ = true;
+  Ask();
+}
+
+void TPreviewPane::Wheel(double notches, double x, double y) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!fitted_) return;
+  view_ = ZoomedView(view_, std::pow(kZoomPerNotch, notches), x, y, picture_);
+  Ask();
+}
+
+void TPreviewPane::Drag(double dx, double dy) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!fitted_) return;
+  view_ = PannedView(view_, dx, dy);
+  Ask();
+}
+
+void TPreviewPane::Fit() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  fitted_ = false;
+  Ask();
+}
+
+bool TPreviewPane::Take(TPaneImage& image) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!image_ || made_ <= taken_) return false;
+  image = *image_;
+  taken_ = made_;
+  return true;
+}
+
+void TPreviewPane::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Once made, a picture counts as there only when the window has been told of it.
+  done_.wait(lock, [this] {
+    return quit_ || (!busy_ && (walk_ == nullptr || (made_ == asked_ && told_ == made_)));
+  });
+}
+
+void TPreviewPane::Work() {
+  // The worker's own: the division and the request it answers.
+  TPreviewDivision division;
+  std::optional<TRequest> divided;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || made_ < asked_; });
+    if (quit_) return;
+    if (walk_ == nullptr || picture_.width <= 0 || picture_.height <= 0) {
+      made_ = told_ = asked_;
+      done_.notify_all();
+      continue;
+    }
+    const std::uint64_t asked = asked_;
+    const TWalk& walk = *walk_;
+    const TJGdata& jg = *jg_;
+    const int pn = pn_;
+    const double length = length_;
+    const std::optional<TRequest> request = request_;
+    const TDialogValues shown = shown_;
+    const TPixelBox picture = picture_;
+    const int band = band_;
+    const bool fitted = fitted_;
+    TPreviewView view = view_;
+    const bool divide = request && request != divided;
+    abandon_ = false;
+    busy_ = true;
+    lock.unlock();
+
+    if (divide) {
+      TDivisionBudget budget = kPreviewBudget;
+      budget.stop = &abandon_;
+      division = DividePreview(walk, jg, pn, length, shown, budget);
+      divided = abandon_ ? std::nullopt : request;
+    }
+    if (!fitted) view = FitView(walk, jg, picture);
+    TPaneImage image;
+    if (divided) {
+      image.strokes = DrawPreview(walk, jg, division, view, picture);
+      image.summary = PreviewSummary(division);
+    }
+    image.picture = picture;
+    image.summaryHeight = band;
+
+    lock.lock();
+    busy_ = false;
+    if (!fitted && !fitted_) {
+      view_ = view;
+      fitted_ = true;
+    }
+    // Something newer was asked meanwhile: that is the one to make.
+    if (asked_ != asked) continue;
+    // Nothing to show yet, or the division was given up.
+    if (!divided) {
+      made_ = told_ = asked;
+      done_.notify_all();
+      continue;
+    }
+    image_ = std::move(image);
+    made_ = asked;
+    lock.unlock();
+    if (ready_) ready_();
+    lock.lock();
+    told_ = asked;
+    done_.notify_all();
+  }
+}

@@ -1,0 +1,94 @@
+// The preview pane's state behind both windows: what the dialog shows now, the view, and the
+// picture for them, made on one worker thread so that typing never waits for it. The worker only
+// reads the walk and the store; the run's own steps stay on the window's thread, and the store
+// is let go of before the close changes it.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool/Preview.h"
+
+// One picture for the window to paint: strokes in the pane's pixels above the summary line.
+struct TPaneImage {
+  std::vector<TStroke> strokes;
+  std::u16string summary;
+  TPixelBox picture;      // where the strokes are drawn, from the pane's top left
+  int summaryHeight = 0;  // the band below it, the pane's full width, that holds the summary
+};
+
+// The height of the summary band at a scale of one window pixel per layout pixel.
+inline constexpr int kSummaryBand = 20;
+
+class TPreviewPane {
+ public:
+  // `ready` is called on the worker thread each time a new picture waits; the window then asks
+  // for it on its own thread with Take.
+  explicit TPreviewPane(std::function<void()> ready);
+  ~TPreviewPane();
+  TPreviewPane(const TPreviewPane&) = delete;
+  TPreviewPane& operator=(const TPreviewPane&) = delete;
+
+  // The curve to show, once the selection is read: `pn` and `length` are what OK checks. The
+  // walk and the store must stay as they are until Detach.
+  void Attach(const TWalk& walk, const TJGdata& jg, int pn, double length);
+  // Ends the worker's work and waits for it; nothing is computed after this.
+  void Detach();
+
+  // The pane's size in the window's pixels, `scale` of them to a layout pixel.
+  void SetSize(int width, int height, double scale);
+  // What the dialog shows now; only the chosen row, its count and pitches and the both-ends box
+  // bear on the picture.
+  void Show(const TDialogValues& shown);
+  // The mouse over the pane, in its pixels: the wheel zooms round the pointer, a drag pans, a
+  // double-click fits the curve again. None of them divides the curve again.
+  void Wheel(double notches, double x, double y);
+  void Drag(double dx, double dy);
+  void Fit();
+
+  // The newest picture, when it answers what was last asked; false when there is none yet.
+  bool Take(TPaneImage& image);
+  // Waits until the worker has made the picture for what was last asked, or has nothing to do.
+  void Wait();
+
+ private:
+  // What the picture depends on: the values that bear on the division, and the view.
+  struct TRequest {
+    int row = 0, count = 0;
+    std::array<std::u16string, kPitchesPerRow + 1> pitches;
+    bool bothEnds = false;
+    friend bool operator==(const TRequest&, const TRequest&) = default;
+  };
+  void Ask();  // with mutex_ held: a new picture is wanted
+  void Work();
+
+  std::function<void()> ready_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  // Under mutex_:
+  const TWalk* walk_ = nullptr;
+  const TJGdata* jg_ = nullptr;
+  int pn_ = 0;
+  double length_ = 0;
+  std::optional<TRequest> request_;
+  TDialogValues shown_;
+  TPixelBox picture_;
+  int band_ = 0;
+  TPreviewView view_;
+  bool fitted_ = false;
+  std::uint64_t asked_ = 0, made_ = 0, told_ = 0, taken_ = 0;
+  std::optional<TPaneImage> image_;
+  bool busy_ = false;  // the worker is making a picture
+  bool quit_ = false;
+  // Read by the division while it runs: set when its answer is no longer wanted.
+  std::atomic<bool> abandon_{false};
+  std::thread worker_;
+};

@@ -1,0 +1,30 @@
+// The preview pane in Qt: paints the strokes and the summary the binding made, and hands the
+// wheel, drags and double-clicks over it to the binding. It never takes the focus.
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+
+#include "tool/Form1Bind.h"
+
+class TPreviewWidget : public QWidget {
+ public:
+  TPreviewWidget(TDialogBinding& binding, QWidget* parent);
+  // A new picture waits in the binding.
+  void Arrived();
+  // What it paints now.
+  const TPaneImage& Image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  TDialogBinding& binding_;
+  TPaneImage image_;
+  QPointF dragFrom_;
+};

@@ -98,6 +98,7 @@ class TStrokeList {
   double PixelX(double x) const { return box_.width / 2.0 + (x - view_.cx) * view_.scale; }
   double PixelY(double y) const { return box_.height / 2.0 - (y - view_.cy) * view_.scale; }
   double Scale() const { return view_.scale; }
+  double MarkScale() const { return box_.scale > 0 ? box_.scale : 1; }
 
   void Add(TInk ink, double x1, double y1, double x2, double y2) {
     constexpr double kSlack = 2;
@@ -297,13 +298,13 @@ void DrawDashes(const TPreviewDivision& division, TStrokeList& strokes) {
 void DrawMarks(const TWalk& walk, TStrokeList& strokes) {
   if (walk.steps.empty()) return;
   const double sx = strokes.PixelX(walk.sx), sy = strokes.PixelY(walk.sy);
-  const double a = kMarkArm;
+  const double a = kMarkArm * strokes.MarkScale();
   strokes.Add(TInk::Start, sx - a, sy - a, sx + a, sy - a);
   strokes.Add(TInk::Start, sx + a, sy - a, sx + a, sy + a);
   strokes.Add(TInk::Start, sx + a, sy + a, sx - a, sy + a);
   strokes.Add(TInk::Start, sx - a, sy + a, sx - a, sy - a);
   const double ex = strokes.PixelX(walk.ex), ey = strokes.PixelY(walk.ey);
-  const double d = kMarkArm * 1.4;
+  const double d = a * 1.4;
   strokes.Add(TInk::End, ex, ey - d, ex + d, ey);
   strokes.Add(TInk::End, ex + d, ey, ex, ey + d);
   strokes.Add(TInk::End, ex, ey + d, ex - d, ey);

@@ -38,9 +38,11 @@ std::u16string PreviewSummary(const TPreviewDivision& division);
 
 // ---- The view -----------------------------------------------------------------------------------
 
-// The picture's size in pixels.
+// The picture's size in the window's pixels, `scale` of them to a layout pixel: the marks are
+// drawn that much larger.
 struct TPixelBox {
   int width = 0, height = 0;
+  double scale = 1;
 };
 
 // The drawing's millimetres (y up) to the picture's pixels (y down): `scale` pixels a

@@ -52,8 +52,11 @@ void TPreviewPane::Detach() {
 void TPreviewPane::SetSize(int width, int height, double scale) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const int band = static_cast<int>(std::lround(kSummaryBand * scale));
-  const TPixelBox picture{width, std::max(height - band, 0)};
-  if (picture.width == picture_.width && picture.height == picture_.height && band == band_) return;
+  const TPixelBox picture{width, std::max(height - band, 0), scale};
+  if (picture.width == picture_.width && picture.height == picture_.height &&
+      picture.scale == picture_.scale && band == band_) {
+    return;
+  }
   picture_ = picture;
   band_ = band;
   // Another scale or size: the same division, fitted again.

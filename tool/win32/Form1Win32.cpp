@@ -32,7 +32,12 @@ void TForm1::Check(HWND button, bool on) {
 TForm1::TForm1(std::u16string exePath)
     : binding_(std::move(exePath), Controls(),
                TRunSinks{[this](const std::u16string& text) { ShowStatus(text); },
-                         [this](const std::u16string& text) { ShowMessage(text); }}) {}
+                         [this](const std::u16string& text) { ShowMessage(text); }},
+               [this] {
+                 if (const HWND target = previewTarget_.load()) {
+                   PostMessageW(target, kPreviewReady, 0, 0);
+                 }
+               }) {}
 
 TForm1::~TForm1() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -76,7 +81,13 @@ LRESULT TForm1::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_NCCREATE:
       hwnd_ = hwnd;
+      previewTarget_ = hwnd;
       break;
+    case kPreviewReady:
+      if (binding_.TakePreview(previewImage_) && Preview() != nullptr) {
+        InvalidateRect(Preview(), nullptr, FALSE);
+      }
+      return 0;
     case WM_ACTIVATE:
       // The window keeps its focused control while another window is active, as a dialog does.
       if (LOWORD(wp) == WA_INACTIVE) {
@@ -105,6 +116,7 @@ LRESULT TForm1::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NCDESTROY:
       hwnd_ = nullptr;
+      previewTarget_ = nullptr;
       break;
     default:
       break;
@@ -119,6 +131,12 @@ LRESULT TForm1::ContainerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool
       if (HIWORD(wp) == BN_CLICKED && lp != 0) {
         const std::size_t i = IndexOf(reinterpret_cast<HWND>(lp));
         if (i != npos) Clicked(i);
+        binding_.DialogChanged();
+        return 0;
+      }
+      // Typing in a box or choosing a count: the preview pane follows.
+      if ((HIWORD(wp) == EN_CHANGE || HIWORD(wp) == CBN_SELCHANGE) && lp != 0) {
+        binding_.DialogChanged();
         return 0;
       }
       break;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -42,6 +43,7 @@ class TForm1 {
   // throw, memory running out, ends the program instead.
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  static LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
   static TForm1* FormOf(HWND hwnd, UINT msg, LPARAM lp);
 
   bool RegisterClasses(HINSTANCE instance);
@@ -73,6 +75,17 @@ class TForm1 {
 
   bool AnswerKey(const MSG& msg);
   bool AnswerWheel(const MSG& msg);
+
+  // ---- The preview pane ----
+  LRESULT PreviewMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  // Drawn into a bitmap first and shown whole, so that it never flickers.
+  void PaintPreview(HWND pane);
+  // The wheel over the pane, wherever the focus is; `pointer` on the screen.
+  bool PreviewWheel(WPARAM wp, POINT pointer);
+  // The pane's size at the window's scale, for the binding to draw at.
+  void SizePreview();
+  // Posted by the pane's worker when a new picture waits.
+  static constexpr UINT kPreviewReady = WM_APP + 1;
   void FollowFocus(bool byKey);
   // An access key: chooses an option button, ticks a check box, presses a push button.
   void Press(std::size_t index);
@@ -97,6 +110,7 @@ class TForm1 {
   // The control at a place of DialogPlaces(); null before it is made.
   HWND Control(std::size_t TDialogPlaces::*place) const;
   HWND ScrollBox2() const { return Control(&TDialogPlaces::ScrollBox2); }
+  HWND Preview() const { return Control(&TDialogPlaces::Preview); }
   HWND Panel4() const { return Control(&TDialogPlaces::Panel4); }
 
   // What the window's files share.
@@ -126,6 +140,11 @@ class TForm1 {
   bool closeAsked_ = false;  // OK accepted or Cancel pressed: the close is on its way
   bool closed_ = false;
   bool inMessageBox_ = false;
+
+  TPaneImage previewImage_;  // what the pane paints
+  POINT dragFrom_{};
+  // Where the pane's worker posts, from its own thread; null once the window is gone.
+  std::atomic<HWND> previewTarget_{nullptr};
 
   TDialogBinding binding_;
 };

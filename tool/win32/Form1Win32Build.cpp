@@ -16,6 +16,7 @@ namespace {
 constexpr wchar_t kFormClass[] = L"TForm1";
 constexpr wchar_t kPanelClass[] = L"TPanel";
 constexpr wchar_t kScrollBoxClass[] = L"TScrollBox";
+constexpr wchar_t kPreviewClass[] = L"TPreview";
 
 // A fixed single border with the system menu, close and minimise, but no maximise.
 constexpr DWORD kFormStyle =
@@ -157,6 +158,7 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!MakeControls(instance)) return false;
   SetUpScrolling();
+  SizePreview();
 
   // The quick part of the start-up places and fills the window, which is on the screen before
   // the long part reads a selection that may take seconds.
@@ -176,9 +178,11 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
 
 bool TForm1::RegisterClasses(HINSTANCE instance) {
   // The window's icons are its own, at its scale (LoadIcons).
-  const auto add = [instance](const wchar_t* name, WNDPROC proc, HBRUSH background) {
+  const auto add = [instance](const wchar_t* name, WNDPROC proc, HBRUSH background,
+                              UINT style = 0) {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
+    c.style = style;
     c.lpfnWndProc = proc;
     c.hInstance = instance;
     c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -188,7 +192,8 @@ bool TForm1::RegisterClasses(HINSTANCE instance) {
   };
   return add(kFormClass, &TForm1::FormProc, BrushFor(kForm1.colour)) &&
          add(kPanelClass, &TForm1::PanelProc, nullptr) &&
-         add(kScrollBoxClass, &TForm1::PanelProc, nullptr);
+         add(kScrollBoxClass, &TForm1::PanelProc, nullptr) &&
+         add(kPreviewClass, &TForm1::PreviewProc, nullptr, CS_DBLCLKS);
 }
 
 bool TForm1::MakeControls(HINSTANCE instance) {
@@ -250,6 +255,9 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
     case TControlKind::Button:
       windowClass = L"BUTTON";
       style |= WS_TABSTOP | (entry.role == TButtonRole::Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      break;
+    case TControlKind::Preview:
+      windowClass = kPreviewClass;
       break;
   }
   // Each control is a group of its own for the system's dialog navigation, so its arrow keys
@@ -321,6 +329,7 @@ void TForm1::Rescale(const RECT& suggested) {
     FitToScale(entries[i], controls_[i]);
   }
   SetUpScrolling();
+  SizePreview();
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   if (old != nullptr) DeleteObject(old);

@@ -75,6 +75,8 @@ bool TForm1::AnswerWheel(const MSG& msg) {
   if (msg.message != WM_MOUSEWHEEL || hwnd_ == nullptr || ScrollBox2() == nullptr) return false;
   const POINT pointer{static_cast<short>(LOWORD(msg.lParam)),
                       static_cast<short>(HIWORD(msg.lParam))};
+  // The pane under the pointer takes the wheel, although it never has the focus.
+  if (PreviewWheel(msg.wParam, pointer)) return true;
   RECT area{};
   GetWindowRect(ScrollBox2(), &area);
   if (!PtInRect(&area, pointer)) return false;
@@ -117,6 +119,7 @@ void TForm1::Press(std::size_t i) {
     case TControlKind::CheckBox:
       SetFocus(control);
       Check(control, !IsChecked(control));
+      binding_.DialogChanged();
       break;
     default:
       Clicked(i);
@@ -147,6 +150,7 @@ void TForm1::Choose(std::size_t chosen) {
     const LONG_PTR style = GetWindowLongPtrW(controls_[i], GWL_STYLE);
     SetWindowLongPtrW(controls_[i], GWL_STYLE, on ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
+  binding_.DialogChanged();
 }
 
 HWND TForm1::FirstFocus() const {

@@ -19,7 +19,7 @@ bool VirtualDisplay::Start(SteadyTime deadline) {
   // its own between the tool's, could find it gone. What it says goes nowhere: it complains
   // about every display number it finds taken on the way.
   const bool started = server_.Start({"Xvfb", "-displayfd", std::to_string(writer.Get()), "-screen",
-                                      "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                                      "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"},
                                      {}, ChildProcess::kDiscard, ChildProcess::kDiscard);
   writer.Reset();
   if (!started) return false;

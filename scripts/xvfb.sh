@@ -6,7 +6,7 @@
 #   xvfb_stop       ends it, and does nothing when none runs; callers call it from their EXIT
 #                   trap, which a sourced file must not take over
 # The screen is the one the host stand-in gives its own server (host/HostDisplay.cpp), large
-# enough for the Windows dialog and its message boxes.
+# enough for the Windows dialog with its preview pane at 192 dpi, and its message boxes.
 
 xvfb_pid=
 xvfb_display=
@@ -19,7 +19,7 @@ xvfb_start() {
   # and a client that comes and goes between the tool's (xdotool, xev) could find it gone.
   dir=$(mktemp -d "${TMPDIR:-/tmp}/q208-xvfb.XXXXXX") || return 1
   mkfifo "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$dir/display" \
     >/dev/null 2>"$log" &
   xvfb_pid=$!
   read -r -t 60 number <"$dir/display" || true

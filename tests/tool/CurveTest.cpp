@@ -147,29 +147,6 @@ TEST(MeasureCurve, PaintsItsStatusTexts) {
             (std::vector<std::u16string>{u"端点を検索中です", u"", u"連続線を検索中です", u""}));
 }
 
-// A tangle of short lines and arcs on a coarse grid: many joints shared by several ends, and
-// ends just inside and just outside the tolerance, so that branches and refusals are
-// everywhere.
-std::u16string Tangle(unsigned seed, int elements, int colours) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> cell(0, 6), colour(1, colours), nudge(0, 3);
-  const double nudges[] = {0, 1e-10, -0.9e-10, 3e-10};
-  std::u16string text = u"hp1 0 0\n";
-  for (int i = 0; i < elements; ++i) {
-    text += u"lc" + IntToText(colour(random)) + u"\n";
-    const double x1 = cell(random) + nudges[nudge(random)], y1 = cell(random);
-    const double x2 = cell(random), y2 = cell(random) + nudges[nudge(random)];
-    if (i % 5 == 4) {
-      text += u"ci " + FloatToText(x1) + u" " + FloatToText(y1) + u" 1 " + IntToText(90 * (i % 4)) +
-              u" " + IntToText(90 * (i % 4) + 90) + u" 1 0\n";
-    } else {
-      text += FloatToText(x1) + u" " + FloatToText(y1) + u" " + FloatToText(x2) + u" " +
-              FloatToText(y2) + u"\n";
-    }
-  }
-  return text;
-}
-
 TEST(JointIndex, AnswersAsTheLinearScanDoes) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);

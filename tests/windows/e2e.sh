@@ -15,6 +15,9 @@
 #   - the Japanese captions render as text (a screenshot is kept in OUT/dialog.png);
 #   - at 144 and 192 dpi the dialog is the 96-dpi dialog scaled, within 3 %, and its captions
 #     show as many ink shapes as at 96 dpi (screenshots in OUT/dialog-DPI.png);
+#   - at 96 and 144 dpi the preview pane shows, along a straight curve, the dashes of the chosen
+#     row, and follows a change of row, of the both-ends box and of a typed pitch
+#     (OUT/pane-DPI-*.png);
 #   - moved to a monitor of 144 dpi (WM_DPICHANGED), the dialog takes the rectangle the system
 #     suggests, its controls stand where they stand in a dialog started at 144 dpi, and its
 #     captions show as at 96 dpi (OUT/dialog-moved.png).
@@ -464,6 +467,64 @@ for dpi in 96 144 192; do
   press "$dialog" Escape
   wait_exit "Escape at $dpi dpi"
   echo "ok: at $dpi dpi the dialog is ${outer_w}x${outer_h} and every caption shows as at 96 dpi"
+done
+set_dpi 96
+
+# ---- The preview pane at 96 and 144 dpi: the dashes OK would write, where the curve is ----
+# A straight curve 12 long; row 1 holds 3, 2 and row 2 holds 1, 1. pane.py reads the pane's
+# middle row at the millimetres given: S solid, b blank.
+pane_lines=(hp1\ 0\ 0 lg0 ly0 lc2 lt1 '0 0 12 0')
+# Looks at the pane until it reads $2 along the curve at the millimetres $3..., kept in
+# OUT/pane-DPI-$1.png; like look_until, the one place that tries again.
+pane_look() {
+  local name=$1 want=$2 got=
+  shift 2
+  for _ in $(seq 1 $((wait_seconds * 5))); do
+    xwd -root -silent >"$work/shot.xwd"
+    got=$(python3 "$here/pane.py" "$work/shot.xwd" "$pane_left" "$pane_top" "$dpi" \
+      "$out/pane-$dpi-$name.png" "$@")
+    [ "$got" = "$want" ] && return 0
+    sleep 0.2
+  done
+  fail "at $dpi dpi the pane shows $got along the curve for $name, not $want; see $out/pane-$dpi-$name.png"
+}
+along=(1.5 3.5 5.5 7.5 9.5 11.5)
+for dpi in 96 144; do
+  set_dpi "$dpi"
+  dir="$work/pane $dpi"
+  mkdir -p "$dir"
+  cp "$exe" "$dir/q208.exe"
+  crlf "${pane_lines[@]}" >"$dir/JWC_TEMP.TXT"
+  "$linux/q208-settings" row=1 pitch.1.1=3 pitch.1.2=2 pitch.2.1=1 pitch.2.2=1 >"$dir/q208.dat" ||
+    fail "q208-settings could not write the pane's settings"
+  start_tool "$dir/q208.exe"
+  dialog=$(new_dialog)
+  probe_windows || fail "winprobe found no dialog at $dpi dpi"
+  locate_dialog "$dialog"
+  read -r _ cl ct _ < <(grep -m1 '^client ' "$work/probe.txt")
+  pane_left=$((cl + dx + (471 * dpi + 48) / 96)) pane_top=$((ct + dy))
+  # Row 1: solid 0-3, 5-8, 10-12.
+  pane_look row1 SbSSbS "${along[@]}"
+  # The both-ends box, three stops back from row 1's option button round the end of the Tab
+  # order: the pattern moves on by 1, solid 0-4, 6-9, 11-12.
+  press "$dialog" shift+Tab
+  press "$dialog" shift+Tab
+  press "$dialog" shift+Tab
+  press "$dialog" space
+  pane_look bothends SSbSbS "${along[@]}"
+  press "$dialog" space
+  # Row 2 by its access key: solid 0-1, 2-3 ... 10-11.
+  press "$dialog" alt+2
+  pane_look row2 SbSSbb 0.5 1.5 2.5 4.5 5.5 11.5
+  # Its blank typed as 3, two stops on: solid 0-1, 4-5, 8-9.
+  press "$dialog" Tab
+  press "$dialog" Tab
+  press "$dialog" Tab
+  press "$dialog" 3
+  pane_look pitch SbbSbb 0.5 1.5 2.5 4.5 5.5 11.5
+  press "$dialog" Escape
+  wait_exit "Escape in the pane's test at $dpi dpi"
+  echo "ok: at $dpi dpi the pane shows the dashes of the chosen row, both ends and a typed pitch"
 done
 set_dpi 96
 

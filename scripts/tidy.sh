@@ -16,7 +16,7 @@ fi
 
 # Not built on Linux, so nothing to check them against: the Windows program's own files. The
 # fuzz targets are built only by the fuzz preset, with clang's fuzzer flags.
-not_here='^(common/PlatformWin32|tool/win32/Form1Win32(Build|Keys|Preview)?|tool/win32/mainWin32|tests/support/TestSystemWin32|tests/windows/WinProbe)\.cpp$|^tests/fuzz/'
+not_here='^(common/PlatformWin32|tests/support/TestSystemWin32|tests/windows/WinProbe|bench/PanePaintWin32)\.cpp$|^tool/win32/|^tests/fuzz/'
 
 # Tracked files and new ones not yet added, so a file is checked before its first commit; one
 # deleted but not yet committed is gone.

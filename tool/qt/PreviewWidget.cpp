@@ -24,25 +24,29 @@ void TPreviewWidget::Arrived() {
   if (binding_.TakePreview(image_)) update();
 }
 
-void TPreviewWidget::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.fillRect(rect(), ColourOf(kPreviewBackground));
+void PaintPane(QPainter& painter, const TPaneImage& image, int width, int height) {
+  painter.fillRect(QRect(0, 0, width, height), ColourOf(kPreviewBackground));
   painter.setRenderHint(QPainter::Antialiasing);
-  for (const TStroke& s : image_.strokes) {
+  for (const TStroke& s : image.strokes) {
     const QColor colour = ColourOf(InkColour(s.ink));
-    const double width = InkWidth(s.ink);
+    const double inkWidth = InkWidth(s.ink);
     if (s.x1 == s.x2 && s.y1 == s.y2) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(colour);
-      painter.drawEllipse(QPointF(s.x1, s.y1), width / 2, width / 2);
+      painter.drawEllipse(QPointF(s.x1, s.y1), inkWidth / 2, inkWidth / 2);
       continue;
     }
-    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(colour, inkWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
   }
   painter.setPen(Qt::black);
-  painter.drawText(QRect(0, image_.picture.height, width(), image_.summaryHeight), Qt::AlignCenter,
-                   QString::fromStdU16String(image_.summary));
+  painter.drawText(QRect(0, image.picture.height, width, image.summaryHeight), Qt::AlignCenter,
+                   QString::fromStdU16String(image.summary));
+}
+
+void TPreviewWidget::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  PaintPane(painter, image_, width(), height());
 }
 
 void TPreviewWidget::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,12 @@
 
 #include "tool/Form1Bind.h"
 
+class QPainter;
+
+// Paints `image` into `painter` over `width` x `height` pixels: the paper, the strokes, and the
+// summary in its band. The pane's paint, and what its benchmark times.
+void PaintPane(QPainter& painter, const TPaneImage& image, int width, int height);
+
 class TPreviewWidget : public QWidget {
  public:
   TPreviewWidget(TDialogBinding& binding, QWidget* parent);

@@ -1,0 +1,71 @@
+// The preview pane's picture of the 100,000-element chain painted as q208.exe paints it, into a
+// bitmap of the pane's size at 96 and at 144 dpi. Windows builds have no benchmark library, so
+// this times its rounds itself with the performance counter and prints the median:
+//   pane_paint_win32.exe [ROUNDS]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Chain.h"
+#include "tool/PreviewPane.h"
+#include "tool/win32/PanePaint.h"
+
+namespace {
+
+constexpr int kElements = 100'000;
+
+TPaneImage ChainImage(const TDashRun& run, int width, int height, double scale) {
+  TDialogValues shown;
+  shown.Rows[1].PitchText[1] = u"1";
+  shown.Rows[1].PitchText[2] = u"0.5";
+  TPaneImage image;
+  image.summaryHeight = static_cast<int>(kSummaryBand * scale + 0.5);
+  image.picture = {width, height - image.summaryHeight, scale};
+  const TPreviewDivision division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown);
+  image.strokes = DrawPreview(run.Walk(), *run.JG, division,
+                              FitView(run.Walk(), *run.JG, image.picture), image.picture);
+  image.summary = PreviewSummary(division);
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+  TDashRun run;
+  run.JG = Chain(kElements);
+  run.ListEndPoints();
+  run.LenA = run.MeasureCurve(0, 0);
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  for (const int dpi : {96, 144}) {
+    const int width = MulDiv(771, dpi, 96) - MulDiv(471, dpi, 96);
+    const int height = MulDiv(363, dpi, 96);
+    const TPaneImage image = ChainImage(run, width, height, dpi / 96.0);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+      LARGE_INTEGER start{}, end{};
+      QueryPerformanceCounter(&start);
+      PaintPane(dc, image, width, height, dpi / 96.0, nullptr);
+      GdiFlush();
+      QueryPerformanceCounter(&end);
+      ms.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                   static_cast<double>(frequency.QuadPart));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    std::sort(ms.begin(), ms.end());
+    std::printf("%d dpi: %dx%d pixels, %zu strokes, paint median %.2f ms (min %.2f, max %.2f)\n",
+                dpi, width, height, image.strokes.size(), ms[ms.size() / 2], ms.front(), ms.back());
+  }
+  return 0;
+}

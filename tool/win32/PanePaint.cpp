@@ -1,0 +1,71 @@
+#include "tool/win32/PanePaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+COLORREF Rgb(const TColour& c) { return RGB(c.r, c.g, c.b); }
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+void PaintPane(HDC dc, const TPaneImage& image, int width, int height, double scale, HFONT font) {
+  const RECT all{0, 0, width, height};
+  const HBRUSH paper = CreateSolidBrush(Rgb(kPreviewBackground));
+  FillRect(dc, &all, paper);
+  DeleteObject(paper);
+
+  const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  // One pen and one brush for each ink, made as it first comes.
+  struct TInkTools {
+    TInk ink;
+    HPEN pen;
+    HBRUSH brush;
+  };
+  std::vector<TInkTools> tools;
+  const auto toolsFor = [&](TInk ink) -> const TInkTools& {
+    for (const TInkTools& t : tools) {
+      if (t.ink == ink) return t;
+    }
+    const int penWidth = std::max(1, Round(InkWidth(ink) * scale));
+    LOGBRUSH brush{BS_SOLID, Rgb(InkColour(ink)), 0};
+    tools.push_back({ink,
+                     ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT,
+                                  static_cast<DWORD>(penWidth), &brush, 0, nullptr),
+                     CreateSolidBrush(Rgb(InkColour(ink)))});
+    return tools.back();
+  };
+  for (const TStroke& s : image.strokes) {
+    const TInkTools& t = toolsFor(s.ink);
+    if (s.x1 == s.x2 && s.y1 == s.y2) {
+      const double r = std::max(0.5, InkWidth(s.ink) * scale / 2);
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      SelectObject(dc, t.brush);
+      Ellipse(dc, Round(s.x1 - r), Round(s.y1 - r), Round(s.x1 + r) + 1, Round(s.y1 + r) + 1);
+      continue;
+    }
+    SelectObject(dc, t.pen);
+    MoveToEx(dc, Round(s.x1), Round(s.y1), nullptr);
+    LineTo(dc, Round(s.x2), Round(s.y2));
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  for (const TInkTools& t : tools) {
+    DeleteObject(t.pen);
+    DeleteObject(t.brush);
+  }
+
+  RECT band{0, image.picture.height, width, height};
+  const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  const std::wstring summary(image.summary.begin(), image.summary.end());
+  DrawTextW(dc, summary.c_str(), static_cast<int>(summary.size()), &band,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (oldFont != nullptr) SelectObject(dc, oldFont);
+}

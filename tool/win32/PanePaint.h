@@ -1,0 +1,9 @@
+// The Win32 preview pane's picture painted into a device context: the paper, the strokes at the
+// window's scale, and the summary in its band. The pane's paint, and what its timing measures.
+#pragma once
+
+#include <windows.h>
+
+#include "tool/PreviewPane.h"
+
+void PaintPane(HDC dc, const TPaneImage& image, int width, int height, double scale, HFONT font);

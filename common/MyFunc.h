@@ -86,6 +86,13 @@ double ArcSweepDeg(double sa, double ea);
 double EllipseArcLength(double cx, double cy, double r, double f, double sa, double ea, double t);
 void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
                           double r, double f, double sa, double ea, double t, double& x, double& y);
+// The smallest rectangle that holds every point added whose coordinates are numbers; empty until
+// one is added.
+struct TExtent {
+  bool empty = true;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  void Add(double x, double y);
+};
 // Whether an arc of flatness f is a circle, which the two above measure in closed form; on any
 // other ellipse they take up to 3600 steps.
 bool IsCircle(double f);

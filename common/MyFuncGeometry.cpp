@@ -1,5 +1,6 @@
 // Plane geometry on doubles: turning points, directions, distances, the circle through three
 // points, and the length along a flattened, tilted ellipse arc.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -96,6 +97,20 @@ Step MeasureStep(const Point& q0, const Point& q1, const Point& q2, bool forward
 }  // namespace
 
 bool IsCircle(double f) { return std::fabs(f - 1) <= kSameTolerance; }
+
+void TExtent::Add(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (empty) {
+    minX = maxX = x;
+    minY = maxY = y;
+    empty = false;
+    return;
+  }
+  minX = std::min(minX, x);
+  maxX = std::max(maxX, x);
+  minY = std::min(minY, y);
+  maxY = std::max(maxY, y);
+}
 
 void SwapReal(double& a, double& b) {
   const double t = a;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 
 // ---- Applying the answer ---------------------------------------------------------------
@@ -55,11 +56,7 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 // ---- Pictures ---------------------------------------------------------------------------
 
 // A rectangle of the drawing in its own millimetres, y upwards.
-struct DrawingExtent {
-  bool empty = true;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  void Add(double x, double y);
-};
+using DrawingExtent = TExtent;
 
 // Everything the stores draw, plus the indicated points of `marks`.
 DrawingExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks);

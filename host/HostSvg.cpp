@@ -341,20 +341,6 @@ void ExtendByEntities(const TJGdata& jg, DrawingExtent& ext) {
 
 }  // namespace
 
-void DrawingExtent::Add(double x, double y) {
-  if (!std::isfinite(x) || !std::isfinite(y)) return;
-  if (empty) {
-    minX = maxX = x;
-    minY = maxY = y;
-    empty = false;
-    return;
-  }
-  minX = std::min(minX, x);
-  maxX = std::max(maxX, x);
-  minY = std::min(minY, y);
-  maxY = std::max(maxY, y);
-}
-
 DrawingExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks) {
   DrawingExtent ext;
   for (const TJGdata* jg : stores) {

@@ -31,32 +31,15 @@ bool ArcDrawable(const TJwwEntArc& arc) {
   return arc.cr > 0 && arc.he > 0 && std::isfinite(arc.cr) && std::isfinite(arc.he);
 }
 
-struct TExtent {
-  bool empty = true;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  void Add(double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
-    if (empty) {
-      x0 = x1 = x;
-      y0 = y1 = y;
-      empty = false;
-      return;
-    }
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
+// An arc's ellipse from `from` over `sweep` radians, by a few of its points.
+void AddArc(TExtent& extent, const TJwwEntArc& arc, double from, double sweep) {
+  constexpr int kSamples = 16;
+  for (int i = 0; i <= kSamples; ++i) {
+    double x = 0, y = 0;
+    EllipsePoint(arc.cx, arc.cy, arc.cr, arc.he, arc.ka, from + sweep * i / kSamples, x, y);
+    extent.Add(x, y);
   }
-  // An arc's ellipse from `from` over `sweep` radians, by a few of its points.
-  void AddArc(const TJwwEntArc& arc, double from, double sweep) {
-    constexpr int kSamples = 16;
-    for (int i = 0; i <= kSamples; ++i) {
-      double x = 0, y = 0;
-      EllipsePoint(arc.cx, arc.cy, arc.cr, arc.he, arc.ka, from + sweep * i / kSamples, x, y);
-      Add(x, y);
-    }
-  }
-};
+}
 
 // A circle as the arc all round it.
 TJwwEntArc AsArc(const TJwwEntCircle& c) {
@@ -356,7 +339,7 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
         const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(step.n)];
         double from = 0, sweep = 0;
         WalkedRange(arc, step, px, py, from, sweep);
-        extent.AddArc(arc, from, sweep);
+        AddArc(extent, arc, from, sweep);
       }
       px = step.qx;
       py = step.qy;
@@ -369,15 +352,15 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
       extent.Add(l.x2, l.y2);
     }
     ForEachArc(jg, {}, [&extent](const TJwwEntArc& arc) {
-      extent.AddArc(arc, arc.sa * std::numbers::pi / 180, SweepOf(arc));
+      AddArc(extent, arc, arc.sa * std::numbers::pi / 180, SweepOf(arc));
     });
   }
   TPreviewView view;
   if (extent.empty) return view;
-  view.cx = (extent.x0 + extent.x1) / 2;
-  view.cy = (extent.y0 + extent.y1) / 2;
+  view.cx = (extent.minX + extent.maxX) / 2;
+  view.cy = (extent.minY + extent.maxY) / 2;
   const double margin = kMarginShare * std::min(box.width, box.height);
-  const double w = extent.x1 - extent.x0, h = extent.y1 - extent.y0;
+  const double w = extent.maxX - extent.minX, h = extent.maxY - extent.minY;
   const double room = std::max(box.width - 2 * margin, 1.0);
   const double roomY = std::max(box.height - 2 * margin, 1.0);
   double scale = 0;

@@ -64,16 +64,6 @@ LRESULT CALLBACK TForm1::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noe
   return form->FormMessage(hwnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK TForm1::PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-  TForm1* form = FormOf(hwnd, msg, lp);
-  if (form != nullptr) {
-    bool handled = false;
-    const LRESULT result = form->ContainerMessage(hwnd, msg, wp, lp, handled);
-    if (handled) return result;
-  }
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 LRESULT TForm1::FormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   bool handled = false;
   const LRESULT result = ContainerMessage(hwnd, msg, wp, lp, handled);

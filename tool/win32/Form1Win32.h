@@ -42,8 +42,17 @@ class TForm1 {
   // Nothing may unwind through the system's frames that call these; the one thing that could
   // throw, memory running out, ends the program instead.
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-  static LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+  // A child window's: `Handler` answers what it handles, the system the rest.
+  template <LRESULT (TForm1::*Handler)(HWND, UINT, WPARAM, LPARAM, bool&)>
+  static LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    TForm1* form = FormOf(hwnd, msg, lp);
+    if (form != nullptr) {
+      bool handled = false;
+      const LRESULT result = (form->*Handler)(hwnd, msg, wp, lp, handled);
+      if (handled) return result;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
   static TForm1* FormOf(HWND hwnd, UINT msg, LPARAM lp);
 
   bool RegisterClasses(HINSTANCE instance);

@@ -191,9 +191,9 @@ bool TForm1::RegisterClasses(HINSTANCE instance) {
     return RegisterClassExW(&c) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   };
   return add(kFormClass, &TForm1::FormProc, BrushFor(kForm1.colour)) &&
-         add(kPanelClass, &TForm1::PanelProc, nullptr) &&
-         add(kScrollBoxClass, &TForm1::PanelProc, nullptr) &&
-         add(kPreviewClass, &TForm1::PreviewProc, nullptr, CS_DBLCLKS);
+         add(kPanelClass, &TForm1::ChildProc<&TForm1::ContainerMessage>, nullptr) &&
+         add(kScrollBoxClass, &TForm1::ChildProc<&TForm1::ContainerMessage>, nullptr) &&
+         add(kPreviewClass, &TForm1::ChildProc<&TForm1::PreviewMessage>, nullptr, CS_DBLCLKS);
 }
 
 bool TForm1::MakeControls(HINSTANCE instance) {

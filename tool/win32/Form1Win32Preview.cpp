@@ -3,16 +3,6 @@
 #include "tool/win32/Form1Win32.h"
 #include "tool/win32/PanePaint.h"
 
-LRESULT CALLBACK TForm1::PreviewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-  TForm1* form = FormOf(hwnd, msg, lp);
-  if (form != nullptr) {
-    bool handled = false;
-    const LRESULT result = form->PreviewMessage(hwnd, msg, wp, lp, handled);
-    if (handled) return result;
-  }
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 LRESULT TForm1::PreviewMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
   handled = true;
   const POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};

@@ -21,6 +21,7 @@
 #include "PlainRun.h"
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "common/TextFile.h"
 #include "tests/support/SettingsText.h"
 #include "tool/Unit1.h"
 

@@ -12,6 +12,7 @@
 
 #include "BigDrawing.h"
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "exchange/JwwGaibu.h"
 
 namespace {

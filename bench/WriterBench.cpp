@@ -13,6 +13,7 @@
 
 #include "BigDrawing.h"
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "exchange/JwwGaibu.h"
 #include "support/FailingFileCalls.h"
 

@@ -1,7 +1,7 @@
 // Small free functions shared by the exchange library and the tool: the number forms of the
 // exchange file, 0-based text slicing and filters, plane geometry of points, circles and
-// ellipse arcs, and whole text files, file tests and the Escape key built on the platform seam
-// (Platform.h, which this header brings along).
+// ellipse arcs, text encodings, and file tests and the Escape key built on the platform seam
+// (Platform.h, which this header brings along). Whole text files are TextFile.h's.
 #pragma once
 
 #include <filesystem>
@@ -34,6 +34,8 @@ std::u16string FloatToText(double v);
 void AppendFloatText(std::u16string& out, double v);
 // Shown to the user only, so it follows the user's regional separators.
 std::u16string FloatToFixedN(int n, double v);
+// 0 to 15 for a hexadecimal digit of either case, -1 for any other character.
+int HexDigitValue(char16_t c);
 // The regional separators FloatToFixedN uses; "." and "," until someone sets others (the window
 // sets the user's, from UserNumberSeparators).
 void SetNumberSeparators(char16_t decimalSeparator, char16_t thousandsSeparator);
@@ -117,60 +119,11 @@ std::string Utf16ToAnsi(std::u16string_view s);
 // Bytes that do not decode become U+FFFD.
 std::u16string AnsiToUtf16(std::string_view s);
 
-// The bytes of a regular file, read to its real end. False when it is not a regular file or
-// cannot be read.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
-// The same bytes handed to `onPiece` a piece at a time, in order, none of them held after its
-// call; `onPiece` returns false to read no further. False as ReadFileBytes, after the pieces
-// read until then.
-bool ReadFilePieces(const std::filesystem::path& path,
-                    const std::function<bool(std::string_view)>& onPiece);
-// How a text without a byte-order mark is decoded: in the ANSI code page, as the host writes it;
-// or, for a file people edit by hand, as UTF-8 when all of it is valid UTF-8 and not all ASCII,
-// which is how today's editors save without a mark.
-enum class TUnmarkedText { Ansi, Utf8WhenValid };
-// Loads a whole text file: the encoding from a byte-order mark (UTF-8, UTF-16 LE or BE, the
-// mark removed), else as `unmarked` says. The text stops at the first NUL; line ends are kept
-// as they were. False, with an empty text, when the file cannot be read; `whyNot`, if given,
-// then holds the system's words for why.
-bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8,
-                  TUnmarkedText unmarked = TUnmarkedText::Ansi, std::u16string* whyNot = nullptr);
-// Reads a whole text file as LoadTextFile does and hands its lines, split as SplitLines splits
-// them, to `onLine` in order while it decodes, so that a large file is never held decoded as a
-// whole, neither as its bytes nor decoded. False when the file was not read whole: it cannot be
-// opened as a regular file (then no line was handed over), reading fails or memory runs out on
-// the way, or text follows the NUL that ended it, which only NULs and line ends may (padding).
-// The lines decoded until then were handed over all the same; the caller undoes them.
-bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
-                   const std::function<void(std::u16string_view)>& onLine);
 // Splits a loaded text at CR LF, CR and LF. A last line without a line end counts; nothing
 // after a final line end does. The views point into `text`.
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
-// SaveTextFile for text held as the bytes of AppendUnitsAsUtf8: the file gets exactly the bytes
-// SaveTextFile would write for the text they hold. `interimLine` (ASCII, a few bytes) is a line
-// that the file's reader takes for "nothing to do": where the file has to be rewritten in place,
-// it stands at the file's start until the new text is whole, so that no moment of the rewrite,
-// nor a failure that cannot even put the old bytes back, reads as part of the new text. Empty:
-// the new text is written in one go and then cut to its length, as SaveTextFile does.
-TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8,
-                          std::string_view interimLine);
-// Writes `text` (lines already ended with CR LF) as UTF-8 with a byte-order mark, or in the
-// ANSI code page. A symbolic link is written through to the file it ends at. The file is
-// replaced atomically, through a temporary file beside it, so a failure leaves the old file as
-// it was and no temporary file behind. Only when its folder takes no new file is the file
-// rewritten where it stands instead; a failure then puts the old bytes back. A crash between the
-// write and the cut leaves the new text with the old one's tail behind it; one inside a write of
-// more than a page, the new text's first pages with the old one's rest. A file marked
-// read-only is left as it is and the save fails. On failure the result says why in the system's
-// words.
-TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view text, bool utf8);
-// A failed save for a reason the program found itself (memory ran out, say), in the same words
-// the system would use for it.
-TSaveResult SaveFailure(TErrorName reason);
-// Deletes the temporary files that SaveTextFile left in `folder` when the process writing them
-// ended midway (killed, or the machine stopped): files named as SaveTextFile names them whose
-// process no longer runs. Nothing else in the folder is touched. Returns how many went.
-int RemoveStaleTemporaryFiles(const std::u16string& folder);
 
+// Where the file name starts in `path`: just after its last separator, 0 without one.
+std::size_t FileNameStart(std::u16string_view path);
 // The folder of the running executable, with a trailing separator.
 std::u16string ExecutableDir();

@@ -26,13 +26,6 @@ std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-int HexDigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // A positive finite value as 0.d1d2d3... x 10^point; no digits is zero. The digits are kept in
 // place because the writer turns every number of every line into text.
 struct DecimalDigits {
@@ -132,6 +125,13 @@ bool SkipSpacesAndSign(std::u16string_view s, std::size_t& i) {
 }
 
 }  // namespace
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
 
 int StrToIntZ(std::u16string_view s) {
   std::size_t i = 0;

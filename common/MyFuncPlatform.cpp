@@ -38,10 +38,15 @@ int MakeRGB(int r, int g, int b) {
                           static_cast<unsigned>(b) * 65536u);
 }
 
+std::size_t FileNameStart(std::u16string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsPathSeparator(path[i - 1])) return i;
+  }
+  return 0;
+}
+
+// Empty where the platform could not tell.
 std::u16string ExecutableDir() {
   const std::u16string exe = ExecutablePath();
-  for (std::size_t i = exe.size(); i > 0; --i) {
-    if (IsPathSeparator(exe[i - 1])) return exe.substr(0, i);
-  }
-  return {};  // the platform could not tell
+  return exe.substr(0, FileNameStart(exe));
 }

@@ -3,6 +3,8 @@
 // a killed save left. Everything inside the program is UTF-16; the bytes are decoded and encoded
 // in TextCodec.cpp and reach the disk through the seam's file calls, written once here for both
 // systems.
+#include "common/TextFile.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>

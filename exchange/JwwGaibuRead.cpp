@@ -1,5 +1,6 @@
 // The reader of the host's exchange file: loads it, splits each line into tokens and acts on it,
 // carrying the attribute state from one line to the next.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "exchange/JwwGaibu.h"
 
 namespace {
@@ -30,12 +32,7 @@ std::u16string_view Mid(std::u16string_view s, std::size_t index, std::ptrdiff_t
 
 // Layer groups and layers are written as one hexadecimal digit; anything else is 0.
 int HexDigitAt(std::u16string_view s, std::size_t index) {
-  if (index >= s.size()) return 0;
-  const char16_t c = s[index];
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return 0;
+  return index < s.size() ? std::max(HexDigitValue(s[index]), 0) : 0;
 }
 
 // Every keyword starts with a letter or "#", so a line that starts otherwise can only be a

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "exchange/JwwGaibu.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "host/Host.h"
 
 namespace {

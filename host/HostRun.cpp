@@ -7,6 +7,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "common/TextFile.h"
 #include "host/Host.h"
 #include "host/HostProcess.h"
 

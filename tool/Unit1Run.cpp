@@ -5,6 +5,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "common/TextFile.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -12,16 +13,8 @@ namespace {
 constexpr double kLeastLength = 1e-10;  // a curve must be longer than this to be dashed
 constexpr double kMostPeriods = 1e6;    // more periods than this would not fit in memory
 
-// Position after the last separator: where the file name starts.
-std::size_t NameStart(const std::u16string& path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsPathSeparator(path[i - 1])) return i;
-  }
-  return 0;
-}
-
 std::u16string WithDatExtension(const std::u16string& path) {
-  const std::size_t nameStart = NameStart(path);
+  const std::size_t nameStart = FileNameStart(path);
   const std::size_t dot = path.rfind(u'.');
   // A dot that opens the name (".q208") is part of the name, not an extension.
   if (dot != std::u16string::npos && dot > nameStart) return path.substr(0, dot) + u".dat";
@@ -67,7 +60,7 @@ void TDashRun::FormShow(const std::u16string& exePath) {
 }
 
 void TDashRun::StartUp(const std::u16string& exePath) {
-  ExeDir = exePath.substr(0, NameStart(exePath));
+  ExeDir = exePath.substr(0, FileNameStart(exePath));
   DatFile = WithDatExtension(exePath);
   // Saves killed midway in earlier runs left their temporary files here; nothing else will ever
   // take them away. Without a folder of its own the tool has nothing to clear.

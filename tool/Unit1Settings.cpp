@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "tool/Unit1.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "support/FailingFileCalls.h"
 #include "support/FolderNames.h"
 #include "support/Snippet.h"

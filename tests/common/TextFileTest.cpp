@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "support/FolderNames.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"

@@ -23,6 +23,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "common/TextFile.h"
 #include "tests/support/FolderNames.h"
 #include "tool/Unit1.h"
 

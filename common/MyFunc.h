@@ -4,6 +4,7 @@
 // (Platform.h, which this header brings along). Whole text files are TextFile.h's.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,6 +40,18 @@ int HexDigitValue(char16_t c);
 // The regional separators FloatToFixedN uses; "." and "," until someone sets others (the window
 // sets the user's, from UserNumberSeparators).
 void SetNumberSeparators(char16_t decimalSeparator, char16_t thousandsSeparator);
+
+// ---- Points ------------------------------------------------------------------------------
+
+// Whether two points are one: no further apart than `tolerance` in x and in y, or nearer than it
+// where the bound is strict. Each caller keeps its own tolerance and bound.
+enum class TBound { Inclusive, Strict };
+inline bool SamePoint(double ax, double ay, double bx, double by, double tolerance,
+                      TBound bound = TBound::Inclusive) {
+  const double dx = std::fabs(ax - bx), dy = std::fabs(ay - by);
+  return bound == TBound::Inclusive ? dx <= tolerance && dy <= tolerance
+                                    : dx < tolerance && dy < tolerance;
+}
 
 // ---- Text (positions are 0-based, -1 is "not found") -------------------------------------
 

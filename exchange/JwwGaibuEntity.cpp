@@ -57,7 +57,7 @@ std::u16string TextLine(std::u16string_view keyword, double x1, double y1, doubl
 }  // namespace
 
 bool TJGdata::Coincide(double x1, double y1, double x2, double y2) {
-  return std::fabs(x2 - x1) < kSamePointTolerance && std::fabs(y2 - y1) < kSamePointTolerance;
+  return SamePoint(x1, y1, x2, y2, kSamePointTolerance, TBound::Strict);
 }
 
 bool TJGdata::NoDirection(double dx, double dy) { return IsZero(dx) && IsZero(dy); }

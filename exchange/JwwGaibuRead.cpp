@@ -557,7 +557,7 @@ void TJGdata::AddCornerSolid(const TLineTokens& t) {
     y[k] = t.Real(2 * k);
   }
   const auto same = [&](int a, int b) {
-    return std::fabs(x[a] - x[b]) <= kCornerTolerance && std::fabs(y[a] - y[b]) <= kCornerTolerance;
+    return SamePoint(x[a], y[a], x[b], y[b], kCornerTolerance);
   };
   int c[4] = {1, 2, 3, 4};
   int corners = 4;

@@ -16,10 +16,6 @@ constexpr double kArcStepPixels = 3;   // an arc is drawn as chords about this l
 constexpr int kMostArcChords = 720;
 constexpr float kMarkArm = 4.5F;  // half the size of the start and end marks, in pixels
 
-bool SamePoint(double ax, double ay, double bx, double by) {
-  return std::fabs(ax - bx) <= kSamePoint && std::fabs(ay - by) <= kSamePoint;
-}
-
 // The parameter of a point on an arc's ellipse, in radians of its unflattened, untilted frame.
 double FrameParameter(const TJwwEntArc& arc, double x, double y) {
   double u = 0, v = 0;
@@ -313,7 +309,7 @@ TPreviewDivision DividePreview(const TWalk& walk, const TJGdata& jg, int pn, dou
     ++(piece.dot ? p.dots : p.solids);
   });
   if (!p.partial && !p.pieces.empty() &&
-      SamePoint(p.pieces.back().x2, p.pieces.back().y2, walk.ex, walk.ey)) {
+      SamePoint(p.pieces.back().x2, p.pieces.back().y2, walk.ex, walk.ey, kSamePoint)) {
     p.end = p.pieces.back().dot ? TCurveEnd::Dot : TCurveEnd::Solid;
   }
   return p;

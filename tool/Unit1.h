@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 
 // The shape of the pattern table, which both windows show and the settings file keeps.
@@ -116,16 +117,13 @@ template <class OnPiece>
 void VisitDashPieces(const TDashes& dashes, bool bothEnds, OnPiece&& onPiece) {
   const std::vector<TPntField2>& list = dashes.list;
   if (list.empty()) return;
-  const auto same = [](double ax, double ay, double bx, double by) {
-    return std::fabs(ax - bx) <= kSamePoint && std::fabs(ay - by) <= kSamePoint;
-  };
   const std::size_t count = list.size();
   TPntField2 prev = list[0];
   for (std::size_t i = 1; i < count; ++i) {
     const TPntField2& p = list[i];
     TPntField2 end = p;
     if (i % 2 == 1) {
-      if (same(p.x, p.y, prev.x, prev.y)) {
+      if (SamePoint(p.x, p.y, prev.x, prev.y, kSamePoint)) {
         onPiece(TDashPiece{prev.x, prev.y, prev.x, prev.y, true});
       } else {
         if (bothEnds && i == count - 1) end = TPntField2{dashes.ex, dashes.ey};
@@ -134,7 +132,7 @@ void VisitDashPieces(const TDashes& dashes, bool bothEnds, OnPiece&& onPiece) {
     }
     prev = end;
   }
-  if (bothEnds && !same(prev.x, prev.y, dashes.ex, dashes.ey)) {
+  if (bothEnds && !SamePoint(prev.x, prev.y, dashes.ex, dashes.ey, kSamePoint)) {
     onPiece(TDashPiece{dashes.ex, dashes.ey, dashes.ex, dashes.ey, true});
   }
 }

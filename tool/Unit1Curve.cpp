@@ -19,7 +19,7 @@ constexpr double kCellLimit = 4.0e18;
 constexpr double kQueryMargin = 2 * kJoinTolerance;  // covers the rounding of the joint test
 
 bool SameJoint(double ax, double ay, double bx, double by) {
-  return std::fabs(ax - bx) <= kJoinTolerance && std::fabs(ay - by) <= kJoinTolerance;
+  return SamePoint(ax, ay, bx, by, kJoinTolerance);
 }
 
 bool SameKey(const TPntField& e, int lgrp, int lay, int col, int ltp) {

@@ -12,8 +12,14 @@
 namespace {
 
 // Polling the key costs a system call; every hundredth entity is often enough for a user who
-// holds it down.
+// holds it down. A group of curve lines may be long, so each group is asked about.
 constexpr int kEscapePollStep = 100;
+constexpr int kEscapePollEveryGroup = 1;
+
+// Whether the user holds Escape, asked at every `every`-th step of a loop only.
+bool EscapeHeldAt(std::size_t step, int every) {
+  return step % static_cast<std::size_t>(every) == 0 && EscapePressed();
+}
 
 // -1 keeps the entity's own value for every override except layer group and layer, which only
 // a real group or layer number replaces.
@@ -77,7 +83,7 @@ std::u16string BlockLine(const TJwwEntBlk& b) {
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
   if (Zusun) SendMem(u"bz");
   for (int i = 0; i < EntN && static_cast<std::size_t>(i) < EntNo.size(); ++i) {
-    if (i % kEscapePollStep == 0 && EscapePressed()) {
+    if (EscapeHeldAt(static_cast<std::size_t>(i), kEscapePollStep)) {
       StopJwwGaibu();
       break;
     }
@@ -95,7 +101,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
   // (curve number, reading-order index) of every grouped line, kept for the second pass.
   std::vector<std::pair<int, int>> grouped;
   for (int i = 0; i < entries; ++i) {
-    if (i % kEscapePollStep == 0 && EscapePressed()) {
+    if (EscapeHeldAt(static_cast<std::size_t>(i), kEscapePollStep)) {
       escaped = true;
       break;
     }
@@ -120,8 +126,8 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     std::stable_sort(grouped.begin(), grouped.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t p = 0;
-    while (p < grouped.size()) {
-      if (EscapePressed()) {
+    for (std::size_t group = 0; p < grouped.size(); ++group) {
+      if (EscapeHeldAt(group, kEscapePollEveryGroup)) {
         escaped = true;
         break;
       }

@@ -20,6 +20,31 @@ std::u16string WithoutControls(std::u16string_view s) {
   return out;
 }
 
+// What one line of the settings file holds; its number alone says which.
+struct TSettingsLine {
+  enum class TValue { Left, Top, Row, Attributes, Count, Pitch, Comment, BothEnds };
+  TValue value = TValue::Left;
+  int row = 0, pitch = 0;  // the pattern row 1..20 and the pitch 1..8 it belongs to
+};
+
+// The file's lines in their order, written once for the reader and the writer: left, top, row,
+// attributes option; then each row as its count, its pitches and its comment; last the
+// both-ends option.
+const std::vector<TSettingsLine>& SettingsLines() {
+  using enum TSettingsLine::TValue;
+  static const std::vector<TSettingsLine> lines = [] {
+    std::vector<TSettingsLine> l = {{Left}, {Top}, {Row}, {Attributes}};
+    for (int r = 1; r <= kPatternRows; ++r) {
+      l.push_back({Count, r});
+      for (int k = 1; k <= kPitchesPerRow; ++k) l.push_back({Pitch, r, k});
+      l.push_back({Comment, r});
+    }
+    l.push_back({BothEnds});
+    return l;
+  }();
+  return lines;
+}
+
 }  // namespace
 
 void TDashRun::OpenDatFile() {
@@ -39,32 +64,41 @@ void TDashRun::OpenDatFile() {
   std::vector<std::u16string_view> lines;
   SplitLines(text, lines);
 
-  const int n = std::min<int>(static_cast<int>(lines.size()), kSettingsLines);
-  for (int number = 1; number <= n; ++number) {
-    const std::u16string_view line = lines[static_cast<std::size_t>(number - 1)];
-    if (number == 1) {
-      Fmx = StrToIntZ(line);
-    } else if (number == 2) {
-      Fmy = StrToIntZ(line);
-    } else if (number == 3) {
-      selN = StrToIntZ(line);
-      if (selN < 1 || selN > kPatternRows) selN = 1;
-    } else if (number == 4) {
-      selA = StrToIntZ(line);
-    } else if (number == kSettingsLines) {
-      hosei = StrToIntZ(line);
-    } else {
-      const int offset = number - kSettingsFirstRowLine;
-      TPitchRow& row = Rows[static_cast<std::size_t>(offset / kSettingsLinesPerRow) + 1];
-      const int k = offset % kSettingsLinesPerRow;
-      if (k == 0) {
+  // Lines past the last the table knows change nothing; a short file leaves the rest as they were.
+  const std::vector<TSettingsLine>& table = SettingsLines();
+  const std::size_t n = std::min(lines.size(), table.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::u16string_view line = lines[i];
+    const TSettingsLine& at = table[i];
+    TPitchRow& row = Rows[static_cast<std::size_t>(at.row)];
+    switch (at.value) {
+      using enum TSettingsLine::TValue;
+      case Left:
+        Fmx = StrToIntZ(line);
+        break;
+      case Top:
+        Fmy = StrToIntZ(line);
+        break;
+      case Row:
+        selN = StrToIntZ(line);
+        if (selN < 1 || selN > kPatternRows) selN = 1;
+        break;
+      case Attributes:
+        selA = StrToIntZ(line);
+        break;
+      case Count:
         row.CntIdx = StrToIntZ(line);
         if (row.CntIdx < 0 || row.CntIdx > 3) row.CntIdx = 0;
-      } else if (k <= kPitchesPerRow) {
-        row.PitchText[static_cast<std::size_t>(k)] = StripSpaces(line);
-      } else {
+        break;
+      case Pitch:
+        row.PitchText[static_cast<std::size_t>(at.pitch)] = StripSpaces(line);
+        break;
+      case Comment:
         row.Comment = StripQuotes(line);
-      }
+        break;
+      case BothEnds:
+        hosei = StrToIntZ(line);
+        break;
     }
   }
 }
@@ -82,18 +116,36 @@ void TDashRun::SaveDatFile() {
     text += line;
     text += u"\r\n";
   };
-  add(IntToText(Fmx));
-  add(IntToText(Fmy));
-  add(IntToText(selN));
-  add(IntToText(selA));
-  for (int r = 1; r <= kPatternRows; ++r) {
-    const TPitchRow& row = Rows[static_cast<std::size_t>(r)];
-    add(IntToText(row.CntIdx));
-    for (int k = 1; k <= kPitchesPerRow; ++k)
-      add(StripSpaces(row.PitchText[static_cast<std::size_t>(k)]));
-    add(WithoutControls(row.Comment));
+  for (const TSettingsLine& at : SettingsLines()) {
+    const TPitchRow& row = Rows[static_cast<std::size_t>(at.row)];
+    switch (at.value) {
+      using enum TSettingsLine::TValue;
+      case Left:
+        add(IntToText(Fmx));
+        break;
+      case Top:
+        add(IntToText(Fmy));
+        break;
+      case Row:
+        add(IntToText(selN));
+        break;
+      case Attributes:
+        add(IntToText(selA));
+        break;
+      case Count:
+        add(IntToText(row.CntIdx));
+        break;
+      case Pitch:
+        add(StripSpaces(row.PitchText[static_cast<std::size_t>(at.pitch)]));
+        break;
+      case Comment:
+        add(WithoutControls(row.Comment));
+        break;
+      case BothEnds:
+        add(IntToText(hosei));
+        break;
+    }
   }
-  add(IntToText(hosei));
   // Replaced atomically: when the save fails the previous settings stay, with the user's
   // twenty patterns in them, and the user learns that this run's are not kept.
   const TSaveResult saved = SaveTextFile(DatFile, text, true);

@@ -183,7 +183,7 @@ std::size_t DecodeText(TextEncoding encoding, std::string_view bytes, bool atEnd
   return bytes.size();
 }
 
-void LineCutter::Feed(std::u16string& text) {
+void TLineCutter::Feed(std::u16string& text) {
   std::size_t start = 0;
   if (skipLf_ && !text.empty()) {
     if (text[0] == u'\n') start = 1;
@@ -207,7 +207,7 @@ void LineCutter::Feed(std::u16string& text) {
   scanned_ = text.size();
 }
 
-void LineCutter::Finish(std::u16string& text) {
+void TLineCutter::Finish(std::u16string& text) {
   Feed(text);
   if (!text.empty()) onLine_(text);
   text.clear();

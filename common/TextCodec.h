@@ -27,9 +27,9 @@ std::size_t DecodeText(TextEncoding encoding, std::string_view bytes, bool atEnd
 
 // Cuts decoded text into lines as they arrive, piece by piece. A CR at the end of a piece may
 // be the first half of a CR LF, so the LF that may open the next piece is remembered.
-class LineCutter {
+class TLineCutter {
  public:
-  explicit LineCutter(const std::function<void(std::u16string_view)>& onLine) : onLine_(onLine) {}
+  explicit TLineCutter(const std::function<void(std::u16string_view)>& onLine) : onLine_(onLine) {}
 
   // Hands over every line that `text` completes and drops it from `text`.
   void Feed(std::u16string& text);

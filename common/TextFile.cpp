@@ -413,7 +413,7 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   wasUtf8 = false;
   if (fileName.empty()) return false;
   try {
-    LineCutter cutter(onLine);
+    TLineCutter cutter(onLine);
     std::string bytes;  // read, not decoded yet
     std::u16string text;
     bool marked = false;  // the byte-order mark looked at and taken off

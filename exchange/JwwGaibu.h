@@ -550,7 +550,7 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
   class TLineTokens;
   struct TStateKeyword;  // one row of the table that ReadStateLine reads its keywords by
   void ReadTempLine(std::u16string_view line);
-  bool ReadSettingLine(const TLineTokens& t);
+  bool ReadHeaderLine(const TLineTokens& t);
   bool ReadStateLine(const TLineTokens& t);
   bool ReadEntityLine(const TLineTokens& t);
   void ReadStraightLine(const TLineTokens& t);

@@ -277,12 +277,12 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     ZumenFile = From(t0, 5);
     return;
   }
-  if (CanBeKeyword(t0[0]) && (ReadSettingLine(t) || ReadStateLine(t) || ReadEntityLine(t))) return;
+  if (CanBeKeyword(t0[0]) && (ReadHeaderLine(t) || ReadStateLine(t) || ReadEntityLine(t))) return;
   if (t.n() == 4) ReadStraightLine(t);
 }
 
 // The drawing's settings: axis angle, scales, sheet, text kinds, paper mode, area, colours.
-bool TJGdata::ReadSettingLine(const TLineTokens& t) {
+bool TJGdata::ReadHeaderLine(const TLineTokens& t) {
   const std::u16string_view t0 = t[0];
   const int n = t.n();
   if (t0 == u"hk" && n >= 2) {

@@ -22,7 +22,7 @@ constexpr auto kDisplayStartLimit = 30s;  // for Xvfb to take clients
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
+struct TToolRun {
   bool started = false;
   KeyPress press;
   ChildEnd end;  // ended only when it exited within the time limit
@@ -36,10 +36,10 @@ Fd OpenForWriting(const fs::path& path) {
 
 // Runs the tool with its output in `log`, presses the key once its window has the focus, and
 // waits for it to exit, ending it at the time limit.
-ToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
-                const std::string& key, int timeoutSeconds,
-                const std::vector<std::string>& environment) {
-  ToolRun run;
+TToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
+                 const std::string& key, int timeoutSeconds,
+                 const std::vector<std::string>& environment) {
+  TToolRun run;
   const Fd logFd = OpenForWriting(log);
   // The tool starts in its own folder, so a relative name would point elsewhere.
   std::error_code ec;
@@ -158,7 +158,7 @@ int RunHost(const HostOptions& options, std::ostream& report) {
            << virtualDisplay.Name() << " (Xvfb), stopped when the tool has gone.\n";
   }
   const fs::path log = out / "tool-output.txt";
-  const ToolRun run = RunTool(toolCopy, out, log, options.keys, timeout, environment);
+  const TToolRun run = RunTool(toolCopy, out, log, options.keys, timeout, environment);
   virtualDisplay.Stop();
   if (run.press.pressed) {
     report << "Pressed " << options.keys << " in the tool's window.\n";

@@ -8,8 +8,8 @@
 
 namespace {
 
-TDialogPlaces FindPlaces() {
-  TDialogPlaces p;
+TDialogIndices FindPlaces() {
+  TDialogIndices p;
   const std::pair<std::u16string_view, std::size_t*> named[] = {
       {u"RadioButton1", &p.RadioButton1},
       {u"RadioButton2", &p.RadioButton2},
@@ -23,7 +23,7 @@ TDialogPlaces FindPlaces() {
       {u"Preview", &p.Preview},
   };
   for (const TControlSpec& entry : Form1Controls()) {
-    const std::size_t at = PlaceOf(entry);
+    const std::size_t at = LayoutIndex(entry);
     const auto r = static_cast<std::size_t>(entry.row);
     if (r == 0) {
       for (const auto& [name, place] : named) {
@@ -42,13 +42,13 @@ TDialogPlaces FindPlaces() {
 
 }  // namespace
 
-const TDialogPlaces& DialogPlaces() {
-  static const TDialogPlaces places = FindPlaces();
+const TDialogIndices& DialogIndices() {
+  static const TDialogIndices places = FindPlaces();
   return places;
 }
 
 void ShowDialog(const TControlAccess& controls, const TDialogValues& values) {
-  const TDialogPlaces& at = DialogPlaces();
+  const TDialogIndices& at = DialogIndices();
   for (std::size_t r = 1; r <= kPatternRows; ++r) {
     const TPitchRow& row = values.Rows[r];
     controls.SetListIndex(at.CB[r], row.CntIdx);
@@ -65,7 +65,7 @@ void ShowDialog(const TControlAccess& controls, const TDialogValues& values) {
 }
 
 TDialogValues ReadDialog(const TControlAccess& controls) {
-  const TDialogPlaces& at = DialogPlaces();
+  const TDialogIndices& at = DialogIndices();
   TDialogValues values;
   values.ChosenRow = 0;
   for (std::size_t r = 1; r <= kPatternRows; ++r) {
@@ -135,7 +135,7 @@ void TDialogBinding::Close(int left, int top) {
 }
 
 void TDialogBinding::ShowLabels() {
-  const TDialogPlaces& at = DialogPlaces();
+  const TDialogIndices& at = DialogIndices();
   controls_.SetText(at.LabelB1, run_.LabelB1);
   controls_.SetText(at.LabelM, run_.LabelM);
 }

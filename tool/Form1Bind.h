@@ -36,14 +36,14 @@ struct TControlAccess {
 // The places in Form1Controls() of the controls that a window or the binding reaches by name.
 // Row r of the pattern table at index r, pitch position k at index k; index 0 stays unused so
 // the numbers match the control names.
-struct TDialogPlaces {
+struct TDialogIndices {
   std::array<std::size_t, kPatternRows + 1> RB{}, CB{}, EditC{};
   std::array<std::array<std::size_t, kPitchesPerRow + 1>, kPatternRows + 1> Edit{};
   std::size_t RadioButton1 = 0, RadioButton2 = 0, CheckBox1 = 0;
   std::size_t LabelB1 = 0, LabelM = 0, Button1 = 0, Button2 = 0;
   std::size_t ScrollBox2 = 0, Panel4 = 0, Preview = 0;
 };
-const TDialogPlaces& DialogPlaces();
+const TDialogIndices& DialogIndices();
 
 void ShowDialog(const TControlAccess& controls, const TDialogValues& values);
 TDialogValues ReadDialog(const TControlAccess& controls);

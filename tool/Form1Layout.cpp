@@ -275,7 +275,7 @@ const TControlSpec* FindControl(std::u16string_view name) {
   return nullptr;
 }
 
-std::size_t PlaceOf(const TControlSpec& entry) {
+std::size_t LayoutIndex(const TControlSpec& entry) {
   return static_cast<std::size_t>(&entry - Form1Controls().data());
 }
 

@@ -85,7 +85,7 @@ struct TControlSpec {
 std::span<const TControlSpec> Form1Controls();
 const TControlSpec* FindControl(std::u16string_view name);
 // Where an entry of Form1Controls() stands in it: the windows keep their controls in that order.
-std::size_t PlaceOf(const TControlSpec& entry);
+std::size_t LayoutIndex(const TControlSpec& entry);
 
 // Whether Tab can stop on a control of this kind. Of an option-button group only the chosen
 // button takes the focus by Tab.

@@ -32,7 +32,7 @@ struct FakeControls {
       if (on && entry.kind == TControlKind::OptionButton) {
         for (const TControlSpec& other : Form1Controls()) {
           if (other.kind == TControlKind::OptionButton && other.group == entry.group) {
-            controls[PlaceOf(other)].checked = false;
+            controls[LayoutIndex(other)].checked = false;
           }
         }
       }
@@ -63,7 +63,7 @@ Left RunWith(const std::u16string& drawing, Edit&& edit) {
     binding.ShowValues();
     binding.ReadSelection();
     binding.SetPreviewSize(300, 363, 1);
-    const TDialogPlaces& at = DialogPlaces();
+    const TDialogIndices& at = DialogIndices();
     const auto type = [&](std::size_t control, std::u16string_view text) {
       fake.controls[control].text = text;
       binding.DialogChanged();
@@ -92,7 +92,7 @@ TEST(Binding, PreviewUpdatesLeaveTheAnswerAndTheSettingsAsOkAlone) {
     int pictures = 0;
     const Left previewed =
         RunWith(drawing, [&](TDialogBinding& binding, FakeControls& fake, const auto& type) {
-          const TDialogPlaces& at = DialogPlaces();
+          const TDialogIndices& at = DialogIndices();
           TPaneImage image;
           const auto look = [&] {
             binding.WaitForPreview();

@@ -38,7 +38,7 @@ TForm1::TForm1(const QString& exePath, QWidget* parent)
 }
 
 void TForm1::PreviewArrived() {
-  static_cast<TPreviewWidget*>(controls_[DialogPlaces().Preview])->Arrived();
+  static_cast<TPreviewWidget*>(controls_[DialogIndices().Preview])->Arrived();
 }
 
 TForm1::~TForm1() = default;
@@ -50,7 +50,7 @@ void TForm1::ShowMessage(const std::u16string& text) {
 }
 
 void TForm1::ShowStatus(const std::u16string& text) {
-  auto* LabelM = qobject_cast<QLabel*>(controls_[DialogPlaces().LabelM]);
+  auto* LabelM = qobject_cast<QLabel*>(controls_[DialogIndices().LabelM]);
   LabelM->setText(QString::fromStdU16String(text));
   // The long steps hold the event loop, so the text must reach the screen now or not at all.
   LabelM->repaint();
@@ -120,10 +120,10 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        Click(DialogPlaces().Button1);
+        Click(DialogIndices().Button1);
         return;
       case Qt::Key_Escape:
-        Click(DialogPlaces().Button2);
+        Click(DialogIndices().Button2);
         return;
       default:
         break;

@@ -34,9 +34,9 @@ QColor ColourOf(const TColour& c) { return QColor(c.r, c.g, c.b); }
 
 // Refuses typing that would make a text longer than its limit, yet keeps a longer text that
 // was put in whole (from the settings file) and lets the user shorten it.
-class TypingLimit : public QValidator {
+class TTypingLimit : public QValidator {
  public:
-  TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+  TTypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
 
   State validate(QString& input, int& /*pos*/) const override {
     if (input.size() > limit_ && input.size() > length_) return Invalid;
@@ -54,7 +54,7 @@ class TypingLimit : public QValidator {
 
 // A count box that only answers the wheel when it has the focus; otherwise the wheel scrolls
 // the pattern table and cannot change a count the user is merely passing over.
-class CountBox : public QComboBox {
+class TCountBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
 
@@ -98,13 +98,13 @@ QWidget* MakeEdit(const TControlSpec& entry, QWidget* parent) {
   // Qt's own maximum length, 32767 unless raised, cuts whatever is put in as well as what is
   // typed, and a text cut on display would be saved cut. Typing is held by the validator alone.
   edit->setMaxLength(std::numeric_limits<int>::max());
-  if (entry.maxLength > 0) edit->setValidator(new TypingLimit(entry.maxLength, edit));
+  if (entry.maxLength > 0) edit->setValidator(new TTypingLimit(entry.maxLength, edit));
   if (entry.colour) Paint(edit, QPalette::Base, *entry.colour);
   return edit;
 }
 
 QWidget* MakeComboBox(const TControlSpec& entry, QWidget* parent) {
-  auto* box = new CountBox(parent);
+  auto* box = new TCountBox(parent);
   for (const std::u16string& item : entry.items) box->addItem(ToQString(item));
   box->setCurrentIndex(0);
   return box;
@@ -144,7 +144,7 @@ void TForm1::BuildWindow() {
   QList<QWidget*> tabOrder;
   for (const TControlSpec& entry : Form1Controls()) {
     const TControlSpec* parentEntry = FindControl(entry.parent);
-    QWidget* parent = parentEntry == nullptr ? this : controls_[PlaceOf(*parentEntry)];
+    QWidget* parent = parentEntry == nullptr ? this : controls_[LayoutIndex(*parentEntry)];
     auto* scrollArea = qobject_cast<QScrollArea*>(parent);
     QWidget* control = nullptr;
     switch (entry.kind) {
@@ -210,7 +210,7 @@ void TForm1::BuildWindow() {
   // changes bear on it.
   const auto changed = [this] { binding_.DialogChanged(); };
   for (const TControlSpec& entry : Form1Controls()) {
-    QWidget* control = controls_[PlaceOf(entry)];
+    QWidget* control = controls_[LayoutIndex(entry)];
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
       connect(edit, &QLineEdit::textChanged, this, changed);
     } else if (auto* box = qobject_cast<QComboBox*>(control)) {
@@ -220,7 +220,7 @@ void TForm1::BuildWindow() {
     }
   }
 
-  const TDialogPlaces& at = DialogPlaces();
+  const TDialogIndices& at = DialogIndices();
   connect(qobject_cast<QPushButton*>(controls_[at.Button1]), &QPushButton::clicked, this,
           [this] { Button1Click(); });
   connect(qobject_cast<QPushButton*>(controls_[at.Button2]), &QPushButton::clicked, this,
@@ -241,7 +241,7 @@ TControlAccess TForm1::Widgets() {
       return;
     }
     auto* edit = qobject_cast<QLineEdit*>(at(control));
-    if (auto* limit = dynamic_cast<TypingLimit*>(const_cast<QValidator*>(edit->validator()))) {
+    if (auto* limit = dynamic_cast<TTypingLimit*>(const_cast<QValidator*>(edit->validator()))) {
       limit->Admit(shown.size());
     }
     edit->setText(shown);

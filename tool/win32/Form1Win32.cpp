@@ -234,7 +234,7 @@ void TForm1::ShowMessage(const std::u16string& text) {
 }
 
 void TForm1::ShowStatus(const std::u16string& text) {
-  const HWND LabelM = Control(&TDialogPlaces::LabelM);
+  const HWND LabelM = Control(&TDialogIndices::LabelM);
   if (LabelM == nullptr) return;
   SetWindowTextW(LabelM, Wide(text).c_str());
   // The long steps hold the message loop, so the text must reach the screen now or not at all.
@@ -255,8 +255,8 @@ void TForm1::FitLabel(HWND label, int layoutWidth) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND TForm1::Control(std::size_t TDialogPlaces::*place) const {
-  const std::size_t i = DialogPlaces().*place;
+HWND TForm1::Control(std::size_t TDialogIndices::*place) const {
+  const std::size_t i = DialogIndices().*place;
   return i < controls_.size() ? controls_[i] : nullptr;
 }
 
@@ -267,7 +267,7 @@ TControlAccess TForm1::Controls() {
     // Put in whole: the typing limit holds for typing only.
     SetWindowTextW(controls_[control], Wide(text).c_str());
     const TControlSpec& entry = Form1Controls()[control];
-    if (entry.kind == TControlKind::Label) FitLabel(controls_[control], ScaledPlace(entry).w);
+    if (entry.kind == TControlKind::Label) FitLabel(controls_[control], ScaledRect(entry).w);
   };
   access.Checked = [this](std::size_t control) { return IsChecked(controls_[control]); };
   access.SetChecked = [this](std::size_t control, bool on) {

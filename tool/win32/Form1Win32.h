@@ -62,10 +62,10 @@ class TForm1 {
   // The layout is in pixels of a 96-dpi screen; the window shows it at its own monitor's scale.
   // Edges are scaled, not sizes, so that controls that meet at 96 dpi meet at every scale.
   int Scaled(int pixels) const;
-  struct TPlace {
+  struct TPixelRect {
     int x, y, w, h;
   };
-  TPlace ScaledPlace(const TControlSpec& entry) const;
+  TPixelRect ScaledRect(const TControlSpec& entry) const;
   void MakeFont();
   void LoadIcons();
   // What a control needs besides its place to show at the scale: the font, a drop-down box's
@@ -116,11 +116,11 @@ class TForm1 {
   // The controls as the binding reaches them.
   TControlAccess Controls();
 
-  // The control at a place of DialogPlaces(); null before it is made.
-  HWND Control(std::size_t TDialogPlaces::*place) const;
-  HWND ScrollBox2() const { return Control(&TDialogPlaces::ScrollBox2); }
-  HWND Preview() const { return Control(&TDialogPlaces::Preview); }
-  HWND Panel4() const { return Control(&TDialogPlaces::Panel4); }
+  // The control at a place of DialogIndices(); null before it is made.
+  HWND Control(std::size_t TDialogIndices::*place) const;
+  HWND ScrollBox2() const { return Control(&TDialogIndices::ScrollBox2); }
+  HWND Preview() const { return Control(&TDialogIndices::Preview); }
+  HWND Panel4() const { return Control(&TDialogIndices::Panel4); }
 
   // What the window's files share.
   static std::wstring Wide(std::u16string_view s);

@@ -103,12 +103,12 @@ RECT OuterFor(int width, int height, int dpi) {
 
 int TForm1::Scaled(int pixels) const { return MulDiv(pixels, dpi_, USER_DEFAULT_SCREEN_DPI); }
 
-TForm1::TPlace TForm1::ScaledPlace(const TControlSpec& entry) const {
+TForm1::TPixelRect TForm1::ScaledRect(const TControlSpec& entry) const {
   const int left = Scaled(entry.x), top = Scaled(entry.y);
   int height = Scaled(entry.y + entry.h) - top;
   // A drop-down list's window reaches below its box by the height of the open list.
   if (entry.kind == TControlKind::ComboBox) height += Scaled(kOpenListHeight);
-  return TPlace{left, top, Scaled(entry.x + entry.w) - left, height};
+  return TPixelRect{left, top, Scaled(entry.x + entry.w) - left, height};
 }
 
 void TForm1::MakeFont() {
@@ -202,7 +202,7 @@ bool TForm1::MakeControls(HINSTANCE instance) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TControlSpec& entry = entries[i];
     const TControlSpec* parentEntry = FindControl(entry.parent);
-    const HWND parent = parentEntry == nullptr ? hwnd_ : controls_[PlaceOf(*parentEntry)];
+    const HWND parent = parentEntry == nullptr ? hwnd_ : controls_[LayoutIndex(*parentEntry)];
     const HWND control =
         MakeControl(entry, parent, kFirstControlId + static_cast<int>(i), instance);
     if (control == nullptr) return false;
@@ -264,7 +264,7 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
   // never move the focus; the window moves it between option buttons itself.
   if (TakesFocus(entry.kind)) style |= WS_GROUP;
 
-  const TPlace place = ScaledPlace(entry);
+  const TPixelRect place = ScaledRect(entry);
   const HWND control = CreateWindowExW(
       exStyle, windowClass, Wide(entry.caption).c_str(), style, place.x, place.y, place.w, place.h,
       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
@@ -282,8 +282,8 @@ HWND TForm1::MakeControl(const TControlSpec& entry, HWND parent, int id, HINSTAN
 }
 
 void TForm1::SetUpScrolling() {
-  const TControlSpec& area = Form1Controls()[DialogPlaces().ScrollBox2];
-  const TControlSpec& content = Form1Controls()[DialogPlaces().Panel4];
+  const TControlSpec& area = Form1Controls()[DialogIndices().ScrollBox2];
+  const TControlSpec& content = Form1Controls()[DialogIndices().Panel4];
   stepX_ = Scaled(area.stepX);
   stepY_ = Scaled(area.stepY);
   // The ranges first, from the top left: they bring in both bars, and only then is the view's
@@ -311,7 +311,7 @@ void TForm1::FitToScale(const TControlSpec& entry, HWND control) {
     SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), box - Scaled(kListBoxFrame));
   }
   if (entry.kind == TControlKind::Label) {
-    FitLabel(control, ScaledPlace(entry).w);
+    FitLabel(control, ScaledRect(entry).w);
   }
 }
 
@@ -323,7 +323,7 @@ void TForm1::Rescale(const RECT& suggested) {
   scrollX_ = scrollY_ = 0;
   const std::span<const TControlSpec> entries = Form1Controls();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const TPlace place = ScaledPlace(entries[i]);
+    const TPixelRect place = ScaledRect(entries[i]);
     SetWindowPos(controls_[i], nullptr, place.x, place.y, place.w, place.h,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     FitToScale(entries[i], controls_[i]);

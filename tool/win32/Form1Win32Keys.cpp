@@ -34,7 +34,7 @@ bool TForm1::AnswerKey(const MSG& msg) {
   if (msg.message == WM_SYSCHAR) {
     const TControlSpec* target = AccessKeyTarget(static_cast<char16_t>(msg.wParam));
     if (target == nullptr) return false;
-    Press(PlaceOf(*target));
+    Press(LayoutIndex(*target));
     return true;
   }
   if (msg.message != WM_KEYDOWN) return false;
@@ -52,7 +52,7 @@ bool TForm1::AnswerKey(const MSG& msg) {
       const TControlSpec* button = ButtonForKey(
           msg.wParam == VK_RETURN ? TDialogKey::Enter : TDialogKey::Escape, focusEntry, usesKey);
       if (button == nullptr) return false;
-      Clicked(PlaceOf(*button));
+      Clicked(LayoutIndex(*button));
       return true;
     }
     case VK_UP:
@@ -61,7 +61,7 @@ bool TForm1::AnswerKey(const MSG& msg) {
     case VK_RIGHT: {
       if (focusEntry == nullptr || focusEntry->kind != TControlKind::OptionButton) return false;
       const bool backwards = msg.wParam == VK_UP || msg.wParam == VK_LEFT;
-      const std::size_t next = PlaceOf(*NextInGroup(*focusEntry, backwards));
+      const std::size_t next = LayoutIndex(*NextInGroup(*focusEntry, backwards));
       SetFocus(controls_[next]);
       Choose(next);
       return true;
@@ -128,9 +128,9 @@ void TForm1::Press(std::size_t i) {
 }
 
 void TForm1::Clicked(std::size_t i) {
-  if (i == DialogPlaces().Button1) {
+  if (i == DialogIndices().Button1) {
     Button1Click();
-  } else if (i == DialogPlaces().Button2) {
+  } else if (i == DialogIndices().Button2) {
     Button2Click();
   } else if (Form1Controls()[i].kind == TControlKind::OptionButton) {
     Choose(i);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/MyFunc.h"
@@ -144,11 +145,34 @@ TSystemError WriteSource(TFileCalls& calls, TFileHandle file, TSaveBytes& source
   }
 }
 
-// Brings what was written to the disk, then gives the handle back. A close that fails once the
-// data is safe on the disk takes nothing from the save.
-TSystemError FlushAndClose(TFileCalls& calls, TFileHandle file, TSystemError error) {
-  if (error == kNoError) error = Retried([&] { return calls.Flush(file); });
-  calls.Close(file);
+// A handle of the file calls, given back once on every path, even where memory runs out while
+// it is open. A caller that must know how the close went asks Close for it.
+class TOwnedFile {
+ public:
+  explicit TOwnedFile(TFileCalls& calls) : calls_(calls) {}
+  ~TOwnedFile() { Close(); }
+  TOwnedFile(const TOwnedFile&) = delete;
+  TOwnedFile& operator=(const TOwnedFile&) = delete;
+  // Where an open call puts the handle.
+  TFileHandle& Slot() { return handle_; }
+  TFileHandle Get() const { return handle_; }
+  TSystemError Close() {
+    if (handle_ == kNoFile) return kNoError;
+    const TFileHandle handle = std::exchange(handle_, kNoFile);
+    return calls_.Close(handle);
+  }
+
+ private:
+  TFileCalls& calls_;
+  TFileHandle handle_ = kNoFile;
+};
+
+// Brings what was written to the disk, then gives the handle back: before the file is put in
+// its place, which Windows refuses for an open file. A close that fails once the data is safe on
+// the disk takes nothing from the save.
+TSystemError FlushAndClose(TFileCalls& calls, TOwnedFile& file, TSystemError error) {
+  if (error == kNoError) error = Retried([&] { return calls.Flush(file.Get()); });
+  file.Close();
   return error;
 }
 
@@ -219,14 +243,14 @@ TSaveResult SaveThroughTemporary(const std::filesystem::path& target, TSaveBytes
   TSystemError error = kNoError;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     const std::filesystem::path temp = folder / PathOf(TemporaryName(self, counter++));
-    TFileHandle file = kNoFile;
-    error = Retried([&] { return calls.CreateNew(temp, target, file); });
+    TOwnedFile file(calls);
+    error = Retried([&] { return calls.CreateNew(temp, target, file.Slot()); });
     if (error != kNoError && ErrorKindOf(error) == TErrorKind::NameTaken) continue;
     if (error != kNoError) {
       folderRefuses = ErrorKindOf(error) == TErrorKind::FolderRefuses;
       return Failed(error);
     }
-    error = FlushAndClose(calls, file, WriteSource(calls, file, source));
+    error = FlushAndClose(calls, file, WriteSource(calls, file.Get(), source));
     if (error == kNoError) error = Retried([&] { return calls.Replace(temp, target); });
     if (error != kNoError) {
       Retried([&] { return calls.Remove(temp); });
@@ -242,18 +266,18 @@ TSaveResult SaveThroughTemporary(const std::filesystem::path& target, TSaveBytes
 TSystemError ReadPieces(const std::filesystem::path& path,
                         const std::function<bool(std::string_view)>& onPiece) {
   TFileCalls& calls = FileCalls();
-  TFileHandle file = kNoFile;
-  TSystemError error = Retried([&] { return calls.OpenToRead(path, file); });
+  TOwnedFile file(calls);
+  TSystemError error = Retried([&] { return calls.OpenToRead(path, file.Slot()); });
   if (error != kNoError) return error;
   // Read on to the real end, whatever the size said: the file may still be growing.
   std::vector<char> buffer(kChunkBytes);
   for (;;) {
     std::size_t got = 0;
-    error = Retried([&] { return calls.Read(file, buffer.data(), buffer.size(), got); });
+    error = Retried([&] { return calls.Read(file.Get(), buffer.data(), buffer.size(), got); });
     if (error != kNoError || got == 0 || !onPiece(std::string_view(buffer.data(), got))) break;
   }
   // A file read to its end is read, whatever its close says.
-  calls.Close(file);
+  file.Close();
   return error;
 }
 
@@ -341,15 +365,15 @@ TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& sour
     fresh.append(piece);
   }
   const std::string head = InterimHead(fresh, interimLine);
-  TFileHandle file = kNoFile;
-  TSystemError error = Retried([&] { return calls.OpenToRewrite(target, file); });
+  TOwnedFile file(calls);
+  TSystemError error = Retried([&] { return calls.OpenToRewrite(target, file.Slot()); });
   if (error != kNoError) return Failed(error);
-  error = WriteBehindHead(calls, file, head, fresh, old.size());
+  error = WriteBehindHead(calls, file.Get(), head, fresh, old.size());
   // The old text back; should this fail too, the save's own reason is the one told.
   if (error != kNoError) {
-    WriteBehindHead(calls, file, head, old, std::max(old.size(), fresh.size()));
+    WriteBehindHead(calls, file.Get(), head, old, std::max(old.size(), fresh.size()));
   }
-  calls.Close(file);
+  file.Close();
   return error == kNoError ? TSaveResult{true, {}} : Failed(error);
 }
 

@@ -101,6 +101,18 @@ double ArcSweepDeg(double sa, double ea);
 double EllipseArcLength(double cx, double cy, double r, double f, double sa, double ea, double t);
 void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
                           double r, double f, double sa, double ea, double t, double& x, double& y);
+// A point of the plane, for the geometry that answers with one.
+struct TPoint {
+  double x = 0, y = 0;
+};
+// An arc of the ellipse model above: centre, first semi-axis r, flatness f, from sa to ea
+// degrees, the first axis turned by t degrees.
+struct TEllipseArc {
+  double cx = 0, cy = 0, r = 0, f = 1, sa = 0, ea = 0, t = 0;
+};
+// What EllipsePointAtLength gives, as a value: the point `len` along the arc from `from`,
+// counter-clockwise, or clockwise where dir is negative.
+TPoint PointAlongEllipse(const TEllipseArc& arc, TPoint from, double dir, double len);
 // The smallest rectangle that holds every point added whose coordinates are numbers; empty until
 // one is added.
 struct TExtent {

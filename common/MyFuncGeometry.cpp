@@ -25,13 +25,8 @@ constexpr double kSameTolerance = 1e-10;
 // The ellipse routines measure an arc as this many pieces of circles, whatever its size.
 constexpr int kEllipseSteps = 3600;
 
-struct Point {
-  double x = 0;
-  double y = 0;
-};
-
-Point OnEllipse(double cx, double cy, double r, double f, double t, double theta) {
-  Point p;
+TPoint OnEllipse(double cx, double cy, double r, double f, double t, double theta) {
+  TPoint p;
   EllipsePoint(cx, cy, r, f, t, theta, p.x, p.y);
   return p;
 }
@@ -46,14 +41,14 @@ double EllipseParameter(double x, double y, double cx, double cy, double f, doub
 }
 
 struct Circle {
-  Point c;
+  TPoint c;
   double r = 0;
 };
 
 // The centre and radius of the circle through three points; false when the points lie too
 // nearly on one line for one. The ellipse walks need only these, 3600 times an arc, so they
 // are spared the three directions that CircleBy3Points goes on to work out.
-bool CircleThrough(const Point& p0, const Point& p1, const Point& p2, Circle& circle) {
+bool CircleThrough(const TPoint& p0, const TPoint& p1, const TPoint& p2, Circle& circle) {
   if (PointLineDistance(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y) < kSameTolerance) return false;
   const double d = (p2.x - p1.x) * (p0.y - p1.y) - (p2.y - p1.y) * (p0.x - p1.x);
   if (std::fabs(d) < kSameTolerance) return false;
@@ -78,14 +73,14 @@ struct Step {
   double length = 0;
 };
 
-Step MeasureStep(const Point& q0, const Point& q1, const Point& q2, bool forward) {
+Step MeasureStep(const TPoint& q0, const TPoint& q1, const TPoint& q2, bool forward) {
   Step s;
   s.onCircle = CircleThrough(q0, q1, q2, s.circle);
   if (!s.onCircle) {
     s.length = Distance(q0.x, q0.y, q1.x, q1.y);
     return s;
   }
-  const Point& c = s.circle.c;
+  const TPoint& c = s.circle.c;
   s.b0 = AngleOf(q0.x - c.x, q0.y - c.y);
   const double b1 = AngleOf(q1.x - c.x, q1.y - c.y);
   double delta = forward ? b1 - s.b0 : s.b0 - b1;
@@ -210,13 +205,13 @@ double EllipseArcLength(double /*cx*/, double /*cy*/, double r, double f, double
   const double h = sweep / 180 * kPi / kEllipseSteps;
   double theta = sa / 180 * kPi;
   // The length does not depend on the centre, so the ellipse is taken about the origin.
-  Point q0 = OnEllipse(0, 0, r, f, t, theta);
+  TPoint q0 = OnEllipse(0, 0, r, f, t, theta);
   theta += h;
-  Point q1 = OnEllipse(0, 0, r, f, t, theta);
+  TPoint q1 = OnEllipse(0, 0, r, f, t, theta);
   double sum = 0;
   for (int i = 0; i < kEllipseSteps; ++i) {
     theta += h;
-    const Point q2 = OnEllipse(0, 0, r, f, t, theta);
+    const TPoint q2 = OnEllipse(0, 0, r, f, t, theta);
     // The last step looks one step past ea for its circle.
     sum += MeasureStep(q0, q1, q2, true).length;
     q0 = q1;
@@ -225,19 +220,16 @@ double EllipseArcLength(double /*cx*/, double /*cy*/, double r, double f, double
   return sum;
 }
 
-void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
-                          double r, double f, double sa, double ea, double t, double& x,
-                          double& y) {
+TPoint PointAlongEllipse(const TEllipseArc& arc, TPoint from, double dir, double len) {
+  const double cx = arc.cx, cy = arc.cy, r = arc.r, f = arc.f, t = arc.t;
   if (IsCircle(f)) {
-    const double alpha = AngleOf(px - cx, py - cy);
+    const double alpha = AngleOf(from.x - cx, from.y - cy);
     const double delta = dir < 0 ? -len / r : len / r;
-    x = cx + r * std::cos(alpha + delta);
-    y = cy + r * f * std::sin(alpha + delta);
-    return;
+    return {cx + r * std::cos(alpha + delta), cy + r * f * std::sin(alpha + delta)};
   }
 
-  double theta = EllipseParameter(px, py, cx, cy, f, t);
-  double sweep = ArcSweepDeg(sa, ea);
+  double theta = EllipseParameter(from.x, from.y, cx, cy, f, t);
+  double sweep = ArcSweepDeg(arc.sa, arc.ea);
   if (dir < 0) sweep = -sweep;
   // The step is a fixed share of the whole arc, wherever on it the walk starts, so a walk and
   // EllipseArcLength cut the arc into the same pieces.
@@ -245,12 +237,12 @@ void EllipsePointAtLength(double px, double py, double dir, double len, double c
   const bool forward = h > 0;
 
   double acc = 0;
-  Point q0 = OnEllipse(cx, cy, r, f, t, theta);
+  TPoint q0 = OnEllipse(cx, cy, r, f, t, theta);
   theta += h;
-  Point q1 = OnEllipse(cx, cy, r, f, t, theta);
+  TPoint q1 = OnEllipse(cx, cy, r, f, t, theta);
   for (int pieces = 0;;) {
     theta += h;
-    const Point q2 = OnEllipse(cx, cy, r, f, t, theta);
+    const TPoint q2 = OnEllipse(cx, cy, r, f, t, theta);
     const Step step = MeasureStep(q0, q1, q2, forward);
     if (acc + step.length >= len) {
       if (step.onCircle) {
@@ -258,26 +250,24 @@ void EllipsePointAtLength(double px, double py, double dir, double len, double c
         const double rest = (len - acc) / c.r;
         const double gamma = forward ? step.b0 + rest : step.b0 - rest;
         // The point found on the little circle is put back onto the ellipse itself.
-        const Point onCircle{c.c.x + c.r * std::cos(gamma), c.c.y + c.r * std::sin(gamma)};
-        const Point p =
-            OnEllipse(cx, cy, r, f, t, EllipseParameter(onCircle.x, onCircle.y, cx, cy, f, t));
-        x = p.x;
-        y = p.y;
-      } else {
-        // Too flat for a circle: the point stays on the chord.
-        const double phi = AngleOf(q1.x - q0.x, q1.y - q0.y);
-        x = q0.x + (len - acc) * std::cos(phi);
-        y = q0.y + (len - acc) * std::sin(phi);
+        const TPoint onCircle{c.c.x + c.r * std::cos(gamma), c.c.y + c.r * std::sin(gamma)};
+        return OnEllipse(cx, cy, r, f, t, EllipseParameter(onCircle.x, onCircle.y, cx, cy, f, t));
       }
-      return;
+      // Too flat for a circle: the point stays on the chord.
+      const double phi = AngleOf(q1.x - q0.x, q1.y - q0.y);
+      return {q0.x + (len - acc) * std::cos(phi), q0.y + (len - acc) * std::sin(phi)};
     }
     acc += step.length;
     q0 = q1;
     q1 = q2;
-    if (++pieces == kEllipseSteps) {
-      x = q2.x;
-      y = q2.y;
-      return;
-    }
+    if (++pieces == kEllipseSteps) return q2;
   }
+}
+
+void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
+                          double r, double f, double sa, double ea, double t, double& x,
+                          double& y) {
+  const TPoint p = PointAlongEllipse({cx, cy, r, f, sa, ea, t}, {px, py}, dir, len);
+  x = p.x;
+  y = p.y;
 }

@@ -97,8 +97,10 @@ TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, d
         wy += step * sinPhi;
       } else {
         if (onEllipse) ellipseSteps += kStepsPerEllipsePoint;
-        EllipsePointAtLength(wx, wy, dir, step, arc->cx, arc->cy, arc->cr, arc->he, arc->sa,
-                             arc->ea, arc->ka, wx, wy);
+        const TPoint w = PointAlongEllipse(
+            {arc->cx, arc->cy, arc->cr, arc->he, arc->sa, arc->ea, arc->ka}, {wx, wy}, dir, step);
+        wx = w.x;
+        wy = w.y;
       }
       write(wx, wy);
       const double before = rest;

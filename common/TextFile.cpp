@@ -398,13 +398,12 @@ bool ReadFilePieces(const std::filesystem::path& path,
   }
 }
 
-bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8,
-                  TUnmarkedText unmarked, std::u16string* whyNot) {
-  text.clear();
-  wasUtf8 = false;
-  const auto refuse = [whyNot](TSystemError error) {
-    if (whyNot != nullptr) *whyNot = ErrorReason(error);
-    return false;
+TLoadedText LoadTextFile(const std::u16string& fileName, TUnmarkedText unmarked) {
+  TLoadedText loaded;
+  const auto refuse = [&loaded](TSystemError error) {
+    loaded = TLoadedText{};
+    loaded.whyNot = ErrorReason(error);
+    return std::move(loaded);
   };
   if (fileName.empty()) return refuse(SystemError(TErrorName::NotFound));
   try {
@@ -420,14 +419,13 @@ bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wa
         IsValidUtf8(body.bytes)) {
       body.encoding = TextEncoding::Utf8;
     }
+    std::u16string& text = loaded.text;
     DecodeText(body.encoding, body.bytes, true, text);
     text.resize(std::min(text.size(), text.find(u'\0')));
-    wasUtf8 = body.encoding == TextEncoding::Utf8;
-    return true;
+    loaded.wasUtf8 = body.encoding == TextEncoding::Utf8;
+    loaded.read = true;
+    return loaded;
   } catch (const std::bad_alloc&) {  // a file larger than memory: as if unreadable
-    text.clear();
-    text.shrink_to_fit();
-    wasUtf8 = false;
     return refuse(SystemError(TErrorName::OutOfMemory));
   }
 }

@@ -23,12 +23,19 @@ bool ReadFilePieces(const std::filesystem::path& path,
 // or, for a file people edit by hand, as UTF-8 when all of it is valid UTF-8 and not all ASCII,
 // which is how today's editors save without a mark.
 enum class TUnmarkedText { Ansi, Utf8WhenValid };
+// A whole text file as LoadTextFile read it.
+struct TLoadedText {
+  bool read = false;
+  std::u16string text;    // empty when the file could not be read
+  bool wasUtf8 = false;   // read as UTF-8, in which an answer to it is then written
+  std::u16string whyNot;  // the system's words for why it could not be read
+  explicit operator bool() const { return read; }
+};
 // Loads a whole text file: the encoding from a byte-order mark (UTF-8, UTF-16 LE or BE, the
 // mark removed), else as `unmarked` says. The text stops at the first NUL; line ends are kept
-// as they were. False, with an empty text, when the file cannot be read; `whyNot`, if given,
-// then holds the system's words for why.
-bool LoadTextFile(const std::u16string& fileName, std::u16string& text, bool& wasUtf8,
-                  TUnmarkedText unmarked = TUnmarkedText::Ansi, std::u16string* whyNot = nullptr);
+// as they were.
+TLoadedText LoadTextFile(const std::u16string& fileName,
+                         TUnmarkedText unmarked = TUnmarkedText::Ansi);
 // Reads a whole text file as LoadTextFile does and hands its lines, split as SplitLines splits
 // them, to `onLine` in order while it decodes, so that a large file is never held decoded as a
 // whole, neither as its bytes nor decoded. False when the file was not read whole: it cannot be

@@ -17,9 +17,9 @@ std::u16string_view TrimBlanks(std::u16string_view s) {
 }
 
 std::u16string FirstLineOf(const std::u16string& fileName) {
-  std::u16string text;
-  bool wasUtf8 = false;
-  if (!LoadTextFile(fileName, text, wasUtf8)) return {};
+  const TLoadedText loaded = LoadTextFile(fileName);
+  if (!loaded) return {};
+  const std::u16string& text = loaded.text;
   const std::u16string_view first =
       std::u16string_view(text).substr(0, text.find_first_of(u"\r\n"));
   return std::u16string(TrimBlanks(first));

@@ -57,10 +57,13 @@ void TDashRun::OpenDatFile() {
   datUnread_.clear();
 
   if (!FileExistsSafe(DatFile)) return;
-  std::u16string text;
-  bool wasUtf8 = false;
   // People edit this file by hand, and their editors save UTF-8 without a mark.
-  if (!LoadTextFile(DatFile, text, wasUtf8, TUnmarkedText::Utf8WhenValid, &datUnread_)) return;
+  const TLoadedText loaded = LoadTextFile(DatFile, TUnmarkedText::Utf8WhenValid);
+  if (!loaded) {
+    datUnread_ = loaded.whyNot;
+    return;
+  }
+  const std::u16string& text = loaded.text;
   std::vector<std::u16string_view> lines;
   SplitLines(text, lines);
 

@@ -163,11 +163,10 @@ TEST(LoadTextFile, TakesTheEncodingFromTheMark) {
     SCOPED_TRACE(c.name);
     const std::u16string name = WriteTempFile(u"");
     WriteBytes(name, c.bytes);
-    std::u16string text = u"stale";
-    bool utf8 = !c.utf8;
-    EXPECT_TRUE(LoadTextFile(name, text, utf8));
-    EXPECT_EQ(text, c.text);
-    EXPECT_EQ(utf8, c.utf8);
+    const TLoadedText loaded = LoadTextFile(name);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(loaded.text, c.text);
+    EXPECT_EQ(loaded.wasUtf8, c.utf8);
   }
 }
 
@@ -176,11 +175,11 @@ TEST(LoadTextFile, RefusesWhatItCannotRead) {
   // A device that never ends must be refused, not read until memory runs out.
   for (const std::u16string& name : {std::u16string(), folder.File(u"missing.txt"), folder.Dir(),
                                      std::u16string(u"/dev/zero")}) {
-    std::u16string text = u"stale";
-    bool utf8 = true;
-    EXPECT_FALSE(LoadTextFile(name, text, utf8));
-    EXPECT_TRUE(text.empty());
-    EXPECT_FALSE(utf8);
+    const TLoadedText loaded = LoadTextFile(name);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(loaded.text.empty());
+    EXPECT_FALSE(loaded.wasUtf8);
+    EXPECT_FALSE(loaded.whyNot.empty());
   }
 }
 
@@ -206,11 +205,12 @@ TEST(ReadTextLines, GivesTheLinesOfTheWholeText) {
     }
     const std::u16string name = WriteTempFile(u"");
     WriteBytes(name, bytes);
-    std::u16string text;
-    bool wholeUtf8 = false, utf8 = false;
-    ASSERT_TRUE(LoadTextFile(name, text, wholeUtf8));
+    const TLoadedText whole = LoadTextFile(name);
+    ASSERT_TRUE(whole);
+    const bool wholeUtf8 = whole.wasUtf8;
+    bool utf8 = false;
     std::vector<std::u16string_view> want;
-    SplitLines(text, want);
+    SplitLines(whole.text, want);
     const std::vector<std::u16string> got = LinesRead(name, utf8);
     EXPECT_EQ(utf8, wholeUtf8);
     ASSERT_EQ(got.size(), want.size());
@@ -345,10 +345,7 @@ TEST(SaveTextFile, NamesThatAreNotAsciiReachTheDisk) {
   TempFolder folder;
   const std::u16string name = folder.File(u"図面 1.txt");
   EXPECT_TRUE(SaveTextFile(name, u"hq\r\n", true));
-  std::u16string text;
-  bool utf8 = false;
-  EXPECT_TRUE(LoadTextFile(name, text, utf8));
-  EXPECT_EQ(text, u"hq\r\n");
+  EXPECT_EQ(LoadTextFile(name).text, u"hq\r\n");
 }
 
 TEST(SaveTextFile, MissingFolderCreatesNothing) {

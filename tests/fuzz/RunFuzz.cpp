@@ -104,9 +104,9 @@ void CheckAnswer(std::string_view exchangeIn, const std::filesystem::path& answe
 void CheckSettings(const std::u16string& datFile) {
   std::string first;
   if (!ReadFile(PathOf(datFile), first)) Fail();
-  std::u16string text;
-  bool wasUtf8 = false;
-  if (!LoadTextFile(datFile, text, wasUtf8) || !wasUtf8) Fail();
+  const TLoadedText loaded = LoadTextFile(datFile);
+  if (!loaded || !loaded.wasUtf8) Fail();
+  const std::u16string& text = loaded.text;
   std::vector<std::u16string_view> lines;
   SplitLines(text, lines);
   if (lines.size() != static_cast<std::size_t>(kSettingsLines)) Fail();

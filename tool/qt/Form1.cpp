@@ -98,9 +98,9 @@ void TForm1::PlaceWindow() {
   const int title =
       std::max(frameTop, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
   const QSize outer(frame.width(), frame.height() - frameTop + title);
-  const TScreenPoint at =
-      VisiblePlace(Run().Fmx, Run().Fmy, outer.width(), outer.height(), title, areas,
-                   primary != nullptr ? rectOf(primary->availableGeometry()) : TScreenRect{});
+  const TScreenPoint at = VisiblePlace(
+      binding_.SavedLeft(), binding_.SavedTop(), outer.width(), outer.height(), title, areas,
+      primary != nullptr ? rectOf(primary->availableGeometry()) : TScreenRect{});
   move(at.x, at.y);
 }
 

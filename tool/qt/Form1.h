@@ -17,12 +17,12 @@ class TForm1 : public QWidget {
   explicit TForm1(const QString& exePath, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The run behind the window. Replacing Run().Sinks.ShowMessage lets a test record the
-  // messages instead of blocking in a modal box.
-  TDashRun& Run() { return binding_.Run(); }
   // True once the selection is read and measured and the window shows its length.
   bool SelectionRead() const { return binding_.SelectionRead(); }
-  // The binding behind the window, for a test to wait on the preview pane.
+  // What the program returns to the host once the window has closed.
+  int ExitCode() const { return binding_.ExitCode(); }
+  // The binding behind the window, for a test to wait on the preview pane or, through its test
+  // door, to record the run's messages instead of blocking in a modal box.
   TDialogBinding& Binding() { return binding_; }
 
   // The modal box the run's messages appear in: the text, one OK button, the title as caption.

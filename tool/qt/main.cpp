@@ -29,5 +29,5 @@ int main(int argc, char* argv[]) {
   form.show();
   const int loop = QApplication::exec();
   // Non-zero tells the host that the user's OK could not be written, not that it was cancelled.
-  return loop != 0 ? loop : form.Run().ExitCode;
+  return loop != 0 ? loop : form.ExitCode();
 }

@@ -33,7 +33,8 @@ class TForm1 {
   // through the system's dialog navigation.
   void Dispatch(MSG& msg);
 
-  TDashRun& Run() { return binding_.Run(); }
+  // What the program returns to the host once the window has closed.
+  int ExitCode() const { return binding_.ExitCode(); }
 
   // The modal box the run's messages appear in: the text, one OK button, the title as caption.
   void ShowMessage(const std::u16string& text);

@@ -166,8 +166,8 @@ bool TForm1::Show(HINSTANCE instance, int showCommand) {
   // The title bar is what lies above the client area: the caption and the top border.
   const TWorkAreas areas = WorkAreas();
   const TScreenPoint at =
-      VisiblePlace(Run().Fmx, Run().Fmy, outer.right - outer.left, outer.bottom - outer.top,
-                   -outer.top, areas.all, areas.primary);
+      VisiblePlace(binding_.SavedLeft(), binding_.SavedTop(), outer.right - outer.left,
+                   outer.bottom - outer.top, -outer.top, areas.all, areas.primary);
   SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   binding_.ShowValues();
   ShowWindow(hwnd_, showCommand);

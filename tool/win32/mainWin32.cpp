@@ -21,5 +21,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) form.Dispatch(msg);
   // Non-zero tells the host that the user's OK could not be written, not that it was cancelled.
-  return form.Run().ExitCode;
+  return form.ExitCode();
 }

@@ -50,10 +50,12 @@ class Session {
 
   TForm1& Open() {
     form_ = std::make_unique<TForm1>(QString::fromStdU16String(folder_.File(u"q208")));
-    form_->Run().Sinks.ShowMessage = [this](const std::u16string& m) { messages.push_back(m); };
+    form_->Binding().TestDoor().Sinks.ShowMessage = [this](const std::u16string& m) {
+      messages.push_back(m);
+    };
     // Each status the run shows, and whether the window was on the screen when it came.
-    form_->Run().Sinks.ShowStatus =
-        [this, show = form_->Run().Sinks.ShowStatus](const std::u16string& text) {
+    form_->Binding().TestDoor().Sinks.ShowStatus =
+        [this, show = form_->Binding().TestDoor().Sinks.ShowStatus](const std::u16string& text) {
           const QWindow* window = form_->windowHandle();
           statuses.emplace_back(text, window != nullptr && window->isExposed());
           show(text);
@@ -333,7 +335,7 @@ TEST(Dialog, PreviewPaneShowsTheRefusalAndTakesNoFocus) {
   EXPECT_EQ(dynamic_cast<TPreviewWidget*>(s.Find<QWidget>("Preview"))->Image().summary, kZeroBlank);
   EXPECT_TRUE(s.messages.empty());
   EXPECT_EQ(s.Find<QWidget>("Preview")->focusPolicy(), Qt::NoFocus);
-  EXPECT_FALSE(form.Run().OKflag);
+  EXPECT_FALSE(form.Binding().TestDoor().OKflag);
 }
 
 struct OkCase {
@@ -364,7 +366,7 @@ TEST(Dialog, RefusedOkShowsTheFirstFailingMessageOnly) {
 
     EXPECT_EQ(s.messages, std::vector<std::u16string>{c.message});
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.Run().OKflag);
+    EXPECT_FALSE(form.Binding().TestDoor().OKflag);
   }
 }
 
@@ -378,10 +380,10 @@ TEST(Dialog, RefusedOkAlreadyKeepsRowAndAttributeChoiceButNotBothEnds) {
   s.Click("Button1");
 
   EXPECT_EQ(s.messages, std::vector<std::u16string>{kZeroBlank});
-  EXPECT_EQ(form.Run().selN, 5);
-  EXPECT_EQ(form.Run().selA, 1);
-  EXPECT_EQ(form.Run().hosei, 0);
-  EXPECT_FALSE(form.Run().OKflag);
+  EXPECT_EQ(form.Binding().TestDoor().selN, 5);
+  EXPECT_EQ(form.Binding().TestDoor().selA, 1);
+  EXPECT_EQ(form.Binding().TestDoor().hosei, 0);
+  EXPECT_FALSE(form.Binding().TestDoor().OKflag);
 }
 
 TEST(Dialog, AcceptedOkWritesBothFilesAndCloses) {
@@ -396,7 +398,7 @@ TEST(Dialog, AcceptedOkWritesBothFilesAndCloses) {
 
   EXPECT_TRUE(s.messages.empty());
   EXPECT_FALSE(form.isVisible());
-  EXPECT_TRUE(form.Run().OKflag);
+  EXPECT_TRUE(form.Binding().TestDoor().OKflag);
   EXPECT_EQ(s.Find<QLabel>("LabelM")->text(), QStringLiteral("ファイル生成中です"));
   // The row typed in the window is the pattern drawn and the row saved.
   const std::string answer = s.Bytes(u"JWC_TEMP.TXT");
@@ -437,7 +439,7 @@ TEST(Dialog, EnterAcceptsFromAPitchBox) {
 
   EXPECT_TRUE(s.messages.empty());
   EXPECT_FALSE(form.isVisible());
-  EXPECT_TRUE(form.Run().OKflag);
+  EXPECT_TRUE(form.Binding().TestDoor().OKflag);
 }
 
 // Every way out without an accepted OK, after the table was edited.
@@ -477,7 +479,7 @@ TEST(Dialog, LeavingWithoutOkChangesNeitherFile) {
     way.leave(s);
 
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.Run().OKflag);
+    EXPECT_FALSE(form.Binding().TestDoor().OKflag);
     EXPECT_TRUE(s.messages.empty());
     EXPECT_EQ(s.Bytes(u"JWC_TEMP.TXT"), exchangeBefore);
     EXPECT_EQ(s.Bytes(u"q208.dat"), settingsBefore);

@@ -2,8 +2,10 @@
 // and what its events do are Form1Bind.h's; here are only the widgets and Qt's events.
 #pragma once
 
+#include <QButtonGroup>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,10 @@ class TForm1 : public QWidget {
   TControlAccess Widgets();
   // Makes every control of the layout, in its order, and sets the Tab order to match.
   void BuildWindow();
+  // One control of the layout, on its parent, which is made before it.
+  QWidget* MakeControl(const TControlSpec& entry);
+  // Each control's change to the binding, and the two buttons to their steps.
+  void ConnectControls();
   // Moves the window to the saved place, or where it can be seen when the title bar would not.
   void PlaceWindow();
   void ShowStatus(const std::u16string& text);
@@ -48,7 +54,8 @@ class TForm1 : public QWidget {
   // On the window's thread, after the pane's worker said a picture waits.
   void PreviewArrived();
 
-  std::vector<QWidget*> controls_;  // one per entry of Form1Controls(), in its order
+  std::vector<QWidget*> controls_;       // one per entry of Form1Controls(), in its order
+  std::map<int, QButtonGroup*> groups_;  // the option buttons' groups, by the layout's number
   TDialogBinding binding_;
   bool shown_ = false;
   bool readPosted_ = false;

@@ -140,77 +140,83 @@ void TForm1::BuildWindow() {
   Paint(this, QPalette::Window, kForm1.colour);
   setAutoFillBackground(true);
 
-  std::map<int, QButtonGroup*> groups;
   QList<QWidget*> tabOrder;
   for (const TControlSpec& entry : Form1Controls()) {
-    const TControlSpec* parentEntry = FindControl(entry.parent);
-    QWidget* parent = parentEntry == nullptr ? this : controls_[LayoutIndex(*parentEntry)];
-    auto* scrollArea = qobject_cast<QScrollArea*>(parent);
-    QWidget* control = nullptr;
-    switch (entry.kind) {
-      case TControlKind::Panel:
-        control = new QFrame(scrollArea != nullptr ? nullptr : parent);
-        break;
-      case TControlKind::ScrollBox: {
-        auto* area = new QScrollArea(parent);
-        area->setFocusPolicy(Qt::NoFocus);
-        area->horizontalScrollBar()->setSingleStep(entry.stepX);
-        area->verticalScrollBar()->setSingleStep(entry.stepY);
-        area->horizontalScrollBar()->setTracking(true);
-        area->verticalScrollBar()->setTracking(true);
-        control = area;
-        break;
-      }
-      case TControlKind::Label:
-        control = MakeLabel(entry, parent);
-        break;
-      case TControlKind::Edit:
-        control = MakeEdit(entry, parent);
-        break;
-      case TControlKind::ComboBox:
-        control = MakeComboBox(entry, parent);
-        break;
-      case TControlKind::OptionButton: {
-        auto* option = new QRadioButton(ToQString(entry.caption), parent);
-        option->setChecked(entry.chosen);
-        QButtonGroup*& group = groups[entry.group];
-        if (group == nullptr) group = new QButtonGroup(this);
-        group->addButton(option);
-        control = option;
-        break;
-      }
-      case TControlKind::CheckBox:
-        control = new QCheckBox(ToQString(entry.caption), parent);
-        break;
-      case TControlKind::Button:
-        control = MakeButton(entry, parent);
-        break;
-      case TControlKind::Preview:
-        control = new TPreviewWidget(binding_, parent);
-        break;
-    }
-    control->setObjectName(ToQString(entry.name));
-    if (entry.kind != TControlKind::Label) control->setGeometry(entry.x, entry.y, entry.w, entry.h);
-    if (!entry.inputMethod) control->setAttribute(Qt::WA_InputMethodEnabled, false);
-    if (entry.colour && entry.kind == TControlKind::Panel) {
-      Paint(control, QPalette::Window, *entry.colour);
-      control->setAutoFillBackground(true);
-    }
-    // The scrolling area's content is larger than the area and keeps its own size.
-    if (scrollArea != nullptr) {
-      control->setFixedSize(entry.w, entry.h);
-      scrollArea->setWidget(control);
-    }
+    QWidget* control = MakeControl(entry);
     if (TakesFocus(entry.kind)) tabOrder << control;
     controls_.push_back(control);
   }
   for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  ConnectControls();
+}
 
+QWidget* TForm1::MakeControl(const TControlSpec& entry) {
+  const TControlSpec* parentEntry = FindControl(entry.parent);
+  QWidget* parent = parentEntry == nullptr ? this : controls_[LayoutIndex(*parentEntry)];
+  auto* scrollArea = qobject_cast<QScrollArea*>(parent);
+  QWidget* control = nullptr;
+  switch (entry.kind) {
+    case TControlKind::Panel:
+      control = new QFrame(scrollArea != nullptr ? nullptr : parent);
+      break;
+    case TControlKind::ScrollBox: {
+      auto* area = new QScrollArea(parent);
+      area->setFocusPolicy(Qt::NoFocus);
+      area->horizontalScrollBar()->setSingleStep(entry.stepX);
+      area->verticalScrollBar()->setSingleStep(entry.stepY);
+      area->horizontalScrollBar()->setTracking(true);
+      area->verticalScrollBar()->setTracking(true);
+      control = area;
+      break;
+    }
+    case TControlKind::Label:
+      control = MakeLabel(entry, parent);
+      break;
+    case TControlKind::Edit:
+      control = MakeEdit(entry, parent);
+      break;
+    case TControlKind::ComboBox:
+      control = MakeComboBox(entry, parent);
+      break;
+    case TControlKind::OptionButton: {
+      auto* option = new QRadioButton(ToQString(entry.caption), parent);
+      option->setChecked(entry.chosen);
+      QButtonGroup*& group = groups_[entry.group];
+      if (group == nullptr) group = new QButtonGroup(this);
+      group->addButton(option);
+      control = option;
+      break;
+    }
+    case TControlKind::CheckBox:
+      control = new QCheckBox(ToQString(entry.caption), parent);
+      break;
+    case TControlKind::Button:
+      control = MakeButton(entry, parent);
+      break;
+    case TControlKind::Preview:
+      control = new TPreviewWidget(binding_, parent);
+      break;
+  }
+  control->setObjectName(ToQString(entry.name));
+  if (entry.kind != TControlKind::Label) control->setGeometry(entry.x, entry.y, entry.w, entry.h);
+  if (!entry.inputMethod) control->setAttribute(Qt::WA_InputMethodEnabled, false);
+  if (entry.colour && entry.kind == TControlKind::Panel) {
+    Paint(control, QPalette::Window, *entry.colour);
+    control->setAutoFillBackground(true);
+  }
+  // The scrolling area's content is larger than the area and keeps its own size.
+  if (scrollArea != nullptr) {
+    control->setFixedSize(entry.w, entry.h);
+    scrollArea->setWidget(control);
+  }
+  return control;
+}
+
+void TForm1::ConnectControls() {
   // Whatever the user changes, the pane follows what the dialog shows; the binding tells which
   // changes bear on it.
   const auto changed = [this] { binding_.DialogChanged(); };
-  for (const TControlSpec& entry : Form1Controls()) {
-    QWidget* control = controls_[LayoutIndex(entry)];
+  for (QWidget* control : controls_) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
       connect(edit, &QLineEdit::textChanged, this, changed);
     } else if (auto* box = qobject_cast<QComboBox*>(control)) {
@@ -219,7 +225,6 @@ void TForm1::BuildWindow() {
       if (button->isCheckable()) connect(button, &QAbstractButton::toggled, this, changed);
     }
   }
-
   const TDialogIndices& at = DialogIndices();
   connect(qobject_cast<QPushButton*>(controls_[at.Button1]), &QPushButton::clicked, this,
           [this] { Button1Click(); });

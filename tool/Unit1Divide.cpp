@@ -24,6 +24,127 @@ bool PatternUsable(const TLinePitch& pt) {
   return true;
 }
 
+// The division as it goes along the walk: the pattern's current pitch value and how much of it
+// the elements before have taken, the points written, and the work spent.
+class TDivision {
+ public:
+  TDivision(const TJGdata& jg, const TLinePitch& pt, const TDivisionBudget* budget, TDashes& d)
+      : jg_(jg), pt_(pt), budget_(budget), d_(d) {}
+
+  // The start point, and a dot there when the first solid value is none; `offset` lengthens
+  // the first pitch value only.
+  void Start(double px, double py, double offset) {
+    k_ = 1;
+    cur_ = pt_.p[1];
+    Write(px, py);
+    if (pt_.p[1] <= kFirstDot) {
+      Write(px, py);
+      if (offset <= kNoOffset) {
+        k_ = 2;
+        cur_ = pt_.p[2];
+      } else {
+        // The offset becomes a blank of its own before the first pattern starts.
+        k_ = 0;
+        cur_ = 0;
+      }
+    }
+    cur_ += offset;
+  }
+
+  // Every break of the pattern on element `e`, entered at (px, py), then its far end written
+  // twice when the walk is inside a solid part there, so that the solid follows the corner.
+  // False where the division stops: over its budget, or a pattern that makes no progress.
+  bool Element(const TWalkStep& e, double px, double py) {
+    double wx = px, wy = py;
+    double base = carry_;
+    double rest = carry_ + e.length;  // from the last dash point to the element's far end
+    int stalled = 0;                  // steps in a row that left rest as it was
+
+    // A line's direction is worked out once, and only when a dash point falls on it.
+    double cosPhi = 0, sinPhi = 0, dir = 0;
+    const TJwwEntArc* arc = nullptr;
+    if (e.t1 != 0) {
+      arc = &jg_.EntArc[static_cast<std::size_t>(e.n)];
+      dir = ArcSweepDeg(arc->sa, arc->ea);
+      if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
+    } else if (rest >= cur_) {
+      const double phi = AngleOf(e.qx - px, e.qy - py);
+      cosPhi = std::cos(phi);
+      sinPhi = std::sin(phi);
+    }
+    const bool onEllipse = arc != nullptr && !IsCircle(arc->he);
+    while (rest >= cur_) {
+      if (Spent(onEllipse)) return false;
+      const double step = cur_ - base;
+      if (arc == nullptr) {
+        wx += step * cosPhi;
+        wy += step * sinPhi;
+      } else {
+        if (onEllipse) ellipseSteps_ += kStepsPerEllipsePoint;
+        const TPoint w = PointAlongEllipse(
+            {arc->cx, arc->cy, arc->cr, arc->he, arc->sa, arc->ea, arc->ka}, {wx, wy}, dir, step);
+        wx = w.x;
+        wy = w.y;
+      }
+      Write(wx, wy);
+      const double before = rest;
+      rest -= cur_;
+      base = 0;
+      // A value far below what is left (a first solid of 1e-13 on a long curve) vanishes in
+      // the subtraction; the walk goes on with the next one. Only a whole period that shortens
+      // nothing, which no accepted pattern gives, ends the division rather than loop for ever.
+      if (rest < before) {
+        stalled = 0;
+      } else if (++stalled >= pt_.n) {
+        return false;
+      }
+      NextValue(wx, wy);
+    }
+    carry_ = rest;
+    if (k_ % 2 == 1) {
+      Write(e.qx, e.qy);
+      Write(e.qx, e.qy);
+    }
+    d_.ex = e.qx;
+    d_.ey = e.qy;
+    ++d_.walked;
+    return true;
+  }
+
+  // Checked before each element and each break: the points already made stay, and the curve
+  // from there on has none. A break on an ellipse also needs room for its steps.
+  bool Spent(bool onEllipse) {
+    if (budget_ == nullptr) return false;
+    d_.overBudget = d_.list.size() + 2 > budget_->points ||
+                    (onEllipse && ellipseSteps_ + kStepsPerEllipsePoint > budget_->ellipseSteps) ||
+                    (budget_->stop != nullptr && budget_->stop->load(std::memory_order_relaxed));
+    return d_.overBudget;
+  }
+
+ private:
+  void Write(double x, double y) { d_.list.push_back(TPntField2{x, y}); }
+
+  // The pattern's next value after a break at (wx, wy); a solid value of none is a dot there.
+  void NextValue(double wx, double wy) {
+    if (++k_ > pt_.n) k_ = 1;
+    cur_ = pt_.p[static_cast<std::size_t>(k_)];
+    if (k_ % 2 == 1 && cur_ <= kDot) {
+      ++k_;
+      cur_ = pt_.p[static_cast<std::size_t>(k_)];
+      Write(wx, wy);
+    }
+  }
+
+  const TJGdata& jg_;
+  const TLinePitch& pt_;
+  const TDivisionBudget* budget_;
+  TDashes& d_;
+  int k_ = 1;         // the current pitch value, 1..n; 0 while the walk covers a lone offset
+  double cur_ = 0;    // its length
+  double carry_ = 0;  // how much of it the elements walked so far have taken
+  std::size_t ellipseSteps_ = 0;
+};
+
 }  // namespace
 
 // The points are written as the walk goes: each element's far end, and each break of the pattern
@@ -32,107 +153,19 @@ TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, d
                    const TDivisionBudget* budget) {
   TDashes d;
   if (walk.steps.empty() || !PatternUsable(pt)) return d;
-  std::size_t ellipseSteps = 0;
-  // Checked before each element and each break: the points already made stay, and the curve
-  // from there on has none. A break on an ellipse also needs room for its steps.
-  const auto spent = [&](bool onEllipse) {
-    if (budget == nullptr) return false;
-    d.overBudget = d.list.size() + 2 > budget->points ||
-                   (onEllipse && ellipseSteps + kStepsPerEllipsePoint > budget->ellipseSteps) ||
-                   (budget->stop != nullptr && budget->stop->load(std::memory_order_relaxed));
-    return d.overBudget;
-  };
   if (!(offset >= 0) || !std::isfinite(offset)) offset = 0;
   // Room for one point per pitch value passed, two at the start and two per element.
   if (pt.ptn > 0 && walk.length / pt.ptn <= kMostPeriods) {
     d.list.reserve(static_cast<std::size_t>((std::trunc(walk.length / pt.ptn) + 2) * pt.n +
                                             2.0 * static_cast<double>(walk.steps.size()) + 14));
   }
-  const auto write = [&d](double wx, double wy) { d.list.push_back(TPntField2{wx, wy}); };
-
-  int k = 1;
-  double cur = pt.p[1];
+  TDivision division(jg, pt, budget, d);
+  division.Start(walk.sx, walk.sy, offset);
   double px = walk.sx, py = walk.sy;
-  write(px, py);
-  if (pt.p[1] <= kFirstDot) {
-    write(px, py);
-    if (offset <= kNoOffset) {
-      k = 2;
-      cur = pt.p[2];
-    } else {
-      // The offset becomes a blank of its own before the first pattern starts.
-      k = 0;
-      cur = 0;
-    }
-  }
-  cur += offset;
-
-  double carry = 0;
   for (const TWalkStep& e : walk.steps) {
-    if (spent(false)) return d;
-    const double qx = e.qx, qy = e.qy;
-    double wx = px, wy = py;
-    double base = carry;
-    double rest = carry + e.length;  // from the last dash point to the element's far end
-    int stalled = 0;                 // steps in a row that left rest as it was
-
-    // A line's direction is worked out once, and only when a dash point falls on it.
-    double cosPhi = 0, sinPhi = 0, dir = 0;
-    const TJwwEntArc* arc = nullptr;
-    if (e.t1 != 0) {
-      arc = &jg.EntArc[static_cast<std::size_t>(e.n)];
-      dir = ArcSweepDeg(arc->sa, arc->ea);
-      if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
-    } else if (rest >= cur) {
-      const double phi = AngleOf(qx - px, qy - py);
-      cosPhi = std::cos(phi);
-      sinPhi = std::sin(phi);
-    }
-    const bool onEllipse = arc != nullptr && !IsCircle(arc->he);
-    while (rest >= cur) {
-      if (spent(onEllipse)) return d;
-      const double step = cur - base;
-      if (arc == nullptr) {
-        wx += step * cosPhi;
-        wy += step * sinPhi;
-      } else {
-        if (onEllipse) ellipseSteps += kStepsPerEllipsePoint;
-        const TPoint w = PointAlongEllipse(
-            {arc->cx, arc->cy, arc->cr, arc->he, arc->sa, arc->ea, arc->ka}, {wx, wy}, dir, step);
-        wx = w.x;
-        wy = w.y;
-      }
-      write(wx, wy);
-      const double before = rest;
-      rest -= cur;
-      base = 0;
-      // A value far below what is left (a first solid of 1e-13 on a long curve) vanishes in
-      // the subtraction; the walk goes on with the next one. Only a whole period that shortens
-      // nothing, which no accepted pattern gives, ends the division rather than loop for ever.
-      if (rest < before) {
-        stalled = 0;
-      } else if (++stalled >= pt.n) {
-        return d;
-      }
-      if (++k > pt.n) k = 1;
-      cur = pt.p[static_cast<std::size_t>(k)];
-      if (k % 2 == 1 && cur <= kDot) {
-        ++k;
-        cur = pt.p[static_cast<std::size_t>(k)];
-        write(wx, wy);
-      }
-    }
-    carry = rest;
-    px = qx;
-    py = qy;
-    // Inside a solid part the joint is written twice, so the solid follows the corner.
-    if (k % 2 == 1) {
-      write(px, py);
-      write(px, py);
-    }
-    d.ex = px;
-    d.ey = py;
-    ++d.walked;
+    if (division.Spent(false) || !division.Element(e, px, py)) return d;
+    px = e.qx;
+    py = e.qy;
   }
   return d;
 }

@@ -97,80 +97,74 @@ bool CopyFresh(const fs::path& from, const fs::path& to) {
   return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
-}  // namespace
+// The tool's folder as the host leaves it: a copy of the tool, its settings if given, and the
+// drawing as the exchange file.
+struct TToolFolder {
+  fs::path tool, exchange, log;
+};
 
-int RunHost(const HostOptions& options, std::ostream& report) {
+bool PrepareFolder(const HostOptions& options, const std::string& sentBytes, TToolFolder& folder,
+                   std::ostream& report) {
   std::error_code ec;
   const fs::path tool(options.tool), out(options.out);
-  if (!fs::is_regular_file(tool, ec)) {
-    report << "No tool at " << options.tool << ".\n";
-    return 1;
-  }
-  std::string sentBytes;
-  if (!ReadFileBytes(options.drawing, sentBytes)) {
-    report << "Cannot read the drawing " << options.drawing << ".\n";
-    return 1;
-  }
-  // The display named is the one the tool and xdotool go to, whatever our own environment says.
-  std::vector<std::string> environment{"DISPLAY=" + options.display};
-  VirtualDisplay virtualDisplay;
-  if (options.display.empty()) {
-    if (options.keys.empty()) {
-      report << "There is no DISPLAY, so nobody could work the tool's dialog: give --keys Return "
-                "or --keys Escape to have it run on a virtual display. Nothing was run.\n";
-      return 1;
-    }
-    if (!virtualDisplay.Start(Clock::now() + kDisplayStartLimit)) {
-      report << "There is no DISPLAY, and no virtual display (Xvfb) could be started for the "
-                "tool's window. Nothing was run.\n";
-      return 1;
-    }
-    // The toolkit might otherwise pick another kind of display the session names.
-    environment = {"DISPLAY=" + virtualDisplay.Name(), "QT_QPA_PLATFORM=xcb"};
-  }
   fs::create_directories(out, ec);
-  const fs::path toolCopy = out / tool.filename();
-  fs::path datCopy = toolCopy;
+  folder.tool = out / tool.filename();
+  fs::path datCopy = folder.tool;
   datCopy.replace_extension(".dat");
-  const fs::path exchange = out / "JWC_TEMP.TXT";
-  if (!CopyFresh(tool, toolCopy)) {
+  folder.exchange = out / "JWC_TEMP.TXT";
+  folder.log = out / "tool-output.txt";
+  if (!CopyFresh(tool, folder.tool)) {
     report << "Cannot copy the tool into " << out.string() << ".\n";
-    return 1;
+    return false;
   }
   if (!options.dat.empty() && !CopyFresh(options.dat, datCopy)) {
     report << "Cannot copy the settings file " << options.dat << " to " << datCopy.string()
            << ".\n";
-    return 1;
+    return false;
   }
-  if (!WriteFileBytes(exchange, sentBytes)) {
-    report << "Cannot write " << exchange.string() << ".\n";
-    return 1;
+  if (!WriteFileBytes(folder.exchange, sentBytes)) {
+    report << "Cannot write " << folder.exchange.string() << ".\n";
+    return false;
   }
-  TJGdata sent;
-  sent.OpenTempFile(PathText(options.drawing));
-  report << "Sent " << options.drawing << " to the tool as " << exchange.string() << ": "
-         << Plural(CountEntities(sent), "entity", "entities") << ".\n";
+  return true;
+}
 
-  int timeout = options.timeoutSeconds;
-  if (timeout <= 0) timeout = options.keys.empty() ? kUserTimeoutSeconds : kKeysTimeoutSeconds;
-  if (!virtualDisplay.Name().empty()) {
-    report << "There is no DISPLAY: the tool's window opens on a virtual display of its own, "
-           << virtualDisplay.Name() << " (Xvfb), stopped when the tool has gone.\n";
+// The display the tool's window opens on: the one named, or a virtual one of our own when there
+// is none and keys are to be pressed. The environment that names it to the tool.
+bool ChooseDisplay(const HostOptions& options, VirtualDisplay& virtualDisplay,
+                   std::vector<std::string>& environment, std::ostream& report) {
+  // The display named is the one the tool and xdotool go to, whatever our own environment says.
+  environment = {"DISPLAY=" + options.display};
+  if (!options.display.empty()) return true;
+  if (options.keys.empty()) {
+    report << "There is no DISPLAY, so nobody could work the tool's dialog: give --keys Return "
+              "or --keys Escape to have it run on a virtual display. Nothing was run.\n";
+    return false;
   }
-  const fs::path log = out / "tool-output.txt";
-  const TToolRun run = RunTool(toolCopy, out, log, options.keys, timeout, environment);
-  virtualDisplay.Stop();
+  if (!virtualDisplay.Start(Clock::now() + kDisplayStartLimit)) {
+    report << "There is no DISPLAY, and no virtual display (Xvfb) could be started for the "
+              "tool's window. Nothing was run.\n";
+    return false;
+  }
+  // The toolkit might otherwise pick another kind of display the session names.
+  environment = {"DISPLAY=" + virtualDisplay.Name(), "QT_QPA_PLATFORM=xcb"};
+  return true;
+}
+
+// What the run came to, told to the user; the answer applied when the tool ended by itself.
+// 0, or 1 when nothing could be applied.
+int ReportRun(const HostOptions& options, const TToolRun& run, int timeout,
+              const TToolFolder& folder, const TJGdata& sent, const std::string& sentBytes,
+              AppliedAnswer& applied, std::ostream& report) {
   if (run.press.pressed) {
     report << "Pressed " << options.keys << " in the tool's window.\n";
   } else if (!options.keys.empty() && run.started && !run.press.windowSeen) {
     report << "Found no window of the tool to press " << options.keys
            << " in (xdotool finds it).\n";
   }
-
-  AppliedAnswer applied;
   int status = 0;
   if (!run.started) {
-    report << "The tool " << toolCopy.string() << " could not be started: nothing applied.\n";
+    report << "The tool " << folder.tool.string() << " could not be started: nothing applied.\n";
     status = 1;
   } else if (run.TimedOut()) {
     report << "The tool did not exit within " << timeout
@@ -182,16 +176,22 @@ int RunHost(const HostOptions& options, std::ostream& report) {
     } else if (run.end.exitCode != 0) {
       report << "The tool exited with code " << run.end.exitCode << ".\n";
     }
-    applied = ApplyAnswer(sent, sentBytes, PathText(exchange));
-    ReportAnswer(applied, exchange.filename().string(), report);
+    applied = ApplyAnswer(sent, sentBytes, PathText(folder.exchange));
+    ReportAnswer(applied, folder.exchange.filename().string(), report);
   }
   // Toolkits chatter on every start; the messages matter only when something went wrong.
   const bool wentWrong = status != 0 || run.end.signal != 0 || run.end.exitCode != 0;
-  const std::uintmax_t logSize = fs::file_size(log, ec);
+  std::error_code ec;
+  const std::uintmax_t logSize = fs::file_size(folder.log, ec);
   if (wentWrong && !ec && logSize > 0) {
-    report << "The tool's own messages: " << log.string() << "\n";
+    report << "The tool's own messages: " << folder.log.string() << "\n";
   }
+  return status;
+}
 
+// The drawing after the answer, and the pictures before and after in one frame.
+bool WriteResults(const fs::path& out, TJGdata& sent, AppliedAnswer& applied,
+                  std::ostream& report) {
   const fs::path result = out / "result.txt";
   const fs::path before = out / "before.svg", after = out / "after.svg";
   const std::vector<TJGdata*> beforeStores{&sent};
@@ -213,9 +213,47 @@ int RunHost(const HostOptions& options, std::ostream& report) {
       WriteFileBytes(after, DrawingSvg(afterStores, sent, frame, afterCaption));
   if (!written) {
     report << "Cannot write the result into " << out.string() << ".\n";
-    return 1;
+    return false;
   }
   report << "Result drawing: " << result.string() << "\n";
   report << "Pictures: " << before.string() << " (before), " << after.string() << " (after)\n";
+  return true;
+}
+
+}  // namespace
+
+int RunHost(const HostOptions& options, std::ostream& report) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(options.tool), ec)) {
+    report << "No tool at " << options.tool << ".\n";
+    return 1;
+  }
+  std::string sentBytes;
+  if (!ReadFileBytes(options.drawing, sentBytes)) {
+    report << "Cannot read the drawing " << options.drawing << ".\n";
+    return 1;
+  }
+  VirtualDisplay virtualDisplay;
+  std::vector<std::string> environment;
+  if (!ChooseDisplay(options, virtualDisplay, environment, report)) return 1;
+  TToolFolder folder;
+  if (!PrepareFolder(options, sentBytes, folder, report)) return 1;
+  TJGdata sent;
+  sent.OpenTempFile(PathText(options.drawing));
+  report << "Sent " << options.drawing << " to the tool as " << folder.exchange.string() << ": "
+         << Plural(CountEntities(sent), "entity", "entities") << ".\n";
+
+  int timeout = options.timeoutSeconds;
+  if (timeout <= 0) timeout = options.keys.empty() ? kUserTimeoutSeconds : kKeysTimeoutSeconds;
+  if (!virtualDisplay.Name().empty()) {
+    report << "There is no DISPLAY: the tool's window opens on a virtual display of its own, "
+           << virtualDisplay.Name() << " (Xvfb), stopped when the tool has gone.\n";
+  }
+  const TToolRun run =
+      RunTool(folder.tool, options.out, folder.log, options.keys, timeout, environment);
+  virtualDisplay.Stop();
+  AppliedAnswer applied;
+  const int status = ReportRun(options, run, timeout, folder, sent, sentBytes, applied, report);
+  if (!WriteResults(options.out, sent, applied, report)) return 1;
   return status;
 }

@@ -430,81 +430,108 @@ TLoadedText LoadTextFile(const std::u16string& fileName, TUnmarkedText unmarked)
   }
 }
 
+namespace {
+
+// A file's bytes decoded into lines as they come, a piece at a time, so that a large file is
+// never held whole, neither as its bytes nor decoded. The mark is taken off as LoadTextFile takes
+// it; the text ends at the first NUL, and what follows that is only looked at: NULs and line ends
+// are padding, anything else is text the file was not read without.
+class TLineDecoder {
+ public:
+  explicit TLineDecoder(const std::function<void(std::u16string_view)>& onLine) : cutter_(onLine) {}
+
+  // One more piece of the file; false once text after the end shows it cannot be read whole.
+  bool Feed(std::string_view piece) {
+    if (ended_) {
+      LookPastEnd(piece, false);
+    } else {
+      bytes_.append(piece);
+      // A piece that offers no place to stop waits for the next one.
+      if (bytes_.size() >= kChunkBytes) Decode(false);
+    }
+    return !textAfter_;
+  }
+  // The file's end: the rest decoded and the last line handed over. False as Feed.
+  bool Finish() {
+    if (!ended_) {
+      Decode(true);
+    } else {
+      LookPastEnd({}, true);
+    }
+    cutter_.Finish(text_);
+    return !textAfter_;
+  }
+  bool WasUtf8() const { return encoding_ == TextEncoding::Utf8; }
+
+ private:
+  static bool IsPadding(char16_t c) { return c == u'\0' || c == u'\r' || c == u'\n'; }
+  bool EightBit() const {
+    return encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::Ansi;
+  }
+
+  void LookPastEnd(std::string_view more, bool atEnd) {
+    if (EightBit()) {
+      textAfter_ = textAfter_ || !std::all_of(more.begin(), more.end(), [](char c) {
+                     return IsPadding(static_cast<unsigned char>(c));
+                   });
+      return;
+    }
+    bytes_.append(more);
+    std::u16string past;
+    bytes_.erase(0, DecodeText(encoding_, bytes_, atEnd, past));
+    textAfter_ = textAfter_ || !std::all_of(past.begin(), past.end(), IsPadding);
+  }
+
+  // Decodes what is held as far as a character ends, or all of it at the end of the file.
+  void Decode(bool atEnd) {
+    if (!marked_) {
+      marked_ = true;
+      encoding_ = SplitAtMark(bytes_).encoding;
+      bytes_.erase(0, WasUtf8() ? 3 : encoding_ == TextEncoding::Ansi ? 0 : 2);
+    }
+    // The 8-bit encodings end at the first NUL byte, UTF-16 at the first NUL it decodes to.
+    if (EightBit()) {
+      const std::size_t nul = bytes_.find('\0');
+      if (nul != std::string::npos) {
+        LookPastEnd(std::string_view(bytes_).substr(nul), true);
+        bytes_.resize(nul);
+        atEnd = ended_ = true;
+      }
+    }
+    const std::size_t from = text_.size();
+    bytes_.erase(0, DecodeText(encoding_, bytes_, atEnd, text_));
+    const std::size_t nul = text_.find(u'\0', from);
+    if (nul != std::u16string::npos) {
+      textAfter_ =
+          !std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(nul), text_.end(), IsPadding);
+      text_.resize(nul);
+      ended_ = true;
+    }
+    cutter_.Feed(text_);
+  }
+
+  TLineCutter cutter_;
+  std::string bytes_;  // read, not decoded yet
+  std::u16string text_;
+  bool marked_ = false;  // the byte-order mark looked at and taken off
+  TextEncoding encoding_ = TextEncoding::Ansi;
+  bool ended_ = false;      // a NUL ended the text
+  bool textAfter_ = false;  // and more than padding came after it: the file was not read whole
+};
+
+}  // namespace
+
 bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
                    const std::function<void(std::u16string_view)>& onLine) {
   wasUtf8 = false;
   if (fileName.empty()) return false;
   try {
-    TLineCutter cutter(onLine);
-    std::string bytes;  // read, not decoded yet
-    std::u16string text;
-    bool marked = false;  // the byte-order mark looked at and taken off
-    TextEncoding encoding = TextEncoding::Ansi;
-    bool ended = false;      // a NUL ended the text
-    bool textAfter = false;  // and more than padding came after it: the file was not read whole
-    const auto eightBit = [&encoding] {
-      return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Ansi;
-    };
-    const auto isPadding = [](char16_t c) { return c == u'\0' || c == u'\r' || c == u'\n'; };
-    // What follows the NUL is only looked at: NULs and line ends are padding, anything else text.
-    const auto lookPastEnd = [&](std::string_view more, bool atEnd) {
-      if (eightBit()) {
-        textAfter = textAfter || !std::all_of(more.begin(), more.end(), [&](char c) {
-                      return isPadding(static_cast<unsigned char>(c));
-                    });
-        return;
-      }
-      bytes.append(more);
-      std::u16string past;
-      bytes.erase(0, DecodeText(encoding, bytes, atEnd, past));
-      textAfter = textAfter || !std::all_of(past.begin(), past.end(), isPadding);
-    };
-    // Decodes what is held as far as a character ends, or all of it at the end of the file.
-    const auto decode = [&](bool atEnd) {
-      if (!marked) {
-        marked = true;
-        encoding = SplitAtMark(bytes).encoding;
-        wasUtf8 = encoding == TextEncoding::Utf8;
-        bytes.erase(0, wasUtf8 ? 3 : encoding == TextEncoding::Ansi ? 0 : 2);
-      }
-      // The 8-bit encodings end at the first NUL byte, UTF-16 at the first NUL it decodes to.
-      if (eightBit()) {
-        const std::size_t nul = bytes.find('\0');
-        if (nul != std::string::npos) {
-          lookPastEnd(std::string_view(bytes).substr(nul), true);
-          bytes.resize(nul);
-          atEnd = ended = true;
-        }
-      }
-      const std::size_t from = text.size();
-      bytes.erase(0, DecodeText(encoding, bytes, atEnd, text));
-      const std::size_t nul = text.find(u'\0', from);
-      if (nul != std::u16string::npos) {
-        textAfter =
-            !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(nul), text.end(), isPadding);
-        text.resize(nul);
-        ended = true;
-      }
-      cutter.Feed(text);
-    };
-    // A piece at a time: a large file is never held whole, neither as its bytes nor decoded. A
-    // piece that offers no place to stop waits for the next one.
-    const bool read = ReadFilePieces(PathOf(fileName), [&](std::string_view piece) {
-      if (ended) {
-        lookPastEnd(piece, false);
-      } else {
-        bytes.append(piece);
-        if (bytes.size() >= kChunkBytes) decode(false);
-      }
-      return !textAfter;
-    });
-    if (!ended) {
-      decode(true);
-    } else {
-      lookPastEnd({}, true);
-    }
-    cutter.Finish(text);
-    return read && !textAfter;
+    TLineDecoder decoder(onLine);
+    const bool read = ReadFilePieces(
+        PathOf(fileName), [&decoder](std::string_view piece) { return decoder.Feed(piece); });
+    const bool whole = decoder.Finish();
+    wasUtf8 = decoder.WasUtf8();
+    return read && whole;
   } catch (const std::bad_alloc&) {
     return false;
   }

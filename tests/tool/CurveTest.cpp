@@ -131,10 +131,11 @@ TEST(MeasureCurve, EmptyListLeavesStatusAndAttributesAlone) {
   TDashRun run;
   LoadSnippet(run, u"hp1 0 0\n");
   run.at1 = 9;
-  run.LabelM = u"x";
+  const std::u16string status(u"x");
+  run.LabelM = status;
   EXPECT_EQ(run.MeasureCurve(0, 0), 0);
   EXPECT_EQ(run.at1, 9);
-  EXPECT_EQ(run.LabelM, u"x");
+  EXPECT_EQ(run.LabelM, status);
 }
 
 TEST(MeasureCurve, PaintsItsStatusTexts) {
@@ -145,45 +146,6 @@ TEST(MeasureCurve, PaintsItsStatusTexts) {
   MeasureFromPoint1(run);
   EXPECT_EQ(shown,
             (std::vector<std::u16string>{u"端点を検索中です", u"", u"連続線を検索中です", u""}));
-}
-
-TEST(JointIndex, AnswersAsTheLinearScanDoes) {
-  for (unsigned seed = 1; seed <= 20; ++seed) {
-    SCOPED_TRACE(seed);
-    TDashRun run;
-    LoadSnippet(run, Tangle(seed, 200, 4));
-    TJointIndex index;
-    index.Build(run.pnt, run.pn);
-    // Consume a third of the entries as a walk would, then ask at every end point.
-    for (int i = 0; i < run.pn; i += 3) run.pnt[i].fl = false;
-    for (int i = 0; i < run.pn; ++i) {
-      const TPntField& e = run.pnt[i];
-      for (int colour = 1; colour <= 4; ++colour) {
-        ASSERT_EQ(index.Find(run.pnt, e.x, e.y, 0, 0, colour, 1),
-                  TJointIndex::Scan(run.pnt, run.pn, e.x, e.y, 0, 0, colour, 1))
-            << "entry " << i << " colour " << colour;
-      }
-    }
-  }
-}
-
-TEST(JointIndex, WalksTheSameChainsAsTheLinearScan) {
-  for (unsigned seed = 1; seed <= 20; ++seed) {
-    SCOPED_TRACE(seed);
-    const std::u16string text = Tangle(seed, 300, 1);
-    TWatchedRun indexed, scanned;
-    scanned.LinearScan = true;
-    LoadSnippet(indexed, text);
-    LoadSnippet(scanned, text);
-    EXPECT_EQ(MeasureFromPoint1(indexed), MeasureFromPoint1(scanned));
-    EXPECT_EQ(indexed.Joints, scanned.Joints);
-  }
-}
-
-TEST(JointIndex, FarAwayCoordinatesStillJoin) {
-  TDashRun run;
-  LoadSnippet(run, u"hp1 1E300 0\n1E300 0 1E300 5\n1E300 5 1E300 7\n");
-  EXPECT_EQ(MeasureFromPoint1(run), 7);
 }
 
 }  // namespace

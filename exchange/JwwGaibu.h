@@ -575,7 +575,13 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
   // The argument rules that the attribute commands and the setters share, so a value means
   // the same whether it is written or only set.
   int NormalWidth(int wid) const;
-  void NormalTextKind(int& mjs, double& mw, double& mh, double& md, int& col, int mode);
+  // A text kind with its free size and colour, as the text commands take it.
+  struct TTextKind {
+    int mjs = 0;
+    double mw = 0, mh = 0, md = 0;
+    int col = 0;
+  };
+  TTextKind NormalTextKind(TTextKind kind, int mode);
   const std::u16string& NormalFont(const std::u16string& fnt) const;
   static int NormalTextOption(int mbs);
   static int NormalRgb(int col);

@@ -59,13 +59,13 @@ void TJGdata::A_Wid(int wid) { w_Wid = NormalWidth(wid); }
 
 // The free size and colour are kept for every kind, so a later switch to kind 0 finds them.
 void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  NormalTextKind(mjs, mw, mh, md, col, mode);
-  w_MjsW = mw;
-  w_MjsH = mh;
-  w_MjsD = md;
-  w_MjsC = col;
-  w_Mjs = mjs;
-  aCol = GetColorDisp(col);
+  const TTextKind kind = NormalTextKind({mjs, mw, mh, md, col}, mode);
+  w_MjsW = kind.mw;
+  w_MjsH = kind.mh;
+  w_MjsD = kind.md;
+  w_MjsC = kind.col;
+  w_Mjs = kind.mjs;
+  aCol = GetColorDisp(kind.col);
 }
 
 void TJGdata::A_Mbs(int mbs) { w_Mbs = NormalTextOption(mbs); }

@@ -48,16 +48,12 @@ int TJGdata::NormalWidth(int wid) const {
   return (wid < 0 || wid > kMaxWidth) ? 0 : wid;
 }
 
-void TJGdata::NormalTextKind(int& mjs, double& mw, double& mh, double& md, int& col, int mode) {
-  if (mode == 1) col = GetColCode(col);
-  if (mjs >= 0 && mjs <= kMaxTextKind) return;
-  mjs = CurMjs;
-  if (CurMjs == 0) {
-    mw = CurMjsW;
-    mh = CurMjsH;
-    md = CurMjsD;
-    col = CurMjsC;
-  }
+TJGdata::TTextKind TJGdata::NormalTextKind(TTextKind kind, int mode) {
+  if (mode == 1) kind.col = GetColCode(kind.col);
+  if (kind.mjs >= 0 && kind.mjs <= kMaxTextKind) return kind;
+  kind.mjs = CurMjs;
+  if (CurMjs == 0) kind = {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC};
+  return kind;
 }
 
 const std::u16string& TJGdata::NormalFont(const std::u16string& fnt) const {
@@ -123,7 +119,12 @@ void TJGdata::S_Wid(int wid) {
 }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  NormalTextKind(mjs, mw, mh, md, col, mode);
+  const TTextKind kind = NormalTextKind({mjs, mw, mh, md, col}, mode);
+  mjs = kind.mjs;
+  mw = kind.mw;
+  mh = kind.mh;
+  md = kind.md;
+  col = kind.col;
   // Only a free size (kind 0) carries its size and colour in the line; a numbered kind's
   // size is the host's own, so it alone decides.
   const bool sizeChanged =

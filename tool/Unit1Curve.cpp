@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "common/MyFunc.h"
 #include "tool/Unit1.h"
@@ -35,13 +36,19 @@ bool CellOf(double v, std::int64_t& cell) {
 }
 
 // Where a coordinate is filed along one axis: its cell, or where the cells stop its own bit
-// pattern, with exact set. False for infinities and NaN: their difference from anything is
-// never within the tolerance, so they can never be a joint.
-bool AxisKey(double v, std::int64_t& key, bool& exact) {
-  if (!std::isfinite(v)) return false;
-  exact = !CellOf(v, key);
-  if (exact) key = std::bit_cast<std::int64_t>(v);
-  return true;
+// pattern, marked exact.
+struct TAxisKey {
+  std::int64_t key = 0;
+  bool exact = false;
+};
+// None for infinities and NaN: their difference from anything is never within the tolerance, so
+// they can never be a joint.
+std::optional<TAxisKey> AxisKey(double v) {
+  if (!std::isfinite(v)) return std::nullopt;
+  TAxisKey k;
+  k.exact = !CellOf(v, k.key);
+  if (k.exact) k.key = std::bit_cast<std::int64_t>(v);
+  return k;
 }
 
 std::uint64_t Spread(std::uint64_t h) {
@@ -129,10 +136,10 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   for (int i = pn_ - 1; i >= 0; --i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
     if (!Holds(e)) continue;
-    std::int64_t kx = 0, ky = 0;
-    bool exactX = false, exactY = false;
-    if (!AxisKey(e.x, kx, exactX) || !AxisKey(e.y, ky, exactY)) continue;
-    const std::uint64_t hash = KeyHash(kx, ky, exactX, exactY, e.lgrp, e.lay, e.col, e.ltp);
+    const std::optional<TAxisKey> kx = AxisKey(e.x), ky = AxisKey(e.y);
+    if (!kx || !ky) continue;
+    const std::uint64_t hash =
+        KeyHash(kx->key, ky->key, kx->exact, ky->exact, e.lgrp, e.lay, e.col, e.ltp);
     Slot& slot = slots_[SlotOf(hash)];
     if (slot.head == kFree) {
       slot.tag = static_cast<std::uint32_t>(hash >> 32);
@@ -147,9 +154,11 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
                       int col, int ltp) {
   // The keys a joint of (x, y) can have along each axis: the cells the tolerance reaches, or
   // the point's own coordinate where the cells stop.
-  bool exactX = false, exactY = false;
-  std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  if (slots_.empty() || !AxisKey(x, x0, exactX) || !AxisKey(y, y0, exactY)) return -1;
+  if (slots_.empty()) return -1;
+  const std::optional<TAxisKey> ax = AxisKey(x), ay = AxisKey(y);
+  if (!ax || !ay) return -1;
+  const bool exactX = ax->exact, exactY = ay->exact;
+  std::int64_t x0 = ax->key, x1 = 0, y0 = ay->key, y1 = 0;
   if (oneKey_ && !(lgrp == key_[0] && lay == key_[1] && col == key_[2] && ltp == key_[3])) {
     return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp);
   }

@@ -582,6 +582,8 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
     int col = 0;
   };
   TTextKind NormalTextKind(TTextKind kind, int mode);
+  // The free size and colour that the writer and the setters remember.
+  void KeepFreeSize(const TTextKind& kind);
   const std::u16string& NormalFont(const std::u16string& fnt) const;
   static int NormalTextOption(int mbs);
   static int NormalRgb(int col);

@@ -60,10 +60,7 @@ void TJGdata::A_Wid(int wid) { w_Wid = NormalWidth(wid); }
 // The free size and colour are kept for every kind, so a later switch to kind 0 finds them.
 void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
   const TTextKind kind = NormalTextKind({mjs, mw, mh, md, col}, mode);
-  w_MjsW = kind.mw;
-  w_MjsH = kind.mh;
-  w_MjsD = kind.md;
-  w_MjsC = kind.col;
+  KeepFreeSize(kind);
   w_Mjs = kind.mjs;
   aCol = GetColorDisp(kind.col);
 }

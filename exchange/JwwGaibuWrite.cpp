@@ -119,29 +119,28 @@ void TJGdata::S_Wid(int wid) {
 }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  const TTextKind kind = NormalTextKind({mjs, mw, mh, md, col}, mode);
-  mjs = kind.mjs;
-  mw = kind.mw;
-  mh = kind.mh;
-  md = kind.md;
-  col = kind.col;
+  const TTextKind k = NormalTextKind({mjs, mw, mh, md, col}, mode);
   // Only a free size (kind 0) carries its size and colour in the line; a numbered kind's
   // size is the host's own, so it alone decides.
   const bool sizeChanged =
-      mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
-  if (!w_FlgMjs && mjs == w_Mjs && !sizeChanged) return;
-  if (mjs != 0) {
-    SendMem(u"cn" + IntToText(mjs));
+      k.mjs == 0 && (k.mw != w_MjsW || k.mh != w_MjsH || k.md != w_MjsD || k.col != w_MjsC);
+  if (!w_FlgMjs && k.mjs == w_Mjs && !sizeChanged) return;
+  if (k.mjs != 0) {
+    SendMem(u"cn" + IntToText(k.mjs));
   } else {
-    SendMem(u"cn0 " + FloatToText(mw) + u' ' + FloatToText(mh) + u' ' + FloatToText(md) + u' ' +
-            FloatToText(static_cast<double>(col)));
-    w_MjsW = mw;
-    w_MjsH = mh;
-    w_MjsD = md;
-    w_MjsC = col;
+    SendMem(u"cn0 " + FloatToText(k.mw) + u' ' + FloatToText(k.mh) + u' ' + FloatToText(k.md) +
+            u' ' + FloatToText(static_cast<double>(k.col)));
+    KeepFreeSize(k);
   }
-  w_Mjs = mjs;
+  w_Mjs = k.mjs;
   w_FlgMjs = false;
+}
+
+void TJGdata::KeepFreeSize(const TTextKind& kind) {
+  w_MjsW = kind.mw;
+  w_MjsH = kind.mh;
+  w_MjsD = kind.md;
+  w_MjsC = kind.col;
 }
 
 void TJGdata::S_Mbs(int mbs) {

@@ -548,7 +548,8 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
  private:
   // ---- Reader internals (JwwGaibuRead.cpp) ----
   class TLineTokens;
-  struct TStateKeyword;  // one row of the table that ReadStateLine reads its keywords by
+  struct TStateKeyword;   // one row of the table that ReadStateLine reads its keywords by
+  struct TEntityKeyword;  // one row of the table that ReadEntityLine reads its keywords by
   void ReadTempLine(std::u16string_view line);
   bool ReadHeaderLine(const TLineTokens& t);
   bool ReadStateLine(const TLineTokens& t);

@@ -608,17 +608,25 @@ void TJGdata::AddCornerSolid(const TLineTokens& t) {
 
 // Entities other than straight lines. Each one ends a curve group or a dimension and uses up
 // the "z" bits and the "hhp" number.
-bool TJGdata::ReadEntityLine(const TLineTokens& t) {
-  const std::u16string_view t0 = t[0];
-  const int n = t.n();
-  const int textNo = TextKeywordNo(t0);
-  if (t0 == u"ci" && n == 4) {
-    TJwwEntCircle& e = AddEntity<ekCircle>();
+// One kind of entity line: its keyword, the numbers of tokens it takes, and how such a line is
+// read into the store. Declared inside the store, its handlers reach the state.
+struct TJGdata::TEntityKeyword {
+  using TRead = void (*)(TJGdata& jg, const TLineTokens& t);
+
+  std::u16string_view keyword;  // empty: any of the text keywords
+  bool (*takes)(int n);
+  TRead read;
+
+  static const TEntityKeyword kTable[];
+
+  static void Circle(TJGdata& jg, const TLineTokens& t) {
+    TJwwEntCircle& e = jg.AddEntity<ekCircle>();
     e.cx = t.Real(1);
     e.cy = t.Real(2);
     e.cr = t.Real(3);
-  } else if (t0 == u"ci" && n >= 8) {
-    TJwwEntArc& e = AddEntity<ekArc>();
+  }
+  static void Arc(TJGdata& jg, const TLineTokens& t) {
+    TJwwEntArc& e = jg.AddEntity<ekArc>();
     e.cx = t.Real(1);
     e.cy = t.Real(2);
     e.cr = t.Real(3);
@@ -626,54 +634,96 @@ bool TJGdata::ReadEntityLine(const TLineTokens& t) {
     e.ea = t.Real(5);
     e.he = t.Real(6);
     e.ka = t.Real(7);
-  } else if (textNo >= 0 && n >= 6) {
-    if (textNo == 2 && w_DimFl) {  // the "cs" text that completes a dimension
-      TJwwEntDim& d = AddEntity<ekDim>();
-      d.lin = EntSunLine;
+  }
+  static void Text(TJGdata& jg, const TLineTokens& t) {
+    const int textNo = TextKeywordNo(t[0]);
+    if (textNo == 2 && jg.w_DimFl) {  // the "cs" text that completes a dimension
+      TJwwEntDim& d = jg.AddEntity<ekDim>();
+      d.lin = jg.EntSunLine;
       d.lin.CrvNo = 0;
-      SetEntAttr(d.txt.att);
-      ReadText(d.txt, 2, t);
+      jg.SetEntAttr(d.txt.att);
+      jg.ReadText(d.txt, 2, t);
     } else {
-      ReadText(AddEntity<ekText>(), textNo, t);
+      jg.ReadText(jg.AddEntity<ekText>(), textNo, t);
     }
-  } else if (t0 == u"pt" && (n == 3 || n >= 6)) {
-    if (n == 3) {
-      TJwwEntPnt& e = AddEntity<ekPoint>();
+  }
+  static void PointOrMark(TJGdata& jg, const TLineTokens& t) {
+    if (t.n() == 3) {
+      TJwwEntPnt& e = jg.AddEntity<ekPoint>();
       e.px = t.Real(1);
       e.py = t.Real(2);
-      e.att.Col = w_PtCol;
-    } else {
-      TJwwEntMark& e = AddEntity<ekMark>();
-      e.px = t.Real(1);
-      e.py = t.Real(2);
-      e.att.Col = w_PtCol;
-      e.bai = t.Real(3);
-      e.ang = t.Real(4);
-      e.cod = t.Int(5);
+      e.att.Col = jg.w_PtCol;
+      return;
     }
-  } else if (t0 == u"BL" && n >= 4) {
-    TJwwEntBlk& e = AddEntity<ekBlock>();
+    TJwwEntMark& e = jg.AddEntity<ekMark>();
+    e.px = t.Real(1);
+    e.py = t.Real(2);
+    e.att.Col = jg.w_PtCol;
+    e.bai = t.Real(3);
+    e.ang = t.Real(4);
+    e.cod = t.Int(5);
+  }
+  static void Block(TJGdata& jg, const TLineTokens& t) {
+    TJwwEntBlk& e = jg.AddEntity<ekBlock>();
     e.px = t.Real(1);
     e.py = t.Real(2);
     e.nam.assign(t[3]);
-  } else if (t0 == u"sl" && (n == 5 || n == 7 || n >= 9)) {
-    AddCornerSolid(t);
-  } else if ((t0 == u"sc" || t0 == u"se") && n >= 9) {
-    TJwwEntSldC& e = t0 == u"sc" ? AddEntity<ekSolidC>() : AddEntity<ekSolidE>();
-    ReadCurvedSolid(e, w_SlCol, t);
-    e.fl = t.Int(8);
-  } else if ((t0 == u"so" || t0 == u"sg") && n >= 9) {
-    TJwwEntSldD& e = t0 == u"so" ? AddEntity<ekSolidO>() : AddEntity<ekSolidG>();
-    ReadCurvedSolid(e, w_SlCol, t);
-    e.ri = t.Real(8);
-  } else {
-    return false;
   }
-  w_Attr = 0;
-  w_IPNo = 0;
-  w_CrvFl = false;
-  w_DimFl = false;
-  return true;
+  static void CornerSolid(TJGdata& jg, const TLineTokens& t) { jg.AddCornerSolid(t); }
+  template <TJwwEntKind kKind>
+  static void CurvedSolid(TJGdata& jg, const TLineTokens& t) {
+    TJwwEntSldC& e = jg.AddEntity<kKind>();
+    ReadCurvedSolid(e, jg.w_SlCol, t);
+    e.fl = t.Int(8);
+  }
+  template <TJwwEntKind kKind>
+  static void RingSolid(TJGdata& jg, const TLineTokens& t) {
+    TJwwEntSldD& e = jg.AddEntity<kKind>();
+    ReadCurvedSolid(e, jg.w_SlCol, t);
+    e.ri = t.Real(8);
+  }
+};
+
+namespace {
+
+bool Four(int n) { return n == 4; }
+bool EightOrMore(int n) { return n >= 8; }
+bool SixOrMore(int n) { return n >= 6; }
+bool PointOrMarkCount(int n) { return n == 3 || n >= 6; }
+bool FourOrMore(int n) { return n >= 4; }
+bool CornerSolidCount(int n) { return n == 5 || n == 7 || n >= 9; }
+bool NineOrMore(int n) { return n >= 9; }
+
+}  // namespace
+
+// In the order they are tried: a "ci" line of four tokens is a circle, of eight or more an arc.
+constexpr TJGdata::TEntityKeyword TJGdata::TEntityKeyword::kTable[] = {
+    {u"ci", Four, Circle},
+    {u"ci", EightOrMore, Arc},
+    {u"", SixOrMore, Text},
+    {u"pt", PointOrMarkCount, PointOrMark},
+    {u"BL", FourOrMore, Block},
+    {u"sl", CornerSolidCount, CornerSolid},
+    {u"sc", NineOrMore, CurvedSolid<ekSolidC>},
+    {u"se", NineOrMore, CurvedSolid<ekSolidE>},
+    {u"so", NineOrMore, RingSolid<ekSolidO>},
+    {u"sg", NineOrMore, RingSolid<ekSolidG>},
+};
+
+bool TJGdata::ReadEntityLine(const TLineTokens& t) {
+  const std::u16string_view t0 = t[0];
+  const int n = t.n();
+  for (const TEntityKeyword& row : TEntityKeyword::kTable) {
+    const bool named = row.keyword.empty() ? TextKeywordNo(t0) >= 0 : t0 == row.keyword;
+    if (!named || !row.takes(n)) continue;
+    row.read(*this, t);
+    w_Attr = 0;
+    w_IPNo = 0;
+    w_CrvFl = false;
+    w_DimFl = false;
+    return true;
+  }
+  return false;
 }
 
 // Any line of four tokens that no keyword took: a straight line, or inside a dimension the

@@ -301,9 +301,10 @@ class TDashRun {
                          const TSaveResult& saved);
   int ChooseStart(double x, double y, double& px, double& py);
   // Walks the chain from (x, y), consuming its end points, and takes the first element's
-  // attributes into at1..at5; `entries`, if given, gets the end point each element was
-  // entered by.
-  TWalk WalkCurve(double x, double y, std::vector<int>* entries);
+  // attributes into at1..at5.
+  TWalk WalkCurve(double x, double y);
+  // Makes the elements of the walk from step `walked` on usable again.
+  void GiveBackUnwalked(const TWalk& walk, std::size_t walked);
 
   // The steps of RunGaibuProc, in their order.
   TDashes DividedCurve();

@@ -306,7 +306,7 @@ void TDashRun::StartJointSearch() { joints_.Build(pnt, pn, at1, at2, at3, at4); 
 
 int TDashRun::NextJoint(double x, double y) { return joints_.Find(pnt, x, y, at1, at2, at3, at4); }
 
-TWalk TDashRun::WalkCurve(double x, double y, std::vector<int>* entries) {
+TWalk TDashRun::WalkCurve(double x, double y) {
   TWalk walk;
   double px = 0, py = 0;
   int a = ChooseStart(x, y, px, py);
@@ -338,7 +338,6 @@ TWalk TDashRun::WalkCurve(double x, double y, std::vector<int>* entries) {
     step.t1 = e.t1;
     step.t2 = e.t2;
     walk.steps.push_back(step);
-    if (entries != nullptr) entries->push_back(a);
     walk.length += step.length;
     pnt[static_cast<std::size_t>(a)].fl = false;
     pnt[static_cast<std::size_t>(partner)].fl = false;
@@ -354,7 +353,7 @@ TWalk TDashRun::WalkCurve(double x, double y, std::vector<int>* entries) {
 double TDashRun::MeasureCurve(double x, double y) {
   walk_ = TWalk{};
   if (pn == 0 || !JG) return 0;
-  walk_ = WalkCurve(x, y, nullptr);
+  walk_ = WalkCurve(x, y);
   if (walk_.steps.empty()) return 0;
   SetStatus(u"");
   return walk_.length;

@@ -1,5 +1,6 @@
 // The division of the curve into dash points: the pattern runs on across the joints, corners
 // inside a solid part are kept, and a solid part of no length is a dot.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -175,6 +176,28 @@ double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds) {
   return (length - std::trunc(length / pt.ptn) * pt.ptn) * 0.5;
 }
 
+// A division that stopped short never reached the rest of the chain, which stays usable and so
+// goes back to the host as it was. Only a pattern that no OK accepts gets here, so the end
+// points are found again rather than kept for every walk.
+void TDashRun::GiveBackUnwalked(const TWalk& walk, std::size_t walked) {
+  std::vector<bool> lines(static_cast<std::size_t>(std::max(JG->EntLineN, 0)));
+  std::vector<bool> arcs(static_cast<std::size_t>(std::max(JG->EntArcN, 0)));
+  for (std::size_t i = walked; i < walk.steps.size(); ++i) {
+    const TWalkStep& step = walk.steps[i];
+    std::vector<bool>& of = step.t1 == 0 ? lines : arcs;
+    if (step.n >= 0 && static_cast<std::size_t>(step.n) < of.size()) {
+      of[static_cast<std::size_t>(step.n)] = true;
+    }
+  }
+  for (TPntField& e : pnt) {
+    const std::vector<bool>& of = e.t1 == 0 ? lines : arcs;
+    if (e.n >= 0 && static_cast<std::size_t>(e.n) < of.size() &&
+        of[static_cast<std::size_t>(e.n)]) {
+      e.fl = true;
+    }
+  }
+}
+
 void TDashRun::DivideCurve(double x, double y, double offset, int& count,
                            std::vector<TPntField2>& list, double& ex, double& ey) {
   ex = 0;
@@ -183,18 +206,10 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
   list.clear();
   if (pn == 0 || !JG || !PatternUsable(pt)) return;
   SetStatus(u"分割開始点を検索中です");
-  std::vector<int> entries;
-  const TWalk walk = WalkCurve(x, y, &entries);
+  const TWalk walk = WalkCurve(x, y);
   if (walk.steps.empty()) return;
   TDashes d = DivideWalk(walk, *JG, pt, offset);
-  // A division that stopped short never reached the rest of the chain, which stays usable and
-  // so goes back to the host as it was.
-  for (std::size_t i = d.walked; i < entries.size(); ++i) {
-    const int a = entries[i];
-    pnt[static_cast<std::size_t>(a)].fl = true;
-    pnt[static_cast<std::size_t>(pnt[static_cast<std::size_t>(a)].t2 == 0 ? a + 1 : a - 1)].fl =
-        true;
-  }
+  if (d.walked < walk.steps.size()) GiveBackUnwalked(walk, d.walked);
   count = static_cast<int>(d.list.size());
   list = std::move(d.list);
   ex = d.ex;

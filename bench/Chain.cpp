@@ -68,3 +68,25 @@ std::unique_ptr<TJGdata> Chain(int elements, std::vector<TJwwEntLine> others) {
   jg->S_Init();
   return jg;
 }
+
+void MeasureChain(TDashRun& run, int elements) {
+  run.JG = Chain(elements);
+  run.ListEndPoints();
+  run.LenA = run.MeasureCurve(0, 0);
+}
+
+TDialogValues ChainPattern() {
+  TDialogValues shown;
+  shown.Rows[1].CntIdx = 0;
+  shown.Rows[1].PitchText[1] = u"1";
+  shown.Rows[1].PitchText[2] = u"0.5";
+  return shown;
+}
+
+TPaneImage ChainPaneImage(const TDashRun& run, int width, int height, double scale) {
+  TPaneImage image = EmptyPaneImage(width, height, scale);
+  const TPreviewDivision division =
+      DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern());
+  FillPaneImage(image, run.Walk(), *run.JG, division, FitView(run.Walk(), *run.JG, image.picture));
+  return image;
+}

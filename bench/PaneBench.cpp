@@ -15,24 +15,12 @@ namespace {
 constexpr int kElements = 100'000;
 constexpr int kPaneWidth = 300, kPaneHeight = 363;
 
-// The pane's picture as the binding hands it over: row 1 as solid 1, blank 0.5, fitted.
+// The pane's picture as the binding hands it over.
 const TPaneImage& ChainImage() {
   static const TPaneImage image = [] {
     TDashRun run;
-    run.JG = Chain(kElements);
-    run.ListEndPoints();
-    run.LenA = run.MeasureCurve(0, 0);
-    TDialogValues shown;
-    shown.Rows[1].PitchText[1] = u"1";
-    shown.Rows[1].PitchText[2] = u"0.5";
-    TPaneImage made;
-    made.picture = {kPaneWidth, kPaneHeight - kSummaryBand, 1};
-    made.summaryHeight = kSummaryBand;
-    const TPreviewDivision division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown);
-    made.strokes = DrawPreview(run.Walk(), *run.JG, division,
-                               FitView(run.Walk(), *run.JG, made.picture), made.picture);
-    made.summary = PreviewSummary(division);
-    return made;
+    MeasureChain(run, kElements);
+    return ChainPaneImage(run, kPaneWidth, kPaneHeight, 1);
   }();
   return image;
 }

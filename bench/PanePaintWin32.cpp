@@ -17,34 +17,18 @@ namespace {
 
 constexpr int kElements = 100'000;
 
-TPaneImage ChainImage(const TDashRun& run, int width, int height, double scale) {
-  TDialogValues shown;
-  shown.Rows[1].PitchText[1] = u"1";
-  shown.Rows[1].PitchText[2] = u"0.5";
-  TPaneImage image;
-  image.summaryHeight = static_cast<int>(kSummaryBand * scale + 0.5);
-  image.picture = {width, height - image.summaryHeight, scale};
-  const TPreviewDivision division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown);
-  image.strokes = DrawPreview(run.Walk(), *run.JG, division,
-                              FitView(run.Walk(), *run.JG, image.picture), image.picture);
-  image.summary = PreviewSummary(division);
-  return image;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
   TDashRun run;
-  run.JG = Chain(kElements);
-  run.ListEndPoints();
-  run.LenA = run.MeasureCurve(0, 0);
+  MeasureChain(run, kElements);
   LARGE_INTEGER frequency{};
   QueryPerformanceFrequency(&frequency);
   for (const int dpi : {96, 144}) {
     const int width = MulDiv(771, dpi, 96) - MulDiv(471, dpi, 96);
     const int height = MulDiv(363, dpi, 96);
-    const TPaneImage image = ChainImage(run, width, height, dpi / 96.0);
+    const TPaneImage image = ChainPaneImage(run, width, height, dpi / 96.0);
     const HDC screen = GetDC(nullptr);
     const HDC dc = CreateCompatibleDC(screen);
     const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);

@@ -76,9 +76,7 @@ Prepared& PreparedChain(int elements) {
   std::unique_ptr<Prepared>& p = cache[elements];
   if (!p) {
     p = std::make_unique<Prepared>();
-    p->run.JG = Chain(elements);
-    p->run.ListEndPoints();
-    p->run.LenA = p->run.MeasureCurve(0, 0);
+    MeasureChain(p->run, elements);
     p->walkedByIndex = p->run.Joints;
     p->run.pt.n = 2;
     p->run.pt.p[1] = 1;
@@ -140,15 +138,6 @@ void BM_DivideCurve(benchmark::State& state) {
   state.counters["dashes"] = count;
 }
 
-// What the dialog shows to give the pattern of the division above: row 1, solid 1, blank 0.5.
-TDialogValues ShownPattern() {
-  TDialogValues shown;
-  shown.Rows[1].CntIdx = 0;
-  shown.Rows[1].PitchText[1] = u"1";
-  shown.Rows[1].PitchText[2] = u"0.5";
-  return shown;
-}
-
 constexpr TPixelBox kPaneBox{300, 343};
 
 // One update of the preview pane as typing makes it: OK's check, the division of the walk the
@@ -156,7 +145,7 @@ constexpr TPixelBox kPaneBox{300, 343};
 void BM_PreviewUpdate(benchmark::State& state) {
   Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
   const TDashRun& run = p.run;
-  const TDialogValues shown = ShownPattern();
+  const TDialogValues shown = ChainPattern();
   const TPreviewView view = FitView(run.Walk(), *run.JG, kPaneBox);
   std::size_t strokes = 0, pieces = 0;
   for (auto _ : state) {
@@ -178,7 +167,7 @@ void BM_PreviewRedraw(benchmark::State& state) {
   Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
   const TDashRun& run = p.run;
   const TPreviewDivision division =
-      DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ShownPattern());
+      DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern());
   const TPreviewView view = FitView(run.Walk(), *run.JG, kPaneBox);
   for (auto _ : state) {
     const std::vector<TStroke> picture = DrawPreview(run.Walk(), *run.JG, division, view, kPaneBox);

@@ -55,16 +55,14 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // ---- Pictures ---------------------------------------------------------------------------
 
-// A rectangle of the drawing in its own millimetres, y upwards.
-using DrawingExtent = TExtent;
-
-// Everything the stores draw, plus the indicated points of `marks`.
-DrawingExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks);
+// Everything the stores draw, plus the indicated points of `marks`: a rectangle of the drawing
+// in its own millimetres, y upwards.
+TExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks);
 
 // One picture on a white background, so that the black colours show. Both pictures of a run
 // take the same frame so that they line up. The indicated points of `marks` are marked.
 std::string DrawingSvg(const std::vector<TJGdata*>& stores, const TJGdata& marks,
-                       const DrawingExtent& frame, std::string_view caption);
+                       const TExtent& frame, std::string_view caption);
 
 // ---- The run ----------------------------------------------------------------------------
 

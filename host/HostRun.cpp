@@ -196,8 +196,8 @@ bool WriteResults(const fs::path& out, TJGdata& sent, AppliedAnswer& applied,
   const fs::path before = out / "before.svg", after = out / "after.svg";
   const std::vector<TJGdata*> beforeStores{&sent};
   const std::vector<TJGdata*> afterStores = StoresAfter(sent, applied);
-  DrawingExtent frame = ExtentOf(beforeStores, sent);
-  const DrawingExtent afterExtent = ExtentOf(afterStores, sent);
+  TExtent frame = ExtentOf(beforeStores, sent);
+  const TExtent afterExtent = ExtentOf(afterStores, sent);
   if (!afterExtent.empty) {
     frame.Add(afterExtent.minX, afterExtent.minY);
     frame.Add(afterExtent.maxX, afterExtent.maxY);

@@ -100,8 +100,8 @@ std::string XmlText(std::u16string_view s) {
 // Millimetres of the drawing on the picture, with y turned downwards.
 class Canvas {
  public:
-  explicit Canvas(const DrawingExtent& frame) {
-    DrawingExtent f = frame;
+  explicit Canvas(const TExtent& frame) {
+    TExtent f = frame;
     if (f.empty) f = {false, 0, 0, 100, 100};
     // A drawing of one point, or of one straight line along an axis, still needs a page.
     if (f.maxX - f.minX < 1e-9) {
@@ -298,12 +298,12 @@ void DrawEntities(TJGdata& jg, SvgWriter& w) {
       });
 }
 
-void AddPoints(DrawingExtent& ext, const std::vector<SvgPoint>& pts) {
+void AddPoints(TExtent& ext, const std::vector<SvgPoint>& pts) {
   for (const SvgPoint& p : pts) ext.Add(p.x, p.y);
 }
 
 // Texts, points, marks and blocks count by their anchor; a ring by its whole sector.
-void ExtendByEntities(const TJGdata& jg, DrawingExtent& ext) {
+void ExtendByEntities(const TJGdata& jg, TExtent& ext) {
   ForEachEntity(
       jg, TOverloaded{
               [&](const TJwwEntLine& e, TJwwEntKind) {
@@ -341,8 +341,8 @@ void ExtendByEntities(const TJGdata& jg, DrawingExtent& ext) {
 
 }  // namespace
 
-DrawingExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks) {
-  DrawingExtent ext;
+TExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks) {
+  TExtent ext;
   for (const TJGdata* jg : stores) {
     ExtendByEntities(*jg, ext);
   }
@@ -353,7 +353,7 @@ DrawingExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks
 }
 
 std::string DrawingSvg(const std::vector<TJGdata*>& stores, const TJGdata& marks,
-                       const DrawingExtent& frame, std::string_view caption) {
+                       const TExtent& frame, std::string_view caption) {
   const Canvas canvas(frame);
   std::string svg;
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

@@ -3,6 +3,7 @@
 // picture only if nothing newer was asked meanwhile.
 #include "tool/PreviewPane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,19 @@ namespace {
 constexpr double kZoomPerNotch = 1.25;
 
 }  // namespace
+
+TPaneImage EmptyPaneImage(int width, int height, double scale) {
+  TPaneImage image;
+  image.summaryHeight = static_cast<int>(std::lround(kSummaryBand * scale));
+  image.picture = {width, std::max(height - image.summaryHeight, 0), scale};
+  return image;
+}
+
+void FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg,
+                   const TPreviewDivision& division, const TPreviewView& view) {
+  image.strokes = DrawPreview(walk, jg, division, view, image.picture);
+  image.summary = PreviewSummary(division);
+}
 
 TPreviewPane::TPreviewPane(std::function<void()> ready) : ready_(std::move(ready)) {
   worker_ = std::thread([this] { Work(); });
@@ -51,14 +65,14 @@ void TPreviewPane::Detach() {
 
 void TPreviewPane::SetSize(int width, int height, double scale) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  const int band = static_cast<int>(std::lround(kSummaryBand * scale));
-  const TPixelBox picture{width, std::max(height - band, 0), scale};
+  const TPaneImage parts = EmptyPaneImage(width, height, scale);
+  const TPixelBox& picture = parts.picture;
   if (picture.width == picture_.width && picture.height == picture_.height &&
-      picture.scale == picture_.scale && band == band_) {
+      picture.scale == picture_.scale && parts.summaryHeight == band_) {
     return;
   }
   picture_ = picture;
-  band_ = band;
+  band_ = parts.summaryHeight;
   // Another scale or size: the same division, fitted again.
   fitted_ = false;
   Ask();
@@ -154,12 +168,9 @@ void TPreviewPane::Work() {
     }
     if (!fitted) view = FitView(walk, jg, picture);
     TPaneImage image;
-    if (divided) {
-      image.strokes = DrawPreview(walk, jg, division, view, picture);
-      image.summary = PreviewSummary(division);
-    }
     image.picture = picture;
     image.summaryHeight = band;
+    if (divided) FillPaneImage(image, walk, jg, division, view);
 
     lock.lock();
     busy_ = false;

@@ -28,6 +28,13 @@ struct TPaneImage {
 // The height of the summary band at a scale of one window pixel per layout pixel.
 inline constexpr int kSummaryBand = 20;
 
+// The pane of `width` x `height` window pixels, `scale` of them to a layout pixel, as its picture
+// and its summary band: an image without strokes yet.
+TPaneImage EmptyPaneImage(int width, int height, double scale);
+// The picture of `division` in `view`, filled into `image`'s parts.
+void FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg,
+                   const TPreviewDivision& division, const TPreviewView& view);
+
 class TPreviewPane {
  public:
   // `ready` is called on the worker thread each time a new picture waits; the window then asks

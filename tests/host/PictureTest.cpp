@@ -76,7 +76,7 @@ TEST(Picture, ArcsCoverWhatTheirAnglesSweep) {
     SCOPED_TRACE(c.name);
     TJGdata jg;
     jg.OpenTempFile(WriteTempFile(std::u16string(c.line) + u"\r\n"));
-    const DrawingExtent e = ExtentOf({&jg}, jg);
+    const TExtent e = ExtentOf({&jg}, jg);
     ASSERT_FALSE(e.empty);
     EXPECT_NEAR(e.minX, c.minX, 1e-9);
     EXPECT_NEAR(e.minY, c.minY, 1e-9);

@@ -168,6 +168,11 @@ struct TOkCheck {
 };
 // The checks of OK in their order, on a curve of `pn` end points and `length`.
 TOkCheck CheckOk(const TDialogValues& shown, int pn, double length);
+// Whether a blank of the pattern is kLeastBlank or shorter, which OK refuses.
+bool HasBlankOfNoLength(const TLinePitch& pt);
+// Whether the division can walk the pattern to an end: 2, 4, 6 or 8 finite values of none or
+// more, and no blank of no length. Every pattern OK accepts is one; the division trusts no other.
+bool PatternUsable(const TLinePitch& pt);
 
 // What the run needs from its window. Empty functions mean "nowhere", as when run headless.
 struct TRunSinks {

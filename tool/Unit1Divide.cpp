@@ -14,17 +14,6 @@ constexpr double kDot = 1e-10;        // later solid values count as dots below 
 constexpr double kNoOffset = 1e-10;   // a both-ends offset at most this is none
 constexpr double kMostPeriods = 1e6;  // room is made ahead for at most this many periods
 
-// The OK check lets no other pattern through; anything else would never finish walking.
-bool PatternUsable(const TLinePitch& pt) {
-  if (pt.n < 2 || pt.n > 8 || pt.n % 2 != 0) return false;
-  for (int k = 1; k <= pt.n; ++k) {
-    const double v = pt.p[static_cast<std::size_t>(k)];
-    if (!std::isfinite(v) || v < 0) return false;
-    if (k % 2 == 0 && !(v > kLeastBlank)) return false;
-  }
-  return true;
-}
-
 // The division as it goes along the walk: the pattern's current pitch value and how much of it
 // the elements before have taken, the points written, and the work spent.
 class TDivision {
@@ -147,6 +136,15 @@ class TDivision {
 };
 
 }  // namespace
+
+bool PatternUsable(const TLinePitch& pt) {
+  if (pt.n < 2 || pt.n > 8 || pt.n % 2 != 0) return false;
+  for (int k = 1; k <= pt.n; ++k) {
+    const double v = pt.p[static_cast<std::size_t>(k)];
+    if (!std::isfinite(v) || v < 0) return false;
+  }
+  return !HasBlankOfNoLength(pt);
+}
 
 // The points are written as the walk goes: each element's far end, and each break of the pattern
 // on the way there at its exact length along the element.

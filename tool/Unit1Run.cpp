@@ -112,16 +112,19 @@ TOkCheck CheckOk(const TDialogValues& shown, int pn, double length) {
     pt.p[i] = std::fabs(StrToFloatZ(row.PitchText[i]));
     pt.ptn += pt.p[i];
   }
-  for (int k = 2; k <= pt.n; k += 2) {
-    if (pt.p[static_cast<std::size_t>(k)] <= kLeastBlank) {
-      return refuse(u"空白部のピッチは0指定しないで下さい。");
-    }
-  }
+  if (HasBlankOfNoLength(pt)) return refuse(u"空白部のピッチは0指定しないで下さい。");
   if (pt.ptn > length) return refuse(u"指定した線種のピッチが大きすぎます。");
   // Millions of dashes would exhaust memory or never finish; a pitch value that is not a
   // number ends up here as well.
   if (!(length / pt.ptn <= kMostPeriods)) return refuse(u"指定した線種のピッチが小さすぎます。");
   return check;
+}
+
+bool HasBlankOfNoLength(const TLinePitch& pt) {
+  for (int k = 2; k <= pt.n; k += 2) {
+    if (pt.p[static_cast<std::size_t>(k)] <= kLeastBlank) return true;
+  }
+  return false;
 }
 
 bool TDashRun::Button1Click(const TDialogValues& shown) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string_view>
 #include <vector>
@@ -229,8 +230,12 @@ TEST(DivideCurve, EmptyListWritesNothing) {
 }
 
 TEST(DivideCurve, RefusesPatternsThatWouldNeverEnd) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
   for (const TLinePitch& pattern :
-       {Pattern({3, 0}), Pattern({-1, 2}), Pattern({0, 0}), TLinePitch{}}) {
+       {Pattern({3, 0}), Pattern({-1, 2}), Pattern({0, 0}), TLinePitch{}, Pattern({1, 2, 3}),
+        Pattern({nan, 2}), Pattern({1, nan}), Pattern({inf, 2}), Pattern({1, 2, 1, 1e-10})}) {
+    EXPECT_FALSE(PatternUsable(pattern));
     TDashRun run;
     LoadSnippet(run, kLine10);
     run.pt = pattern;

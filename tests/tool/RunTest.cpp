@@ -132,6 +132,7 @@ TEST(Button1Click, ChecksTheChosenRowInOrder) {
     EXPECT_TRUE(s.messages.empty());
     EXPECT_FALSE(s.run.OKflag);
     if (check.Accepted()) {
+      EXPECT_TRUE(PatternUsable(check.pattern));
       EXPECT_EQ(check.pattern.n, c.accepted.n);
       EXPECT_DOUBLE_EQ(check.pattern.ptn, c.accepted.ptn);
     }

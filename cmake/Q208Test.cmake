@@ -1,7 +1,9 @@
 # q208_add_test(NAME <target> LIBS <libs...> SOURCES <files...>
 #               [OWN_MAIN] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest executable per unit. Natively CTest discovers its every test; cross-built for
-# Windows the whole program is one test, since each start of Wine costs seconds.
+# Windows the whole program is one test, since each start of Wine costs seconds. Each run leaves
+# its results in test-results/ of the build, where scripts/skips.py finds what was skipped; CTest
+# lists a skipped test as skipped where it runs each on its own.
 # OWN_MAIN: the sources bring their own main (the window's tests create the application there).
 # ENVIRONMENT: set for the program's tests when CTest runs them, not when it lists them.
 function(q208_add_test)
@@ -18,18 +20,21 @@ function(q208_add_test)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    # Relative: the program sees Windows paths, and CTest starts it in this folder.
+    file(RELATIVE_PATH results ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR}/test-results)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_output=xml:${results}/${T_NAME}.xml)
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
     if(T_ENVIRONMENT)
       set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
     endif()
   else()
     include(GoogleTest)
-    set(properties)
+    set(properties SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     if(T_ENVIRONMENT)
-      set(properties PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+      list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
     endif()
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 ${properties})
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 XML_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-results
+                         PROPERTIES ${properties})
   endif()
 endfunction()
 

@@ -21,6 +21,7 @@ cmake --build --preset default --target q208 q208-host q208-settings
 
 # The end-to-end test waits for events; the limit on the whole of it only ends one that hangs.
 echo "== core suites and q208.exe under Wine"
+rm -rf build-windows/test-results
 scripts/wine-prefix.sh --prefix build-windows/wineprefix --fresh -- bash -c '
   ctest --preset windows &&
   timeout 600 tests/windows/e2e.sh build-windows/q208.exe build-windows/winprobe.exe build \

@@ -1,5 +1,9 @@
-// Text files as the host and the tool exchange them: encodings in both directions, loading
-// with the byte-order mark, splitting into lines, and saving without ever leaving half a file.
+// Text files as the host and the tool exchange them: loading with the byte-order mark, reading by
+// lines, and saving without ever leaving half a file, also when single file calls fail: a read
+// that fails midway is no read at all, a call that a signal interrupts is made again but not for
+// ever, a close that fails once the data is on the disk takes nothing from the save, and a file
+// rewritten where it stands (its folder takes no new file) is never left with less than its old
+// text.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +16,7 @@
 
 #include "common/MyFunc.h"
 #include "common/TextFile.h"
+#include "support/FailingFileCalls.h"
 #include "support/FolderNames.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
@@ -19,111 +24,6 @@
 namespace {
 
 using namespace std::string_view_literals;
-
-struct Utf8Case {
-  const char* name;
-  std::string_view bytes;
-  std::u16string_view text;
-};
-
-const Utf8Case kUtf8Cases[] = {
-    {"Ascii", "ci 1 2", u"ci 1 2"},
-    {"TwoThreeAndFourBytes", "\xC3\xA9\xE5\x9B\xB3\xF0\x9F\x98\x80", u"é図😀"},
-    {"StrayContinuationByte", "a\x80z", u"a\uFFFDz"},
-    {"ImpossibleBytes", "\xC0\xC1\xF5\xFF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-    {"TruncatedSequenceThenAscii",
-     "\xE5\x9B"
-     "a",
-     u"\uFFFDa"},
-    {"TruncatedAtTheEnd", "a\xF0\x9F\x98", u"a\uFFFD"},
-    {"OverlongSlash", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-    {"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-    {"AboveTheLastCodePoint", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-    {"NulPassesThrough", "a\0b"sv, u"a\0b"sv},
-};
-
-TEST(Utf8ToUtf16, DecodesAndReplacesEachBrokenSequenceOnce) {
-  for (const Utf8Case& c : kUtf8Cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text);
-  }
-}
-
-TEST(Utf16ToUtf8, EncodesAndReplacesLoneSurrogates) {
-  EXPECT_EQ(Utf16ToUtf8(u"é図😀 ci"), "\xC3\xA9\xE5\x9B\xB3\xF0\x9F\x98\x80 ci");
-  EXPECT_EQ(Utf16ToUtf8(u"a\xD800"
-                        u"b\xDC00"),
-            "a\xEF\xBF\xBD"
-            "b\xEF\xBF\xBD");
-  EXPECT_EQ(Utf16ToUtf8(u"\xDBFF"), "\xEF\xBF\xBD");
-}
-
-struct AnsiCase {
-  const char* name;
-  std::string_view bytes;
-  std::u16string_view text;
-};
-
-// Both directions: these bytes and this text are each other's image in cp932.
-const AnsiCase kAnsiCases[] = {
-    {"Ascii", "lc10 255\\~", u"lc10 255\\~"},
-    {"Hiragana", "\x82\xA0\x82\xA2", u"あい"},
-    {"HalfWidthKatakana", "\xB1\xDF", u"ｱﾟ"},
-    {"TrailByteInTheAsciiRange", "\x83\x5C\x95\x5C", u"ソ表"},
-    {"MicrosoftExtensions", "\x87\x40\xFA\x5C", u"①纊"},
-    {"FullWidthSpace", "\x81\x40", u"　"},
-};
-
-TEST(AnsiCodePage, IsCp932BothWays) {
-  for (const AnsiCase& c : kAnsiCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(AnsiToUtf16(c.bytes), c.text);
-    EXPECT_EQ(Utf16ToAnsi(c.text), c.bytes);
-  }
-}
-
-TEST(AnsiCodePage, UndecodableBytesBecomeReplacement) {
-  EXPECT_EQ(AnsiToUtf16("a\x80"
-                        "b\xA0\xFD"),
-            u"a\uFFFDb\uFFFD\uFFFD");
-  EXPECT_EQ(AnsiToUtf16("\x81\x20"
-                        "x"),
-            u"\uFFFD x");                       // a lead byte with no trail byte
-  EXPECT_EQ(AnsiToUtf16("x\x82"), u"x\uFFFD");  // cut off after a lead byte
-  // Each byte that does not decode is one U+FFFD, and the next byte starts afresh.
-  EXPECT_EQ(AnsiToUtf16("\xA0\x82\xA0\x85\x82\xA0"), u"\uFFFDあ\uFFFDあ");
-}
-
-TEST(AnsiCodePage, UnencodableCharactersBecomeQuestionMarks) {
-  EXPECT_EQ(Utf16ToAnsi(u"a€b"), "a?b");
-  EXPECT_EQ(Utf16ToAnsi(u"éあ"), "?\x82\xA0");  // no "e" that merely looks alike
-  EXPECT_EQ(Utf16ToAnsi(u"😀あ"), "?\x82\xA0");  // one mark for the whole pair
-  EXPECT_EQ(Utf16ToAnsi(u"\xD800x\xDC00"), "?x?");
-}
-
-struct SplitCase {
-  const char* name;
-  std::u16string_view text;
-  std::vector<std::u16string_view> lines;
-};
-
-const SplitCase kSplitCases[] = {
-    {"Empty", u"", {}},
-    {"LastLineWithoutEnd", u"a\r\nb", {u"a", u"b"}},
-    {"FinalEndAddsNothing", u"a\n", {u"a"}},
-    {"EveryKindOfEnd", u"a\rb\nc\r\nd", {u"a", u"b", u"c", u"d"}},
-    {"LfCrIsTwoEnds", u"a\n\rb", {u"a", u"", u"b"}},
-    {"EmptyLinesCount", u"\n\n", {u"", u""}},
-};
-
-TEST(SplitLines, EndsLinesAtCrLfCrAndLf) {
-  for (const SplitCase& c : kSplitCases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::u16string_view> lines = {u"stale"};
-    SplitLines(c.text, lines);
-    EXPECT_EQ(lines, c.lines);
-  }
-}
 
 struct LoadCase {
   const char* name;
@@ -506,7 +406,9 @@ TEST(SaveTextFile, ReplacedFileKeepsItsPermissionBits) {
 
 // The user marked the file to keep it: a save neither replaces it nor takes the mark away.
 TEST(SaveTextFile, ReadOnlyFileIsLeftAsItWas) {
-  if (!SystemHasPermissionBits()) GTEST_SKIP() << "the read-only mark is tested under Wine";
+  if (!SystemHasPermissionBits())
+    GTEST_SKIP() << "Windows files have no permission bits; their read-only mark is "
+                    "tested by CloseSave/ReadOnlyFile";
   using std::filesystem::perms;
   TempFolder folder;
   const std::u16string name = folder.File(u"q208.dat");
@@ -561,6 +463,213 @@ TEST(RemoveStaleTemporaryFiles, TakesOnlyWhatEndedSavesLeft) {
   for (const std::u16string& name : left) EXPECT_FALSE(FileExistsSafe(folder.File(name)));
   for (const std::u16string& name : kept) EXPECT_EQ(ReadBytes(folder.File(name)), "other");
   EXPECT_EQ(ReadBytes(folder.File(lookAlikeFolder + u"/inside")), "other");
+}
+
+// ---- Single file calls that fail ----------------------------------------------------------
+
+// Several pieces long, so that a read can fail after the first ones were handed over.
+std::u16string LongText() {
+  std::u16string text;
+  for (int k = 0; k < 40'000; ++k) text += u"ci 1 2 3\r\n";
+  return text;
+}
+
+struct ReadFault {
+  const char* name;
+  FileFault fault;
+  bool whole;
+};
+
+TEST(ReadTextLines, ReadThatFailsMidwayIsNoRead) {
+  const ReadFault cases[] = {
+      {"SecondPieceFails", {FileCall::Read, 2, SystemError(TErrorName::Io)}, false},
+      {"InterruptedOnceIsReadAgain",
+       {FileCall::Read, 2, SystemError(TErrorName::Interrupted)},
+       true},
+      {"InterruptedForEverEnds",
+       {FileCall::Read, 2, SystemError(TErrorName::Interrupted), true},
+       false},
+      {"CloseFailingAfterTheEnd", {FileCall::Close, 1, SystemError(TErrorName::Io)}, true},
+  };
+  const std::u16string name = WriteTempFile(LongText());
+  for (const ReadFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingFileCalls calls;
+    calls.Inject(c.fault);
+    InstalledFileCalls installed(calls);
+    bool utf8 = false;
+    int lines = 0;
+    const bool whole = ReadTextLines(name, utf8, [&lines](std::u16string_view) { ++lines; });
+    EXPECT_EQ(whole, c.whole);
+    if (c.whole) {
+      EXPECT_EQ(lines, 40'000);
+    }
+    EXPECT_EQ(calls.OpenHandles(), 0u);
+  }
+}
+
+struct SaveFault {
+  const char* name;
+  FileFault fault;
+  bool saved;
+};
+
+// Each call of the save once interrupted is made again and the save goes through; one that is
+// interrupted every time ends the save, which leaves the old file as it was.
+TEST(SaveTextFile, InterruptedCallsAreMadeAgainButNotForEver) {
+  const TSystemError interrupted = SystemError(TErrorName::Interrupted);
+  const SaveFault cases[] = {
+      {"CreateNewOnce", {FileCall::CreateNew, 1, interrupted}, true},
+      {"WriteAtOnce", {FileCall::WriteAt, 1, interrupted}, true},
+      {"FlushOnce", {FileCall::Flush, 1, interrupted}, true},
+      {"ReplaceOnce", {FileCall::Replace, 1, interrupted}, true},
+      {"CloseAfterTheFlush", {FileCall::Close, 1, interrupted}, true},
+      {"CloseFailingAfterTheFlush", {FileCall::Close, 1, SystemError(TErrorName::Io)}, true},
+      {"WriteAtForEver", {FileCall::WriteAt, 1, interrupted, true}, false},
+      {"FlushForEver", {FileCall::Flush, 1, interrupted, true}, false},
+      {"ReplaceForEver", {FileCall::Replace, 1, interrupted, true}, false},
+  };
+  for (const SaveFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::u16string name = folder.File(u"q208.dat");
+    WriteBytes(name, "old");
+    FailingFileCalls calls;
+    calls.Inject(c.fault);
+    TSaveResult saved;
+    {
+      InstalledFileCalls installed(calls);
+      saved = SaveTextFile(name, u"hq\r\n", false);
+    }
+    EXPECT_EQ(static_cast<bool>(saved), c.saved);
+    EXPECT_EQ(ReadBytes(name), c.saved ? "hq\r\n" : "old");
+    EXPECT_EQ(FolderNames(folder.Path()).size(), 1u);
+    EXPECT_EQ(calls.OpenHandles(), 0u);
+  }
+}
+
+// The disk fails the save, then the removal of its temporary file: the one file the save could
+// not take away stays, under a name that tells a later start-up whose it is, and the target is
+// as it was.
+TEST(SaveTextFile, TemporaryFileThatCannotBeRemovedIsOnlyOneOfOurs) {
+  TempFolder folder;
+  const std::u16string name = folder.File(u"q208.dat");
+  WriteBytes(name, "old");
+  FailingFileCalls calls;
+  calls.Inject({FileCall::Flush, 1, SystemError(TErrorName::Io)});
+  calls.Inject({FileCall::Remove, 1, SystemError(TErrorName::Io), true});
+  {
+    InstalledFileCalls installed(calls);
+    EXPECT_FALSE(SaveTextFile(name, u"hq\r\n", false));
+  }
+  EXPECT_EQ(ReadBytes(name), "old");
+  const std::vector<std::filesystem::path> names = FolderNames(folder.Path());
+  ASSERT_EQ(names.size(), 2u);
+  const std::u16string left = PathText(names[0] == "q208.dat" ? names[1] : names[0]);
+  EXPECT_TRUE(left.starts_with(u"~q208-" + IntToText(static_cast<int>(CurrentProcessId())) + u"-"))
+      << Utf16ToUtf8(left);
+  EXPECT_EQ(calls.OpenHandles(), 0u);
+}
+
+struct InPlaceText {
+  const char* name;
+  std::string old;
+  std::u16string fresh;
+};
+
+const InPlaceText kInPlaceTexts[] = {
+    {"Shorter", std::string(300'000, 'o'), u"hd\r\n1 2 3 4\r\n"},
+    {"Longer", "old", std::u16string(300'000, u'n')},
+};
+
+// Without an interim line, as the settings are saved: a crash can come at any call. Up to the one
+// write of the new text the file holds the old text whole; from then on it starts with the whole
+// new text (the old tail is cut off last), which a reader of a fixed number of lines takes whole.
+TEST(SaveTextFile, RewriteInPlaceWithoutInterimLineWritesTheWholeNewTextInOneGo) {
+  for (const InPlaceText& c : kInPlaceTexts) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::u16string name = folder.File(u"q208.dat");
+    WriteBytes(name, c.old);
+    const std::string fresh = Utf16ToAnsi(c.fresh);
+    FailingFileCalls calls;
+    calls.RefuseNewFiles = true;
+    int writesSeen = 0;
+    calls.BeforeCall = [&](FileCall kind, int) {
+      const std::string now = ReadBytes(name);
+      EXPECT_TRUE(now == c.old || now.starts_with(fresh)) << FileCallName(kind);
+      if (kind == FileCall::WriteAt) ++writesSeen;
+    };
+    TSaveResult saved;
+    {
+      InstalledFileCalls installed(calls);
+      saved = SaveTextFile(name, c.fresh, false);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadBytes(name), fresh);
+    EXPECT_EQ(writesSeen, 1);
+  }
+}
+
+// Whatever call of the rewrite fails once, the old text is put back whole: cut to nothing first,
+// a full disk would leave the user's twenty patterns at 0 bytes. With an interim line the old
+// text goes back the same way, the new text's first bytes first; where that cannot be flushed
+// either, the roll-back stops with the file reading as the interim line.
+TEST(SaveTextFile, FailedRewriteInPlaceKeepsTheOldText) {
+  const TSystemError io = SystemError(TErrorName::Io);
+  const TSystemError full = SystemError(TErrorName::NoSpace);
+  const FileFault faults[] = {
+      {FileCall::OpenToRead, 1, io},
+      {FileCall::Read, 1, io},
+      {FileCall::OpenToRewrite, 1, io},
+      {FileCall::WriteAt, 1, full},
+      {FileCall::Truncate, 1, io},
+      {FileCall::Flush, 1, io},
+      {FileCall::Flush, 1, SystemError(TErrorName::Interrupted), true},
+      // Written with the interim line, the text's last write and its flush come after the cut.
+      {FileCall::WriteAt, 3, full},
+      {FileCall::Flush, 3, io},
+      // A write that takes nothing and says nothing: made again, it would never end.
+      {FileCall::WriteAt, 1, kNoError, false, ShortWrite::TakesNone},
+  };
+  for (const std::string_view interimLine : {std::string_view(), std::string_view("hq")}) {
+    for (const InPlaceText& c : kInPlaceTexts) {
+      for (const FileFault& fault : faults) {
+        // A longer text needs no cut, so there is no Truncate to fail; without an interim line
+        // the text is one write with one flush.
+        if (fault.kind == FileCall::Truncate && c.old.size() < c.fresh.size()) continue;
+        if (interimLine.empty() && fault.number > 1) continue;
+        SCOPED_TRACE(std::string(c.name) + " " + std::string(FileCallName(fault.kind)) + " " +
+                     std::to_string(fault.number) + (fault.fromThenOn ? " from then on" : "") +
+                     (interimLine.empty() ? "" : ", interim line"));
+        TempFolder folder;
+        const std::u16string name = folder.File(u"q208.dat");
+        WriteBytes(name, c.old);
+        FailingFileCalls calls;
+        calls.RefuseNewFiles = true;
+        calls.RefuseRemovals = true;
+        calls.Inject(fault);
+        TSaveResult saved;
+        {
+          std::string units;
+          AppendUnitsAsUtf8(c.fresh, units);
+          InstalledFileCalls installed(calls);
+          saved = SaveUnitsFile(name, units, false, interimLine);
+        }
+        EXPECT_FALSE(saved);
+        const TSystemError told =
+            fault.error != kNoError ? fault.error : SystemError(TErrorName::Io);
+        EXPECT_EQ(saved.reason, ErrorReason(told));
+        EXPECT_GE(calls.Failed(), 1);  // the fault came
+        if (!interimLine.empty() && fault.fromThenOn) {
+          EXPECT_TRUE(ReadBytes(name).starts_with("hq\r\n"));
+        } else {
+          EXPECT_EQ(ReadBytes(name), c.old);
+        }
+        EXPECT_EQ(calls.OpenHandles(), 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

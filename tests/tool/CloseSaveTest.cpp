@@ -74,7 +74,7 @@ const std::string kSavedSettings = [] {
 
 using Names = std::vector<fs::path>;
 
-TEST(Close, AnswerThatCannotBeWrittenIsShownAndEndsNonZero) {
+TEST(CloseSave, AnswerThatCannotBeWrittenIsShownAndEndsNonZero) {
   HostRun h;
   h.WriteFiles();
   h.Start();
@@ -92,7 +92,7 @@ TEST(Close, AnswerThatCannotBeWrittenIsShownAndEndsNonZero) {
   EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);  // the user's choices are still kept
 }
 
-TEST(Close, FullDiskLosesTheAnswerButNotTheOldSettings) {
+TEST(CloseSave, FullDiskLosesTheAnswerButNotTheOldSettings) {
   if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit to make a write fail";
   HostRun h;
   h.WriteFiles();
@@ -116,7 +116,7 @@ TEST(Close, FullDiskLosesTheAnswerButNotTheOldSettings) {
 
 // The run starts from the defaults when the disk fails reading the settings; saved over them,
 // the defaults would take the user's patterns with them. The close keeps the file and says so.
-TEST(Close, SettingsThatCouldNotBeReadAreKeptAndTheAnswerStands) {
+TEST(CloseSave, SettingsThatCouldNotBeReadAreKeptAndTheAnswerStands) {
   HostRun h;
   h.WriteFiles();
   FailingFileCalls calls;
@@ -137,7 +137,7 @@ TEST(Close, SettingsThatCouldNotBeReadAreKeptAndTheAnswerStands) {
                                          ErrorReason(SystemError(TErrorName::Io))}));
 }
 
-TEST(Close, SettingsThatCannotBeSavedAreShownOnceAndTheAnswerStands) {
+TEST(CloseSave, SettingsThatCannotBeSavedAreShownOnceAndTheAnswerStands) {
   HostRun h;
   WriteTextAs(h.exchange, kExchange);
   fs::create_directory(PathOf(h.settings));
@@ -155,7 +155,7 @@ TEST(Close, SettingsThatCannotBeSavedAreShownOnceAndTheAnswerStands) {
   EXPECT_EQ(ReadBytes(h.settings + u"/inside"), "kept");
 }
 
-TEST(Close, ReadOnlyFolderStillTakesTheAnswerAndTheSettings) {
+TEST(CloseSave, ReadOnlyFolderStillTakesTheAnswerAndTheSettings) {
   HostRun h;
   h.WriteFiles();
   ReadOnlyFolder readOnly(h.folder.Dir());
@@ -170,7 +170,7 @@ TEST(Close, ReadOnlyFolderStillTakesTheAnswerAndTheSettings) {
 
 // The disk takes the first part of an answer rewritten in place, and no more: the host finds its
 // selection as it was, since the old bytes fit where the new did not, and the user is told.
-TEST(Close, ReadOnlyFolderOnAFillingDiskGivesBackTheSelection) {
+TEST(CloseSave, ReadOnlyFolderOnAFillingDiskGivesBackTheSelection) {
   if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit to make a write fail";
   HostRun h;
   // Two hundred dashes: the answer is longer than the selection, and than the settings.
@@ -240,12 +240,12 @@ TEST_P(ReadOnlyFile, IsKeptWithItsMarkAndSaidOnce) {
   EXPECT_FALSE(lines[2].empty());  // the system's reason
 }
 
-INSTANTIATE_TEST_SUITE_P(Close, ReadOnlyFile, testing::ValuesIn(kReadOnlyCases),
+INSTANTIATE_TEST_SUITE_P(CloseSave, ReadOnlyFile, testing::ValuesIn(kReadOnlyCases),
                          [](const testing::TestParamInfo<ReadOnlyCase>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(Close, LinkedFilesAreWrittenThroughAndKeepTheirPermissions) {
+TEST(CloseSave, LinkedFilesAreWrittenThroughAndKeepTheirPermissions) {
   HostRun h;
   TempFolder shared;
   const std::u16string answer = shared.File(u"answer.txt");
@@ -273,7 +273,7 @@ TEST(Close, LinkedFilesAreWrittenThroughAndKeepTheirPermissions) {
   EXPECT_EQ(fs::status(PathOf(settings)).permissions(), settingsMode);
 }
 
-TEST(FormShow, ClearsWhatKilledSavesLeftAndNothingElse) {
+TEST(CloseSave, NextStartClearsWhatKilledSavesLeftAndNothingElse) {
   const std::uint32_t ended = EndedProcessId();
   if (ended == 0) GTEST_SKIP() << "no process could be started";
   HostRun h;
@@ -301,7 +301,7 @@ std::string ReadNative(const fs::path& path) {
   return bytes;
 }
 
-TEST(Close, FolderWhoseNameIsNotUtf8StillHoldsTheToolsFiles) {
+TEST(CloseSave, FolderWhoseNameIsNotUtf8StillHoldsTheToolsFiles) {
   if (sizeof(fs::path::value_type) != 1) GTEST_SKIP() << "Windows names are UTF-16, not bytes";
   HostRun h;
   const fs::path tool = h.folder.Path() / fs::path(std::string("\xFF\xFE q208"));

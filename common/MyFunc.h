@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ int HexDigitValue(char16_t c);
 void SetNumberSeparators(char16_t decimalSeparator, char16_t thousandsSeparator);
 
 // ---- Points ------------------------------------------------------------------------------
+
+// A point of the plane, for the geometry that answers with one.
+struct TPoint {
+  double x = 0, y = 0;
+};
 
 // Whether two points are one: no further apart than `tolerance` in x and in y, or nearer than it
 // where the bound is strict. Each caller keeps its own tolerance and bound.
@@ -81,6 +87,9 @@ int MakeRGB(int r, int g, int b);
 void SwapReal(double& a, double& b);
 double RotateX(double x, double y, double cx, double cy, double angle);
 double RotateY(double x, double y, double cx, double cy, double angle);
+// p turned counter-clockwise about `about` by angleDeg degrees. RotatePoint gives the same as
+// two out-parameters.
+TPoint Rotated(TPoint p, TPoint about, double angleDeg);
 void RotatePoint(double x, double y, double cx, double cy, double angleDeg, double& outX,
                  double& outY);
 double AngleOf(double dx, double dy);
@@ -88,11 +97,23 @@ double AngleOfDeg(double dx, double dy);
 double Distance(double x1, double y1, double x2, double y2);
 bool IsSame(double a, double b);
 double PointLineDistance(double x1, double y1, double x2, double y2, double px, double py);
+// The circle through three points, and its arc from the first point through the middle one to
+// the last: sa to ea counter-clockwise, in radians, with ccw telling whether the way from the
+// first point to the last runs that way. None when the points lie too nearly on one line.
+struct TThreePointArc {
+  TPoint c;
+  double r = 0, sa = 0, ea = 0;
+  bool ccw = false;
+};
+std::optional<TThreePointArc> ArcBy3Points(TPoint p0, TPoint p1, TPoint p2);
+// The same as out-parameters, every one of them 0 (and ccw false) when there is no circle.
 bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, double y2, double& cx,
                      double& cy, double& r, double& sa, double& ea, bool& ccw);
-// The ellipse model of every arc: semi-axes r and r·f about (cx, cy), the first axis turned by
+// The ellipse model of every arc: semi-axes r and r·f about the centre, the first axis turned by
 // t degrees counter-clockwise. The point at parameter theta (radians) is
-// RotatePoint(cx + r·cos theta, cy + r·f·sin theta, cx, cy, t).
+// Rotated(centre + (r·cos theta, r·f·sin theta), centre, t); EllipsePoint gives it as two
+// out-parameters.
+TPoint PointOnEllipse(TPoint centre, double r, double f, double t, double theta);
 void EllipsePoint(double cx, double cy, double r, double f, double t, double theta, double& x,
                   double& y);
 // The sweep of an arc from sa to ea counter-clockwise, in degrees: ea − sa, plus a full turn
@@ -101,10 +122,6 @@ double ArcSweepDeg(double sa, double ea);
 double EllipseArcLength(double cx, double cy, double r, double f, double sa, double ea, double t);
 void EllipsePointAtLength(double px, double py, double dir, double len, double cx, double cy,
                           double r, double f, double sa, double ea, double t, double& x, double& y);
-// A point of the plane, for the geometry that answers with one.
-struct TPoint {
-  double x = 0, y = 0;
-};
 // An arc of the ellipse model above: centre, first semi-axis r, flatness f, from sa to ea
 // degrees, the first axis turned by t degrees.
 struct TEllipseArc {

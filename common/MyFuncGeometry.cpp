@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "common/MyFunc.h"
 
@@ -25,19 +26,11 @@ constexpr double kSameTolerance = 1e-10;
 // The ellipse routines measure an arc as this many pieces of circles, whatever its size.
 constexpr int kEllipseSteps = 3600;
 
-TPoint OnEllipse(double cx, double cy, double r, double f, double t, double theta) {
-  TPoint p;
-  EllipsePoint(cx, cy, r, f, t, theta, p.x, p.y);
-  return p;
-}
-
 // The parameter (radians) of a point of the ellipse: turned back by the tilt and stretched
 // back to the circle.
-double EllipseParameter(double x, double y, double cx, double cy, double f, double t) {
-  double u = 0;
-  double v = 0;
-  RotatePoint(x - cx, y - cy, 0, 0, -t, u, v);
-  return AngleOf(u, v / f);
+double EllipseParameter(TPoint p, double cx, double cy, double f, double t) {
+  const TPoint q = Rotated({p.x - cx, p.y - cy}, {0, 0}, -t);
+  return AngleOf(q.x, q.y / f);
 }
 
 struct Circle {
@@ -45,22 +38,21 @@ struct Circle {
   double r = 0;
 };
 
-// The centre and radius of the circle through three points; false when the points lie too
+// The centre and radius of the circle through three points; none when the points lie too
 // nearly on one line for one. The ellipse walks need only these, 3600 times an arc, so they
-// are spared the three directions that CircleBy3Points goes on to work out.
-bool CircleThrough(const TPoint& p0, const TPoint& p1, const TPoint& p2, Circle& circle) {
-  if (PointLineDistance(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y) < kSameTolerance) return false;
+// are spared the three directions that ArcBy3Points goes on to work out.
+std::optional<Circle> CircleThrough(const TPoint& p0, const TPoint& p1, const TPoint& p2) {
+  if (PointLineDistance(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y) < kSameTolerance) return std::nullopt;
   const double d = (p2.x - p1.x) * (p0.y - p1.y) - (p2.y - p1.y) * (p0.x - p1.x);
-  if (std::fabs(d) < kSameTolerance) return false;
+  if (std::fabs(d) < kSameTolerance) return std::nullopt;
 
   const double s0 = p1.x * p1.x + p1.y * p1.y - p0.x * p0.x - p0.y * p0.y;
   const double s2 = p1.x * p1.x + p1.y * p1.y - p2.x * p2.x - p2.y * p2.y;
   const double centreY = (-0.5 * (p2.x - p1.x) * s0 + 0.5 * (p0.x - p1.x) * s2) / d;
   const double centreX = (0.5 * (p2.y - p1.y) * s0 - 0.5 * (p0.y - p1.y) * s2) / d;
   const double radius = Distance(p0.x, p0.y, centreX, centreY);
-  if (radius < kSameTolerance) return false;
-  circle = Circle{{centreX, centreY}, radius};
-  return true;
+  if (radius < kSameTolerance) return std::nullopt;
+  return Circle{{centreX, centreY}, radius};
 }
 
 // One step of a walk along an ellipse, from q0 to q1, measured on the circle through q0, q1 and
@@ -75,11 +67,13 @@ struct Step {
 
 Step MeasureStep(const TPoint& q0, const TPoint& q1, const TPoint& q2, bool forward) {
   Step s;
-  s.onCircle = CircleThrough(q0, q1, q2, s.circle);
+  const std::optional<Circle> circle = CircleThrough(q0, q1, q2);
+  s.onCircle = circle.has_value();
   if (!s.onCircle) {
     s.length = Distance(q0.x, q0.y, q1.x, q1.y);
     return s;
   }
+  s.circle = *circle;
   const TPoint& c = s.circle.c;
   s.b0 = AngleOf(q0.x - c.x, q0.y - c.y);
   const double b1 = AngleOf(q1.x - c.x, q1.y - c.y);
@@ -121,11 +115,16 @@ double RotateY(double x, double y, double cx, double cy, double angle) {
   return cy + std::sin(angle) * (x - cx) + std::cos(angle) * (y - cy);
 }
 
+TPoint Rotated(TPoint p, TPoint about, double angleDeg) {
+  const double a = angleDeg * kDegToRad14;
+  return {RotateX(p.x, p.y, about.x, about.y, a), RotateY(p.x, p.y, about.x, about.y, a)};
+}
+
 void RotatePoint(double x, double y, double cx, double cy, double angleDeg, double& outX,
                  double& outY) {
-  const double a = angleDeg * kDegToRad14;
-  outX = RotateX(x, y, cx, cy, a);
-  outY = RotateY(x, y, cx, cy, a);
+  const TPoint p = Rotated({x, y}, {cx, cy}, angleDeg);
+  outX = p.x;
+  outY = p.y;
 }
 
 double AngleOf(double dx, double dy) {
@@ -149,47 +148,61 @@ double PointLineDistance(double x1, double y1, double x2, double y2, double px, 
   return std::fabs(RotateY(px, py, x1, y1, -phi) - y1);
 }
 
-bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, double y2, double& cx,
-                     double& cy, double& r, double& sa, double& ea, bool& ccw) {
-  cx = 0;
-  cy = 0;
-  r = 0;
-  sa = 0;
-  ea = 0;
-  ccw = false;
-  Circle circle;
-  if (!CircleThrough({x0, y0}, {x1, y1}, {x2, y2}, circle)) return false;
-  cx = circle.c.x;
-  cy = circle.c.y;
-  r = circle.r;
+std::optional<TThreePointArc> ArcBy3Points(TPoint p0, TPoint p1, TPoint p2) {
+  const std::optional<Circle> circle = CircleThrough(p0, p1, p2);
+  if (!circle) return std::nullopt;
+  TThreePointArc arc;
+  arc.c = circle->c;
+  arc.r = circle->r;
+  const double cx = arc.c.x, cy = arc.c.y;
 
-  const double a0 = AngleOf(x0 - cx, y0 - cy);
-  const double a1 = AngleOf(x1 - cx, y1 - cy);
-  const double a2 = AngleOf(x2 - cx, y2 - cy);
-  ccw = true;
+  const double a0 = AngleOf(p0.x - cx, p0.y - cy);
+  const double a1 = AngleOf(p1.x - cx, p1.y - cy);
+  const double a2 = AngleOf(p2.x - cx, p2.y - cy);
+  arc.ccw = true;
   double lo = a0;
   double hi = a2;
   if (a0 > a2) {
     lo = a2;
     hi = a0;
-    ccw = false;
+    arc.ccw = false;
   }
   // The arc from sa to ea counter-clockwise must pass the middle point; when it lies outside
   // [lo, hi] the arc is the other way round, across the zero direction.
   if (lo <= a1 && a1 <= hi) {
-    sa = lo;
-    ea = hi;
+    arc.sa = lo;
+    arc.ea = hi;
   } else {
-    sa = hi;
-    ea = lo;
-    ccw = !ccw;
+    arc.sa = hi;
+    arc.ea = lo;
+    arc.ccw = !arc.ccw;
   }
-  return true;
+  return arc;
+}
+
+bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, double y2, double& cx,
+                     double& cy, double& r, double& sa, double& ea, bool& ccw) {
+  const std::optional<TThreePointArc> found = ArcBy3Points({x0, y0}, {x1, y1}, {x2, y2});
+  // Without a circle every output is the empty arc's 0.
+  const TThreePointArc arc = found.value_or(TThreePointArc{});
+  cx = arc.c.x;
+  cy = arc.c.y;
+  r = arc.r;
+  sa = arc.sa;
+  ea = arc.ea;
+  ccw = arc.ccw;
+  return found.has_value();
+}
+
+TPoint PointOnEllipse(TPoint centre, double r, double f, double t, double theta) {
+  return Rotated({centre.x + r * std::cos(theta), centre.y + r * f * std::sin(theta)}, centre, t);
 }
 
 void EllipsePoint(double cx, double cy, double r, double f, double t, double theta, double& x,
                   double& y) {
-  RotatePoint(cx + r * std::cos(theta), cy + r * f * std::sin(theta), cx, cy, t, x, y);
+  const TPoint p = PointOnEllipse({cx, cy}, r, f, t, theta);
+  x = p.x;
+  y = p.y;
 }
 
 double ArcSweepDeg(double sa, double ea) {
@@ -205,13 +218,13 @@ double EllipseArcLength(double /*cx*/, double /*cy*/, double r, double f, double
   const double h = sweep / 180 * kPi / kEllipseSteps;
   double theta = sa / 180 * kPi;
   // The length does not depend on the centre, so the ellipse is taken about the origin.
-  TPoint q0 = OnEllipse(0, 0, r, f, t, theta);
+  TPoint q0 = PointOnEllipse({0, 0}, r, f, t, theta);
   theta += h;
-  TPoint q1 = OnEllipse(0, 0, r, f, t, theta);
+  TPoint q1 = PointOnEllipse({0, 0}, r, f, t, theta);
   double sum = 0;
   for (int i = 0; i < kEllipseSteps; ++i) {
     theta += h;
-    const TPoint q2 = OnEllipse(0, 0, r, f, t, theta);
+    const TPoint q2 = PointOnEllipse({0, 0}, r, f, t, theta);
     // The last step looks one step past ea for its circle.
     sum += MeasureStep(q0, q1, q2, true).length;
     q0 = q1;
@@ -228,7 +241,7 @@ TPoint PointAlongEllipse(const TEllipseArc& arc, TPoint from, double dir, double
     return {cx + r * std::cos(alpha + delta), cy + r * f * std::sin(alpha + delta)};
   }
 
-  double theta = EllipseParameter(from.x, from.y, cx, cy, f, t);
+  double theta = EllipseParameter(from, cx, cy, f, t);
   double sweep = ArcSweepDeg(arc.sa, arc.ea);
   if (dir < 0) sweep = -sweep;
   // The step is a fixed share of the whole arc, wherever on it the walk starts, so a walk and
@@ -237,12 +250,12 @@ TPoint PointAlongEllipse(const TEllipseArc& arc, TPoint from, double dir, double
   const bool forward = h > 0;
 
   double acc = 0;
-  TPoint q0 = OnEllipse(cx, cy, r, f, t, theta);
+  TPoint q0 = PointOnEllipse({cx, cy}, r, f, t, theta);
   theta += h;
-  TPoint q1 = OnEllipse(cx, cy, r, f, t, theta);
+  TPoint q1 = PointOnEllipse({cx, cy}, r, f, t, theta);
   for (int pieces = 0;;) {
     theta += h;
-    const TPoint q2 = OnEllipse(cx, cy, r, f, t, theta);
+    const TPoint q2 = PointOnEllipse({cx, cy}, r, f, t, theta);
     const Step step = MeasureStep(q0, q1, q2, forward);
     if (acc + step.length >= len) {
       if (step.onCircle) {
@@ -251,7 +264,7 @@ TPoint PointAlongEllipse(const TEllipseArc& arc, TPoint from, double dir, double
         const double gamma = forward ? step.b0 + rest : step.b0 - rest;
         // The point found on the little circle is put back onto the ellipse itself.
         const TPoint onCircle{c.c.x + c.r * std::cos(gamma), c.c.y + c.r * std::sin(gamma)};
-        return OnEllipse(cx, cy, r, f, t, EllipseParameter(onCircle.x, onCircle.y, cx, cy, f, t));
+        return PointOnEllipse({cx, cy}, r, f, t, EllipseParameter(onCircle, cx, cy, f, t));
       }
       // Too flat for a circle: the point stays on the chord.
       const double phi = AngleOf(q1.x - q0.x, q1.y - q0.y);

@@ -19,10 +19,6 @@ constexpr double kStrokePx = 1.4;
 constexpr double kDotPx = 2.4;                  // radius of a point: a zero-size dot would not show
 constexpr const char* kMarkColour = "#ff7f00";  // indicated points, a colour no entity has
 
-struct SvgPoint {
-  double x = 0, y = 0;
-};
-
 bool Finite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
@@ -37,13 +33,13 @@ double DrawnSweepDeg(double sa, double ea) {
 }
 
 // The arc from sa over `sweep` degrees as a polyline.
-std::vector<SvgPoint> ArcPoints(double cx, double cy, double r, double he, double ka, double sa,
-                                double sweep) {
+std::vector<TPoint> ArcPoints(double cx, double cy, double r, double he, double ka, double sa,
+                              double sweep) {
   const int n = std::clamp(static_cast<int>(std::ceil(sweep / kStepDeg)), 4, 240);
-  std::vector<SvgPoint> pts(static_cast<std::size_t>(n) + 1);
+  std::vector<TPoint> pts(static_cast<std::size_t>(n) + 1);
   for (int i = 0; i <= n; ++i) {
-    SvgPoint& p = pts[static_cast<std::size_t>(i)];
-    EllipsePoint(cx, cy, r, he, ka, (sa + sweep * i / n) * kDegree, p.x, p.y);
+    pts[static_cast<std::size_t>(i)] =
+        PointOnEllipse({cx, cy}, r, he, ka, (sa + sweep * i / n) * kDegree);
   }
   return pts;
 }
@@ -137,11 +133,11 @@ class SvgWriter {
             PixelText(c_.X(x2)) + "\" y2=\"" + PixelText(c_.Y(y2)) + "\" stroke=\"" +
             ColourText(rgb) + "\" stroke-width=\"" + PixelText(widthPx) + "\"/>\n";
   }
-  void Polyline(const std::vector<SvgPoint>& pts, int rgb) {
+  void Polyline(const std::vector<TPoint>& pts, int rgb) {
     out_ += "<polyline fill=\"none\" stroke=\"" + ColourText(rgb) + "\" stroke-width=\"" +
             PixelText(kStrokePx) + "\" points=\"" + PointList(pts) + "\"/>\n";
   }
-  void Polygon(const std::vector<SvgPoint>& pts, int rgb) {
+  void Polygon(const std::vector<TPoint>& pts, int rgb) {
     out_ += "<polygon fill=\"" + ColourText(rgb) + "\" stroke=\"none\" points=\"" + PointList(pts) +
             "\"/>\n";
   }
@@ -188,9 +184,9 @@ class SvgWriter {
   }
 
  private:
-  std::string PointList(const std::vector<SvgPoint>& pts) const {
+  std::string PointList(const std::vector<TPoint>& pts) const {
     std::string s;
-    for (const SvgPoint& p : pts) {
+    for (const TPoint& p : pts) {
       if (!s.empty()) s += ' ';
       s += PixelText(c_.X(p.x)) + "," + PixelText(c_.Y(p.y));
     }
@@ -211,11 +207,11 @@ double TextHeightMm(const TJGdata& jg, const TJwwEntText& t) {
 
 // The picture shows curved solids as filled sectors from sa to da, rings when they have an
 // inner radius: enough to see where they are and in which colour.
-std::vector<SvgPoint> SectorPoints(double cx, double cy, double r, double he, double ka, double sa,
-                                   double da, double ri) {
-  std::vector<SvgPoint> pts = ArcPoints(cx, cy, r, he, ka, sa, DrawnSweepDeg(sa, da));
+std::vector<TPoint> SectorPoints(double cx, double cy, double r, double he, double ka, double sa,
+                                 double da, double ri) {
+  std::vector<TPoint> pts = ArcPoints(cx, cy, r, he, ka, sa, DrawnSweepDeg(sa, da));
   if (ri > 0) {
-    std::vector<SvgPoint> inner = ArcPoints(cx, cy, ri, he, ka, sa, DrawnSweepDeg(sa, da));
+    std::vector<TPoint> inner = ArcPoints(cx, cy, ri, he, ka, sa, DrawnSweepDeg(sa, da));
     pts.insert(pts.end(), inner.rbegin(), inner.rend());
   } else {
     pts.push_back({cx, cy});
@@ -298,8 +294,8 @@ void DrawEntities(TJGdata& jg, SvgWriter& w) {
       });
 }
 
-void AddPoints(TExtent& ext, const std::vector<SvgPoint>& pts) {
-  for (const SvgPoint& p : pts) ext.Add(p.x, p.y);
+void AddPoints(TExtent& ext, const std::vector<TPoint>& pts) {
+  for (const TPoint& p : pts) ext.Add(p.x, p.y);
 }
 
 // Texts, points, marks and blocks count by their anchor; a ring by its whole sector.

@@ -18,9 +18,8 @@ constexpr float kMarkArm = 4.5F;  // half the size of the start and end marks, i
 
 // The parameter of a point on an arc's ellipse, in radians of its unflattened, untilted frame.
 double FrameParameter(const TJwwEntArc& arc, double x, double y) {
-  double u = 0, v = 0;
-  RotatePoint(x, y, arc.cx, arc.cy, -arc.ka, u, v);
-  return std::atan2((v - arc.cy) / arc.he, u - arc.cx);
+  const TPoint q = Rotated({x, y}, {arc.cx, arc.cy}, -arc.ka);
+  return std::atan2((q.y - arc.cy) / arc.he, q.x - arc.cx);
 }
 
 bool ArcDrawable(const TJwwEntArc& arc) {
@@ -31,9 +30,9 @@ bool ArcDrawable(const TJwwEntArc& arc) {
 void AddArc(TExtent& extent, const TJwwEntArc& arc, double from, double sweep) {
   constexpr int kSamples = 16;
   for (int i = 0; i <= kSamples; ++i) {
-    double x = 0, y = 0;
-    EllipsePoint(arc.cx, arc.cy, arc.cr, arc.he, arc.ka, from + sweep * i / kSamples, x, y);
-    extent.Add(x, y);
+    const TPoint p =
+        PointOnEllipse({arc.cx, arc.cy}, arc.cr, arc.he, arc.ka, from + sweep * i / kSamples);
+    extent.Add(p.x, p.y);
   }
 }
 
@@ -139,24 +138,31 @@ void ArcInto(TPath& path, const TStrokeList& strokes, const TJwwEntArc& arc, dou
   const int chords =
       std::clamp(static_cast<int>(std::ceil(screen / kArcStepPixels)), 1, kMostArcChords);
   for (int i = 1; i <= chords; ++i) {
-    double x = 0, y = 0;
-    EllipsePoint(arc.cx, arc.cy, arc.cr, arc.he, arc.ka, from + sweep * i / chords, x, y);
-    path.LineTo(strokes.PixelX(x), strokes.PixelY(y));
+    const TPoint p =
+        PointOnEllipse({arc.cx, arc.cy}, arc.cr, arc.he, arc.ka, from + sweep * i / chords);
+    path.LineTo(strokes.PixelX(p.x), strokes.PixelY(p.y));
   }
 }
 
+// A stretch of an arc's ellipse by its parameter, in radians: from `from` over `sweep`, which
+// is negative where the stretch runs clockwise.
+struct TParameterRange {
+  double from = 0, sweep = 0;
+};
+
 // The parameter range the walk covers on an arc, from (px, py) to its far end.
-void WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, double px, double py, double& from,
-                 double& sweep) {
-  from = FrameParameter(arc, px, py);
+TParameterRange WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, double px, double py) {
+  TParameterRange range;
+  range.from = FrameParameter(arc, px, py);
   const double to = FrameParameter(arc, step.qx, step.qy);
   constexpr double kTurn = 2 * std::numbers::pi;
-  sweep = to - from;
+  range.sweep = to - range.from;
   if (step.t2 == 0) {
-    while (sweep < 0) sweep += kTurn;
+    while (range.sweep < 0) range.sweep += kTurn;
   } else {
-    while (sweep > 0) sweep -= kTurn;
+    while (range.sweep > 0) range.sweep -= kTurn;
   }
+  return range;
 }
 
 // The selection without the curve's own elements, which the curve draws.
@@ -202,9 +208,8 @@ void DrawSelection(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, T
       return;
     }
     const double from = arc.sa * std::numbers::pi / 180;
-    double x = 0, y = 0;
-    EllipsePoint(arc.cx, arc.cy, arc.cr, arc.he, arc.ka, from, x, y);
-    path.MoveTo(strokes.PixelX(x), strokes.PixelY(y));
+    const TPoint p = PointOnEllipse({arc.cx, arc.cy}, arc.cr, arc.he, arc.ka, from);
+    path.MoveTo(strokes.PixelX(p.x), strokes.PixelY(p.y));
     ArcInto(path, strokes, arc, from, SweepOf(arc));
     path.End();
   });
@@ -220,9 +225,8 @@ void DrawCurve(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes) {
       path.LineTo(strokes.PixelX(step.qx), strokes.PixelY(step.qy));
     } else {
       const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(step.n)];
-      double from = 0, sweep = 0;
-      WalkedRange(arc, step, px, py, from, sweep);
-      ArcInto(path, strokes, arc, from, sweep);
+      const TParameterRange range = WalkedRange(arc, step, px, py);
+      ArcInto(path, strokes, arc, range.from, range.sweep);
     }
     px = step.qx;
     py = step.qy;
@@ -333,9 +337,8 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
       extent.Add(step.qx, step.qy);
       if (step.t1 != 0) {
         const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(step.n)];
-        double from = 0, sweep = 0;
-        WalkedRange(arc, step, px, py, from, sweep);
-        AddArc(extent, arc, from, sweep);
+        const TParameterRange range = WalkedRange(arc, step, px, py);
+        AddArc(extent, arc, range.from, range.sweep);
       }
       px = step.qx;
       py = step.qy;

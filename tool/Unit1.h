@@ -304,7 +304,13 @@ class TDashRun {
   void Message(const std::u16string& text);
   void ReportSaveFailure(std::u16string_view heading, const std::u16string& fileName,
                          const TSaveResult& saved);
-  int ChooseStart(double x, double y, double& px, double& py);
+  // Where a walk from (x, y) begins: the usable end point nearest it, and (x, y) brought onto
+  // that end's element; index -1 when no end point is left.
+  struct TStart {
+    int index = -1;
+    TPoint point;
+  };
+  TStart ChooseStart(double x, double y);
   // Walks the chain from (x, y), consuming its end points, and takes the first element's
   // attributes into at1..at5.
   TWalk WalkCurve(double x, double y);

@@ -77,17 +77,16 @@ std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY
 // An end of an arc. It is the ellipse point of the common model, but multiplied in the order
 // the host's own end points were always found: sin·r·f and r·f·sin differ in the last bit on an
 // ellipse, and that moves the digits of the dashes written after the joint.
-void ArcEndPoint(const TJwwEntArc& arc, double angleDeg, double& x, double& y) {
+TPoint ArcEndPoint(const TJwwEntArc& arc, double angleDeg) {
   const double t = angleDeg * std::numbers::pi / 180.0;
-  RotatePoint(arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he, arc.cx, arc.cy,
-              arc.ka, x, y);
+  return Rotated({arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he},
+                 {arc.cx, arc.cy}, arc.ka);
 }
 
 // Where the walk is on an arc, as an angle of the arc's own unflattened and untilted frame.
 double FrameAngleDeg(const TJwwEntArc& arc, double x, double y) {
-  double u = 0, v = 0;
-  RotatePoint(x, y, arc.cx, arc.cy, -arc.ka, u, v);
-  return AngleOfDeg(u - arc.cx, (v - arc.cy) / arc.he);
+  const TPoint q = Rotated({x, y}, {arc.cx, arc.cy}, -arc.ka);
+  return AngleOfDeg(q.x - arc.cx, (q.y - arc.cy) / arc.he);
 }
 
 }  // namespace
@@ -241,12 +240,10 @@ void TDashRun::ListEndPoints() {
       // Without a radius or a positive flatness the arc has no length to walk: the frame angles
       // would divide by zero, and a negative flatness turns the measured sweep around.
       if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
-      double sx = 0, sy = 0, ex = 0, ey = 0;
-      ArcEndPoint(a, a.sa, sx, sy);
-      ArcEndPoint(a, a.ea, ex, ey);
-      if (SameJoint(sx, sy, ex, ey)) continue;
-      add(sx, sy, 1, 0, i, a.att);
-      add(ex, ey, 1, 1, i, a.att);
+      const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
+      if (SameJoint(s.x, s.y, e.x, e.y)) continue;
+      add(s.x, s.y, 1, 0, i, a.att);
+      add(e.x, e.y, 1, 1, i, a.att);
     }
   }
   SetStatus(u"");
@@ -256,7 +253,7 @@ void TDashRun::ResetEndPointFlags() {
   for (int i = 0; i < pn; ++i) pnt[static_cast<std::size_t>(i)].fl = true;
 }
 
-int TDashRun::ChooseStart(double x, double y, double& px, double& py) {
+TDashRun::TStart TDashRun::ChooseStart(double x, double y) {
   int best = -1;
   double bestDistance = 0;
   for (int i = 0; i < pn; ++i) {
@@ -269,24 +266,21 @@ int TDashRun::ChooseStart(double x, double y, double& px, double& py) {
       bestDistance = d;
     }
   }
-  if (best < 0) return -1;
+  if (best < 0) return {};
   const TPntField& s = pnt[static_cast<std::size_t>(best)];
   if (s.t1 == 0) {
     const TJwwEntLine& l = JG->EntLine[static_cast<std::size_t>(s.n)];
     const double phi = AngleOf(l.x2 - l.x1, l.y2 - l.y1);
     const double u = RotateX(x, y, l.x1, l.y1, -phi);
-    px = RotateX(u, l.y1, l.x1, l.y1, phi);
-    py = RotateY(u, l.y1, l.x1, l.y1, phi);
-  } else {
-    const TJwwEntArc& a = JG->EntArc[static_cast<std::size_t>(s.n)];
-    double u = 0, v = 0;
-    RotatePoint(x, y, a.cx, a.cy, -a.ka, u, v);
-    v = (v - a.cy) / a.he + a.cy;
-    const double theta = AngleOf(u - a.cx, v - a.cy);
-    RotatePoint(a.cx + a.cr * std::cos(theta), a.cy + a.cr * a.he * std::sin(theta), a.cx, a.cy,
-                a.ka, px, py);
+    return {best, {RotateX(u, l.y1, l.x1, l.y1, phi), RotateY(u, l.y1, l.x1, l.y1, phi)}};
   }
-  return best;
+  const TJwwEntArc& a = JG->EntArc[static_cast<std::size_t>(s.n)];
+  const TPoint q = Rotated({x, y}, {a.cx, a.cy}, -a.ka);
+  const double u = q.x;
+  const double v = (q.y - a.cy) / a.he + a.cy;
+  const double theta = AngleOf(u - a.cx, v - a.cy);
+  return {best, Rotated({a.cx + a.cr * std::cos(theta), a.cy + a.cr * a.he * std::sin(theta)},
+                        {a.cx, a.cy}, a.ka)};
 }
 
 double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) const {
@@ -308,9 +302,10 @@ int TDashRun::NextJoint(double x, double y) { return joints_.Find(pnt, x, y, at1
 
 TWalk TDashRun::WalkCurve(double x, double y) {
   TWalk walk;
-  double px = 0, py = 0;
-  int a = ChooseStart(x, y, px, py);
+  const TStart start = ChooseStart(x, y);
+  int a = start.index;
   if (a < 0) return walk;
+  double px = start.point.x, py = start.point.y;
   const TPntField& s = pnt[static_cast<std::size_t>(a)];
   walk.lgrp = s.lgrp;
   walk.lay = s.lay;

@@ -26,13 +26,9 @@ std::u16string WithDatExtension(const std::u16string& path) {
 std::u16string ShownFileName(const std::u16string& name) { return Utf8ToUtf16(Utf16ToUtf8(name)); }
 
 // Where the user pointed at the curve; the origin when the store has no room for the point.
-void IndicatedPoint1(const TJGdata& jg, double& x, double& y) {
-  x = 0;
-  y = 0;
-  if (jg.IPoints.size() > 1) {
-    x = jg.IPoints[1].x;
-    y = jg.IPoints[1].y;
-  }
+TPoint IndicatedPoint1(const TJGdata& jg) {
+  if (jg.IPoints.size() > 1) return {jg.IPoints[1].x, jg.IPoints[1].y};
+  return {};
 }
 
 }  // namespace
@@ -80,9 +76,8 @@ void TDashRun::ReadSelection() {
   JG->S_Init();
 
   ListEndPoints();
-  double x = 0, y = 0;
-  IndicatedPoint1(*JG, x, y);
-  LenA = MeasureCurve(x, y);
+  const TPoint indicated = IndicatedPoint1(*JG);
+  LenA = MeasureCurve(indicated.x, indicated.y);
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
 }
 
@@ -177,10 +172,9 @@ TDashes TDashRun::DividedCurve() {
   const double offset = BothEndsOffset(LenA, pt, hosei != 0);
   ResetEndPointFlags();
   TDashes dashes;
-  double x = 0, y = 0;
-  IndicatedPoint1(*JG, x, y);
+  const TPoint indicated = IndicatedPoint1(*JG);
   int count = 0;
-  DivideCurve(x, y, offset, count, dashes.list, dashes.ex, dashes.ey);
+  DivideCurve(indicated.x, indicated.y, offset, count, dashes.list, dashes.ex, dashes.ey);
   return dashes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "common/MyFunc.h"
 
@@ -65,6 +66,57 @@ TEST(RotatePoint, UsesTheFourteenDigitPi) {
   EXPECT_NEAR(y, 3.2384626e-15, 5e-16);
 }
 
+struct TurnCase {
+  const char* name;
+  TPoint p, about;
+  double angleDeg;
+  TPoint want;
+};
+constexpr TurnCase kTurnCases[] = {
+    {"QuarterAboutACentre", {2, 0}, {1, 0}, 90, {1, 1}},
+    {"CentreStays", {10, 20}, {10, 20}, 37, {10, 20}},
+    {"Clockwise", {3, 4}, {0, 0}, -90, {4, -3}},
+    {"FullTurnBack", {-7, 2}, {1, 1}, 360, {-7, 2}},
+};
+
+TEST(Rotated, DegreesAboutACentre) {
+  for (const TurnCase& c : kTurnCases) {
+    SCOPED_TRACE(c.name);
+    const TPoint q = Rotated(c.p, c.about, c.angleDeg);
+    EXPECT_NEAR(q.x, c.want.x, 1e-12);
+    EXPECT_NEAR(q.y, c.want.y, 1e-12);
+  }
+  // The 14-digit π leaves half a turn short, as RotatePoint's does.
+  EXPECT_NEAR(Rotated({1, 0}, {0, 0}, 180).y, 3.2384626e-15, 5e-16);
+}
+
+// The ellipse r = 2, f = 0.5 about (10, 20): its first axis, its second, and both turned.
+struct EllipsePointCase {
+  const char* name;
+  double t, theta;
+  TPoint want;
+};
+constexpr EllipsePointCase kEllipsePointCases[] = {
+    {"OnTheFirstAxis", 0, 0, {12, 20}},
+    {"OnTheSecondAxis", 0, kPi / 2, {10, 21}},
+    {"OppositeEnd", 0, kPi, {8, 20}},
+    {"FirstAxisTurnedAQuarter", 90, 0, {10, 22}},
+    {"SecondAxisTurnedAQuarter", 90, kPi / 2, {9, 20}},
+};
+
+TEST(PointOnEllipse, KnownPoints) {
+  for (const EllipsePointCase& c : kEllipsePointCases) {
+    SCOPED_TRACE(c.name);
+    const TPoint p = PointOnEllipse({10, 20}, 2, 0.5, c.t, c.theta);
+    EXPECT_NEAR(p.x, c.want.x, 1e-12);
+    EXPECT_NEAR(p.y, c.want.y, 1e-12);
+    double x = 0, y = 0;
+    EllipsePoint(10, 20, 2, 0.5, c.t, c.theta, x, y);
+    EXPECT_NEAR(x, c.want.x, 1e-12);
+    EXPECT_NEAR(y, c.want.y, 1e-12);
+  }
+}
+
 TEST(RotateXY, RadiansAboutACentre) {
   EXPECT_NEAR(RotateX(2, 1, 1, 1, kPi / 2), 1, 1e-15);
   EXPECT_NEAR(RotateY(2, 1, 1, 1, kPi / 2), 2, 1e-15);
@@ -121,6 +173,16 @@ TEST(CircleBy3Points, CentreRadiusAndTheArcThroughTheMiddlePoint) {
     EXPECT_NEAR(sa, c.sa, 1e-12);
     EXPECT_NEAR(ea, c.ea, 1e-12);
     EXPECT_EQ(ccw, c.ccw);
+
+    const std::optional<TThreePointArc> arc =
+        ArcBy3Points({c.x0, c.y0}, {c.x1, c.y1}, {c.x2, c.y2});
+    ASSERT_TRUE(arc.has_value());
+    EXPECT_NEAR(arc->c.x, c.cx, 1e-12);
+    EXPECT_NEAR(arc->c.y, c.cy, 1e-12);
+    EXPECT_NEAR(arc->r, c.r, 1e-12);
+    EXPECT_NEAR(arc->sa, c.sa, 1e-12);
+    EXPECT_NEAR(arc->ea, c.ea, 1e-12);
+    EXPECT_EQ(arc->ccw, c.ccw);
   }
 }
 
@@ -135,6 +197,7 @@ TEST(CircleBy3Points, NoCircleLeavesEveryOutputZero) {
     double cx = 9, cy = 9, r = 9, sa = 9, ea = 9;
     bool ccw = true;
     EXPECT_FALSE(CircleBy3Points(p[0], p[1], p[2], p[3], p[4], p[5], cx, cy, r, sa, ea, ccw));
+    EXPECT_FALSE(ArcBy3Points({p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}).has_value());
     EXPECT_EQ(cx, 0);
     EXPECT_EQ(cy, 0);
     EXPECT_EQ(r, 0);

@@ -10,13 +10,14 @@ namespace {
 
 using namespace std::string_view_literals;
 
-struct Utf8Case {
+// Bytes of one encoding and the text they are.
+struct EncodingCase {
   const char* name;
   std::string_view bytes;
   std::u16string_view text;
 };
 
-const Utf8Case kUtf8Cases[] = {
+const EncodingCase kUtf8Cases[] = {
     {"Ascii", "ci 1 2", u"ci 1 2"},
     {"TwoThreeAndFourBytes", "\xC3\xA9\xE5\x9B\xB3\xF0\x9F\x98\x80", u"é図😀"},
     {"StrayContinuationByte", "a\x80z", u"a\uFFFDz"},
@@ -33,7 +34,7 @@ const Utf8Case kUtf8Cases[] = {
 };
 
 TEST(Utf8ToUtf16, DecodesAndReplacesEachBrokenSequenceOnce) {
-  for (const Utf8Case& c : kUtf8Cases) {
+  for (const EncodingCase& c : kUtf8Cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text);
   }
@@ -48,14 +49,8 @@ TEST(Utf16ToUtf8, EncodesAndReplacesLoneSurrogates) {
   EXPECT_EQ(Utf16ToUtf8(u"\xDBFF"), "\xEF\xBF\xBD");
 }
 
-struct AnsiCase {
-  const char* name;
-  std::string_view bytes;
-  std::u16string_view text;
-};
-
 // Both directions: these bytes and this text are each other's image in cp932.
-const AnsiCase kAnsiCases[] = {
+const EncodingCase kAnsiCases[] = {
     {"Ascii", "lc10 255\\~", u"lc10 255\\~"},
     {"Hiragana", "\x82\xA0\x82\xA2", u"あい"},
     {"HalfWidthKatakana", "\xB1\xDF", u"ｱﾟ"},
@@ -65,7 +60,7 @@ const AnsiCase kAnsiCases[] = {
 };
 
 TEST(AnsiCodePage, IsCp932BothWays) {
-  for (const AnsiCase& c : kAnsiCases) {
+  for (const EncodingCase& c : kAnsiCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(AnsiToUtf16(c.bytes), c.text);
     EXPECT_EQ(Utf16ToAnsi(c.text), c.bytes);

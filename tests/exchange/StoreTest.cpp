@@ -249,14 +249,6 @@ TEST(Store, DataFreeReleasesArraysAndTheirCounts) {
   EXPECT_EQ(jg.t_MemN, 0);
 }
 
-TEST(Store, StopEmptiesTheOutputBuffer) {
-  TJGdata jg;
-  for (int k = 0; k < 1500; ++k) jg.t_Mem.Append(u"0 0 1 1", ++jg.t_MemN);
-  jg.StopJwwGaibu();
-  EXPECT_EQ(jg.t_MemN, 0);
-  EXPECT_EQ(jg.t_Mem.size(), 0);
-}
-
 TEST(Store, EntityAttributesComeFromTheStateAndCopyWhole) {
   TJGdata jg;
   Access::w_IPNo(jg) = 3;

@@ -300,6 +300,8 @@ TEST(OutputBuffer, GrowsByThousandsAndRestartsWhenEmptied) {
   EXPECT_EQ(jg.t_Mem[999], u"0 0 1 1");
 
   jg.StopJwwGaibu();
+  EXPECT_EQ(jg.t_MemN, 0);
+  EXPECT_EQ(jg.t_Mem.size(), 0);
   jg.SendMem(u"hd");
   EXPECT_EQ(jg.t_MemN, 1);
   EXPECT_EQ(jg.t_Mem.size(), 1000);

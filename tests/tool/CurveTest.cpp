@@ -138,14 +138,4 @@ TEST(MeasureCurve, EmptyListLeavesStatusAndAttributesAlone) {
   EXPECT_EQ(run.LabelM, status);
 }
 
-TEST(MeasureCurve, PaintsItsStatusTexts) {
-  TDashRun run;
-  std::vector<std::u16string> shown;
-  run.Sinks.ShowStatus = [&](const std::u16string& s) { shown.push_back(s); };
-  LoadSnippet(run, u"hp1 0 0\n0 0 10 0\n");
-  MeasureFromPoint1(run);
-  EXPECT_EQ(shown,
-            (std::vector<std::u16string>{u"端点を検索中です", u"", u"連続線を検索中です", u""}));
-}
-
 }  // namespace

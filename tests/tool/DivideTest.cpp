@@ -247,18 +247,4 @@ TEST(DivideCurve, RefusesPatternsThatWouldNeverEnd) {
   }
 }
 
-TEST(DivideCurve, PaintsItsStatusTexts) {
-  TDashRun run;
-  LoadSnippet(run, kLine10);
-  std::vector<std::u16string> shown;
-  run.Sinks.ShowStatus = [&](const std::u16string& s) { shown.push_back(s); };
-  run.pt = Pattern({3, 2});
-  int count = 0;
-  std::vector<TPntField2> list;
-  double ex = 0, ey = 0;
-  run.DivideCurve(0, 0, 0, count, list, ex, ey);
-  EXPECT_EQ(shown,
-            (std::vector<std::u16string>{u"分割開始点を検索中です", u"連続線を検索中です", u""}));
-}
-
 }  // namespace

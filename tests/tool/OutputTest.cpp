@@ -137,6 +137,7 @@ TEST(RunGaibuProc, EscapeDropsTheSelectionButKeepsTheDashes) {
             (Lines{u"lg0", u"ly0", u"lc2", u"pn2", u"lt1", u"0 0 3 0", u"5 0 8 0", u"10 0 12 0"}));
 }
 
+// The division's own texts among them: the start found, then the chain walked.
 TEST(RunGaibuProc, PaintsItsStatusTextsAndSavesTheFile) {
   TempFolder folder;
   TDashRun run;

@@ -3,10 +3,13 @@
 // pattern makes, and how the view fits, zooms and pans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/MyFunc.h"
 #include "tests/tool/RunSnippet.h"
 #include "tool/Preview.h"
 
@@ -150,14 +153,68 @@ TEST(Preview, SolidRunsFallOnThePixelsOkWrites) {
   }
 }
 
+// The lines and dots of the answer OK writes for the same curve and row, read back as numbers.
+std::vector<TDashPiece> AnswerPieces(std::u16string_view snippet, const TDialogValues& shown) {
+  TempFolder folder;
+  TDashRun run;
+  LoadSnippet(run, snippet);
+  MeasureFromPoint1(run);
+  run.ExeDir = folder.Dir();
+  EXPECT_TRUE(run.Button1Click(shown));
+  run.RunGaibuProc();
+  std::vector<TDashPiece> pieces;
+  for (const std::u16string& line : OutputLines(*run.JG)) {
+    const bool dot = line.starts_with(u"pt ");
+    if (!dot && (line.empty() || !(line[0] == u'-' || (line[0] >= u'0' && line[0] <= u'9')))) {
+      continue;  // "hd" and the attribute lines
+    }
+    std::vector<double> v;
+    std::size_t at = dot ? 3 : 0;
+    while (at <= line.size()) {
+      const std::size_t end = std::min(line.find(u' ', at), line.size());
+      v.push_back(StrToFloatZ(line.substr(at, end - at)));
+      at = end + 1;
+    }
+    pieces.push_back(dot ? TDashPiece{v.at(0), v.at(1), v.at(0), v.at(1), true}
+                         : TDashPiece{v.at(0), v.at(1), v.at(2), v.at(3), false});
+  }
+  return pieces;
+}
+
+struct PieceCase {
+  const char* name;
+  std::u16string_view snippet;
+  std::vector<std::u16string_view> pitches;
+  bool bothEnds;
+};
+
+const PieceCase kPieceCases[] = {
+    {"LastSolidStretched", u"hp1 0 0\n0 0 13 0\n", {u"1", u"4"}, true},
+    {"EndDotAdded", u"hp1 0 0\n0 0 5 0\n", {u"0", u"2"}, true},
+    {"SolidTurnsTheCorner", u"hp1 0 0\n0 0 2 0\n2 0 2 10\n", {u"3", u"2"}, true},
+    {"ArcEnteredAtItsEnd", u"hp1 -10 0\nci 0 0 10 0 180 1 0\n", {u"3", u"2"}, false},
+    {"TiltedEllipse", u"hp1 8.66 5\nci 0 0 10 0 200 0.5 30\n", {u"2", u"1", u"0", u"1"}, true},
+};
+
 // The pieces are OK's own: the same lines and dots as the answer, in the same order.
 TEST(Preview, PiecesAreWhatOkWrites) {
-  const Pane pane(u"hp1 0 0\n0 0 13 0\n", RowOne({u"1", u"4"}, true));
-  const std::vector<std::array<double, 2>> want = {{0, 2.5}, {6.5, 7.5}, {11.5, 13}};
-  ASSERT_EQ(pane.division.pieces.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_NEAR(pane.division.pieces[i].x1, want[i][0], 1e-9);
-    EXPECT_NEAR(pane.division.pieces[i].x2, want[i][1], 1e-9);
+  for (const PieceCase& c : kPieceCases) {
+    SCOPED_TRACE(c.name);
+    const TDialogValues shown = RowOne(c.pitches, c.bothEnds);
+    const Pane pane(c.snippet, shown);
+    const std::vector<TDashPiece> answer = AnswerPieces(c.snippet, shown);
+    ASSERT_FALSE(answer.empty());
+    ASSERT_EQ(pane.division.pieces.size(), answer.size());
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+      const TDashPiece& p = pane.division.pieces[i];
+      const TDashPiece& a = answer[i];
+      EXPECT_EQ(p.dot, a.dot) << i;
+      // The answer's digits, not the pane's, are what the text rounds.
+      for (const auto& [mine, written] : {std::pair{p.x1, a.x1}, std::pair{p.y1, a.y1},
+                                          std::pair{p.x2, a.x2}, std::pair{p.y2, a.y2}}) {
+        EXPECT_NEAR(mine, written, 1e-9) << i;
+      }
+    }
   }
 }
 

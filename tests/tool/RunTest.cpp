@@ -70,6 +70,7 @@ TEST(FormShow, LengthLineInPaperUnits) {
   EXPECT_EQ(s.run.LabelB1, u"長さ：1,234.568 図寸mm");
 }
 
+// The measurement's own texts among them: the end points listed, then the chain walked.
 TEST(FormShow, PaintsTheStatusLineAsItGoes) {
   StartedRun s(kLength10);
   EXPECT_EQ(s.shown, (std::vector<std::u16string>{u"", u"端点を検索中です", u"",

@@ -150,11 +150,11 @@ struct TParameterRange {
   double from = 0, sweep = 0;
 };
 
-// The parameter range the walk covers on an arc, from (px, py) to its far end.
-TParameterRange WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, double px, double py) {
+// The parameter range the walk covers on an arc, from `entered` to its far end.
+TParameterRange WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, TPoint entered) {
   TParameterRange range;
-  range.from = FrameParameter(arc, px, py);
-  const double to = FrameParameter(arc, step.qx, step.qy);
+  range.from = FrameParameter(arc, entered.x, entered.y);
+  const double to = FrameParameter(arc, step.end.x, step.end.y);
   constexpr double kTurn = 2 * std::numbers::pi;
   range.sweep = to - range.from;
   if (step.t2 == 0) {
@@ -218,18 +218,17 @@ void DrawSelection(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, T
 void DrawCurve(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes) {
   if (walk.steps.empty()) return;
   TPath path(strokes, TInk::Curve);
-  double px = walk.sx, py = walk.sy;
-  path.MoveTo(strokes.PixelX(px), strokes.PixelY(py));
+  TPoint at = walk.start;
+  path.MoveTo(strokes.PixelX(at.x), strokes.PixelY(at.y));
   for (const TWalkStep& step : walk.steps) {
     if (step.t1 == 0) {
-      path.LineTo(strokes.PixelX(step.qx), strokes.PixelY(step.qy));
+      path.LineTo(strokes.PixelX(step.end.x), strokes.PixelY(step.end.y));
     } else {
       const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(step.n)];
-      const TParameterRange range = WalkedRange(arc, step, px, py);
+      const TParameterRange range = WalkedRange(arc, step, at);
       ArcInto(path, strokes, arc, range.from, range.sweep);
     }
-    px = step.qx;
-    py = step.qy;
+    at = step.end;
   }
   path.End();
 }
@@ -280,13 +279,13 @@ void DrawDashes(const TPreviewDivision& division, TStrokeList& strokes) {
 // the point itself still shows.
 void DrawMarks(const TWalk& walk, TStrokeList& strokes) {
   if (walk.steps.empty()) return;
-  const double sx = strokes.PixelX(walk.sx), sy = strokes.PixelY(walk.sy);
+  const double sx = strokes.PixelX(walk.start.x), sy = strokes.PixelY(walk.start.y);
   const double a = kMarkArm * strokes.MarkScale();
   strokes.Add(TInk::Start, sx - a, sy - a, sx + a, sy - a);
   strokes.Add(TInk::Start, sx + a, sy - a, sx + a, sy + a);
   strokes.Add(TInk::Start, sx + a, sy + a, sx - a, sy + a);
   strokes.Add(TInk::Start, sx - a, sy + a, sx - a, sy - a);
-  const double ex = strokes.PixelX(walk.ex), ey = strokes.PixelY(walk.ey);
+  const double ex = strokes.PixelX(walk.end.x), ey = strokes.PixelY(walk.end.y);
   const double d = a * 1.4;
   strokes.Add(TInk::End, ex, ey - d, ex + d, ey);
   strokes.Add(TInk::End, ex + d, ey, ex, ey + d);
@@ -313,7 +312,7 @@ TPreviewDivision DividePreview(const TWalk& walk, const TJGdata& jg, int pn, dou
     ++(piece.dot ? p.dots : p.solids);
   });
   if (!p.partial && !p.pieces.empty() &&
-      SamePoint(p.pieces.back().x2, p.pieces.back().y2, walk.ex, walk.ey, kSamePoint)) {
+      SamePoint(p.pieces.back().x2, p.pieces.back().y2, walk.end.x, walk.end.y, kSamePoint)) {
     p.end = p.pieces.back().dot ? TCurveEnd::Dot : TCurveEnd::Solid;
   }
   return p;
@@ -331,17 +330,16 @@ std::u16string PreviewSummary(const TPreviewDivision& division) {
 TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
   TExtent extent;
   if (!walk.steps.empty()) {
-    extent.Add(walk.sx, walk.sy);
-    double px = walk.sx, py = walk.sy;
+    extent.Add(walk.start.x, walk.start.y);
+    TPoint at = walk.start;
     for (const TWalkStep& step : walk.steps) {
-      extent.Add(step.qx, step.qy);
+      extent.Add(step.end.x, step.end.y);
       if (step.t1 != 0) {
         const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(step.n)];
-        const TParameterRange range = WalkedRange(arc, step, px, py);
+        const TParameterRange range = WalkedRange(arc, step, at);
         AddArc(extent, arc, range.from, range.sweep);
       }
-      px = step.qx;
-      py = step.qy;
+      at = step.end;
     }
   } else {
     const int lines = std::min<int>(jg.EntLineN, static_cast<int>(jg.EntLine.size()));

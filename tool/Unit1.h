@@ -59,17 +59,17 @@ struct TLinePitch {
 
 // One element of the chain, entered by one end and left by the other.
 struct TWalkStep {
-  double qx = 0, qy = 0;  // the far end, where the walk leaves the element
-  double length = 0;      // from where the walk entered the element to its far end
-  int n = 0;              // index in EntLine or EntArc
-  std::uint8_t t1 = 0;    // 0 a line, 1 an arc
-  std::uint8_t t2 = 0;    // the end it is entered by; 1 walks an arc clockwise, from its end
+  TPoint end;           // the far end, where the walk leaves the element
+  double length = 0;    // from where the walk entered the element to its far end
+  int n = 0;            // index in EntLine or EntArc
+  std::uint8_t t1 = 0;  // 0 a line, 1 an arc
+  std::uint8_t t2 = 0;  // the end it is entered by; 1 walks an arc clockwise, from its end
 };
 
 struct TWalk {
   std::vector<TWalkStep> steps;  // in walk order; none when the selection has no curve
-  double sx = 0, sy = 0;         // the start: the indicated point on the first element
-  double ex = 0, ey = 0;         // the far end of the last element; (0, 0) without one
+  TPoint start;                  // the indicated point on the first element
+  TPoint end;                    // the far end of the last element; (0, 0) without one
   int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;  // the first element's attributes
   double length = 0;                                 // the steps' lengths added in walk order
 };
@@ -78,7 +78,7 @@ struct TWalk {
 // solid when i is odd; two equal points bound a dot.
 struct TDashes {
   std::vector<TPntField2> list;
-  double ex = 0, ey = 0;  // the far end of the last element divided
+  TPoint end;  // the far end of the last element divided
   // How many elements the division went through; fewer than the walk's when a pattern that no
   // OK accepts stopped making progress, or when the budget ran out.
   std::size_t walked = 0;
@@ -126,14 +126,14 @@ void VisitDashPieces(const TDashes& dashes, bool bothEnds, OnPiece&& onPiece) {
       if (SamePoint(p.x, p.y, prev.x, prev.y, kSamePoint)) {
         onPiece(TDashPiece{prev.x, prev.y, prev.x, prev.y, true});
       } else {
-        if (bothEnds && i == count - 1) end = TPntField2{dashes.ex, dashes.ey};
+        if (bothEnds && i == count - 1) end = TPntField2{dashes.end.x, dashes.end.y};
         onPiece(TDashPiece{prev.x, prev.y, end.x, end.y, false});
       }
     }
     prev = end;
   }
-  if (bothEnds && !SamePoint(prev.x, prev.y, dashes.ex, dashes.ey, kSamePoint)) {
-    onPiece(TDashPiece{dashes.ex, dashes.ey, dashes.ex, dashes.ey, true});
+  if (bothEnds && !SamePoint(prev.x, prev.y, dashes.end.x, dashes.end.y, kSamePoint)) {
+    onPiece(TDashPiece{dashes.end.x, dashes.end.y, dashes.end.x, dashes.end.y, true});
   }
 }
 

@@ -305,7 +305,7 @@ TWalk TDashRun::WalkCurve(double x, double y) {
   const TStart start = ChooseStart(x, y);
   int a = start.index;
   if (a < 0) return walk;
-  double px = start.point.x, py = start.point.y;
+  TPoint at = start.point;
   const TPntField& s = pnt[static_cast<std::size_t>(a)];
   walk.lgrp = s.lgrp;
   walk.lay = s.lay;
@@ -318,17 +318,15 @@ TWalk TDashRun::WalkCurve(double x, double y) {
   at3 = walk.col;
   at4 = walk.ltp;
   at5 = walk.wid;
-  walk.sx = px;
-  walk.sy = py;
+  walk.start = at;
   SetStatus(u"連続線を検索中です");
   StartJointSearch();
   while (a >= 0) {
     const TPntField& e = pnt[static_cast<std::size_t>(a)];
     const int partner = e.t2 == 0 ? a + 1 : a - 1;
     TWalkStep step;
-    step.qx = pnt[static_cast<std::size_t>(partner)].x;
-    step.qy = pnt[static_cast<std::size_t>(partner)].y;
-    step.length = PieceLength(a, px, py, step.qx, step.qy);
+    step.end = {pnt[static_cast<std::size_t>(partner)].x, pnt[static_cast<std::size_t>(partner)].y};
+    step.length = PieceLength(a, at.x, at.y, step.end.x, step.end.y);
     step.n = e.n;
     step.t1 = e.t1;
     step.t2 = e.t2;
@@ -336,11 +334,9 @@ TWalk TDashRun::WalkCurve(double x, double y) {
     walk.length += step.length;
     pnt[static_cast<std::size_t>(a)].fl = false;
     pnt[static_cast<std::size_t>(partner)].fl = false;
-    px = step.qx;
-    py = step.qy;
-    walk.ex = px;
-    walk.ey = py;
-    a = NextJoint(px, py);
+    at = step.end;
+    walk.end = at;
+    a = NextJoint(at.x, at.y);
   }
   return walk;
 }

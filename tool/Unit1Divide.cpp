@@ -58,7 +58,7 @@ class TDivision {
       dir = ArcSweepDeg(arc->sa, arc->ea);
       if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
     } else if (rest >= cur_) {
-      const double phi = AngleOf(e.qx - px, e.qy - py);
+      const double phi = AngleOf(e.end.x - px, e.end.y - py);
       cosPhi = std::cos(phi);
       sinPhi = std::sin(phi);
     }
@@ -92,11 +92,10 @@ class TDivision {
     }
     carry_ = rest;
     if (k_ % 2 == 1) {
-      Write(e.qx, e.qy);
-      Write(e.qx, e.qy);
+      Write(e.end.x, e.end.y);
+      Write(e.end.x, e.end.y);
     }
-    d_.ex = e.qx;
-    d_.ey = e.qy;
+    d_.end = e.end;
     ++d_.walked;
     return true;
   }
@@ -159,12 +158,11 @@ TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, d
                                             2.0 * static_cast<double>(walk.steps.size()) + 14));
   }
   TDivision division(jg, pt, budget, d);
-  division.Start(walk.sx, walk.sy, offset);
-  double px = walk.sx, py = walk.sy;
+  division.Start(walk.start.x, walk.start.y, offset);
+  TPoint at = walk.start;
   for (const TWalkStep& e : walk.steps) {
-    if (division.Spent(false) || !division.Element(e, px, py)) return d;
-    px = e.qx;
-    py = e.qy;
+    if (division.Spent(false) || !division.Element(e, at.x, at.y)) return d;
+    at = e.end;
   }
   return d;
 }
@@ -210,7 +208,7 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
   if (d.walked < walk.steps.size()) GiveBackUnwalked(walk, d.walked);
   count = static_cast<int>(d.list.size());
   list = std::move(d.list);
-  ex = d.ex;
-  ey = d.ey;
+  ex = d.end.x;
+  ey = d.end.y;
   SetStatus(u"");
 }

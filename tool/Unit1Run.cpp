@@ -174,7 +174,7 @@ TDashes TDashRun::DividedCurve() {
   TDashes dashes;
   const TPoint indicated = IndicatedPoint1(*JG);
   int count = 0;
-  DivideCurve(indicated.x, indicated.y, offset, count, dashes.list, dashes.ex, dashes.ey);
+  DivideCurve(indicated.x, indicated.y, offset, count, dashes.list, dashes.end.x, dashes.end.y);
   return dashes;
 }
 

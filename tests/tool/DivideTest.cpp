@@ -140,8 +140,8 @@ TEST(DivideWalk, GivesTheSamePointsAnyNumberOfTimesInAnyOrder) {
         EXPECT_NEAR(d.list[i].y, c.want[i].y, 1e-9) << i;
       }
       EXPECT_EQ(d.walked, run.Walk().steps.size());
-      EXPECT_NEAR(d.ex, c.end.x, 1e-9);
-      EXPECT_NEAR(d.ey, c.end.y, 1e-9);
+      EXPECT_NEAR(d.end.x, c.end.x, 1e-9);
+      EXPECT_NEAR(d.end.y, c.end.y, 1e-9);
       DivideWalk(run.Walk(), *run.JG, Pattern({0.5, 0.25}), 0.1);
     }
     for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;

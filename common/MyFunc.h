@@ -114,6 +114,9 @@ bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, doub
 // Rotated(centre + (r·cos theta, r·f·sin theta), centre, t); EllipsePoint gives it as two
 // out-parameters.
 TPoint PointOnEllipse(TPoint centre, double r, double f, double t, double theta);
+// The parameter theta of a point of that ellipse, in [0, 2π): turned back by the tilt and
+// stretched back to the circle.
+double EllipseParameter(TPoint p, double cx, double cy, double f, double t);
 void EllipsePoint(double cx, double cy, double r, double f, double t, double theta, double& x,
                   double& y);
 // The sweep of an arc from sa to ea counter-clockwise, in degrees: ea − sa, plus a full turn
@@ -137,11 +140,11 @@ struct TExtent {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   void Add(double x, double y);
 };
-// Whether an arc of flatness f is a circle, which the two above measure in closed form; on any
-// other ellipse they take up to 3600 steps.
+// Whether an arc of flatness f is a circle, which EllipseArcLength and PointAlongEllipse measure
+// in closed form; on any other ellipse they take up to 3600 steps.
 bool IsCircle(double f);
 
-// ---- Text files and encodings -------------------------------------------------------------
+// ---- Encodings --------------------------------------------------------------------------
 
 std::string Utf16ToUtf8(std::u16string_view s);
 // Invalid bytes become U+FFFD.
@@ -167,5 +170,5 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
 
 // Where the file name starts in `path`: just after its last separator, 0 without one.
 std::size_t FileNameStart(std::u16string_view path);
-// The folder of the running executable, with a trailing separator.
-std::u16string ExecutableDir();
+// The folder part of `path`, with its trailing separator; empty without one.
+std::u16string FolderOf(std::u16string_view path);

@@ -9,10 +9,10 @@
 
 namespace {
 
-// RotatePoint and AngleOfDeg turn degrees into radians with π cut to 14 digits, and AngleOf
-// adds a full turn of the same precision. The ellipse routines and the arc end points use π in
-// full. Both are kept: stored drawings and the host's arcs were measured that way, and the
-// difference shows in the last digits that FloatToText writes.
+// Rotated (and RotatePoint over it) and AngleOfDeg turn degrees into radians with π cut to 14
+// digits, and AngleOf adds a full turn of the same precision. The ellipse routines and the arc end
+// points use π in full. Both are kept: stored drawings and the host's arcs were measured that way,
+// and the difference shows in the last digits that FloatToText writes.
 constexpr double kPi14 = 3.14159265358979;
 constexpr double kDegToRad14 = kPi14 / 180;
 constexpr double kFullTurn14 = 6.28318530717958;
@@ -25,13 +25,6 @@ constexpr double kSameTolerance = 1e-10;
 
 // The ellipse routines measure an arc as this many pieces of circles, whatever its size.
 constexpr int kEllipseSteps = 3600;
-
-// The parameter (radians) of a point of the ellipse: turned back by the tilt and stretched
-// back to the circle.
-double EllipseParameter(TPoint p, double cx, double cy, double f, double t) {
-  const TPoint q = Rotated({p.x - cx, p.y - cy}, {0, 0}, -t);
-  return AngleOf(q.x, q.y / f);
-}
 
 struct Circle {
   TPoint c;
@@ -192,6 +185,11 @@ bool CircleBy3Points(double x0, double y0, double x1, double y1, double x2, doub
   ea = arc.ea;
   ccw = arc.ccw;
   return found.has_value();
+}
+
+double EllipseParameter(TPoint p, double cx, double cy, double f, double t) {
+  const TPoint q = Rotated({p.x - cx, p.y - cy}, {0, 0}, -t);
+  return AngleOf(q.x, q.y / f);
 }
 
 TPoint PointOnEllipse(TPoint centre, double r, double f, double t, double theta) {

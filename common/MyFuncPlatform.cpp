@@ -46,7 +46,6 @@ std::size_t FileNameStart(std::u16string_view path) {
 }
 
 // Empty where the platform could not tell.
-std::u16string ExecutableDir() {
-  const std::u16string exe = ExecutablePath();
-  return exe.substr(0, FileNameStart(exe));
+std::u16string FolderOf(std::u16string_view path) {
+  return std::u16string(path.substr(0, FileNameStart(path)));
 }

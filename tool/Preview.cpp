@@ -16,12 +16,6 @@ constexpr double kArcStepPixels = 3;   // an arc is drawn as chords about this l
 constexpr int kMostArcChords = 720;
 constexpr float kMarkArm = 4.5F;  // half the size of the start and end marks, in pixels
 
-// The parameter of a point on an arc's ellipse, in radians of its unflattened, untilted frame.
-double FrameParameter(const TJwwEntArc& arc, double x, double y) {
-  const TPoint q = Rotated({x, y}, {arc.cx, arc.cy}, -arc.ka);
-  return std::atan2((q.y - arc.cy) / arc.he, q.x - arc.cx);
-}
-
 bool ArcDrawable(const TJwwEntArc& arc) {
   return arc.cr > 0 && arc.he > 0 && std::isfinite(arc.cr) && std::isfinite(arc.he);
 }
@@ -153,8 +147,8 @@ struct TParameterRange {
 // The parameter range the walk covers on an arc, from `entered` to its far end.
 TParameterRange WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, TPoint entered) {
   TParameterRange range;
-  range.from = FrameParameter(arc, entered.x, entered.y);
-  const double to = FrameParameter(arc, step.end.x, step.end.y);
+  range.from = EllipseParameter(entered, arc.cx, arc.cy, arc.he, arc.ka);
+  const double to = EllipseParameter(step.end, arc.cx, arc.cy, arc.he, arc.ka);
   constexpr double kTurn = 2 * std::numbers::pi;
   range.sweep = to - range.from;
   if (step.t2 == 0) {
@@ -167,14 +161,7 @@ TParameterRange WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, TPoint
 
 // The selection without the curve's own elements, which the curve draws.
 void DrawSelection(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, TPixelBox box) {
-  std::vector<bool> curveLines(static_cast<std::size_t>(std::max(jg.EntLineN, 0)));
-  std::vector<bool> curveArcs(static_cast<std::size_t>(std::max(jg.EntArcN, 0)));
-  for (const TWalkStep& step : walk.steps) {
-    std::vector<bool>& of = step.t1 == 0 ? curveLines : curveArcs;
-    if (step.n >= 0 && static_cast<std::size_t>(step.n) < of.size()) {
-      of[static_cast<std::size_t>(step.n)] = true;
-    }
-  }
+  const TWalkedElements curve = WalkedElements(walk, jg);
   // Elements within one pixel are one dot for that pixel, however many fall there.
   std::vector<bool> dotted(static_cast<std::size_t>(std::max(box.width, 0)) *
                            static_cast<std::size_t>(std::max(box.height, 0)));
@@ -188,10 +175,7 @@ void DrawSelection(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, T
   };
   const int lines = std::min<int>(jg.EntLineN, static_cast<int>(jg.EntLine.size()));
   for (int i = 0; i < lines; ++i) {
-    if (static_cast<std::size_t>(i) < curveLines.size() &&
-        curveLines[static_cast<std::size_t>(i)]) {
-      continue;
-    }
+    if (curve.Has(0, i)) continue;
     const TJwwEntLine& l = jg.EntLine[static_cast<std::size_t>(i)];
     const double x1 = strokes.PixelX(l.x1), y1 = strokes.PixelY(l.y1);
     const double x2 = strokes.PixelX(l.x2), y2 = strokes.PixelY(l.y2);
@@ -202,7 +186,7 @@ void DrawSelection(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, T
     }
   }
   TPath path(strokes, TInk::Other);
-  ForEachArc(jg, curveArcs, [&](const TJwwEntArc& arc) {
+  ForEachArc(jg, curve.arcs, [&](const TJwwEntArc& arc) {
     if (arc.cr * std::max(arc.he, 1.0) * strokes.Scale() < 1) {
       dot(strokes.PixelX(arc.cx), strokes.PixelY(arc.cy));
       return;
@@ -306,8 +290,7 @@ TPreviewDivision DividePreview(const TWalk& walk, const TJGdata& jg, int pn, dou
   const double offset = BothEndsOffset(length, check.pattern, shown.BothEnds);
   const TDashes dashes = DivideWalk(walk, jg, check.pattern, offset, &budget);
   p.partial = dashes.overBudget;
-  // Only a whole division has the curve's end to stretch the last piece to.
-  VisitDashPieces(dashes, shown.BothEnds && !p.partial, [&p](const TDashPiece& piece) {
+  VisitDashPieces(dashes, shown.BothEnds, [&p](const TDashPiece& piece) {
     p.pieces.push_back(piece);
     ++(piece.dot ? p.dots : p.solids);
   });

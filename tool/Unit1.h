@@ -29,6 +29,9 @@ inline constexpr int kSettingsLines =
 // Every blank of an accepted pattern is longer than this; the OK check refuses any other, and
 // the division relies on it to make progress.
 inline constexpr double kLeastBlank = 1e-10;
+// More periods than this would not fit in memory, nor ever finish: OK refuses such a pattern,
+// and the division makes room ahead for at most this many.
+inline constexpr double kMostPeriods = 1e6;
 
 // One end of one line or arc of the store.
 // Two for every line and arc of a selection, so kept small: the flags share the last word.
@@ -104,6 +107,16 @@ TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, d
                    const TDivisionBudget* budget = nullptr);
 // The both-ends offset: half of what whole periods leave of the curve, or 0 without the option.
 double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds);
+// Which lines and arcs of the store the walk goes over from step `from` on, by their index in
+// EntLine and EntArc.
+struct TWalkedElements {
+  std::vector<bool> lines, arcs;
+  bool Has(std::uint8_t t1, int n) const {
+    const std::vector<bool>& of = t1 == 0 ? lines : arcs;
+    return n >= 0 && static_cast<std::size_t>(n) < of.size() && of[static_cast<std::size_t>(n)];
+  }
+};
+TWalkedElements WalkedElements(const TWalk& walk, const TJGdata& jg, std::size_t from = 0);
 
 // One solid piece that OK writes: a line, or a dot where both ends are one point.
 struct TDashPiece {
@@ -112,9 +125,11 @@ struct TDashPiece {
 };
 inline constexpr double kSamePoint = 1e-10;  // dash ends this close in x and in y are one point
 // Hands each piece of the division to `onPiece` in the order OK writes them. With both ends
-// drawn, the last solid part is stretched to the curve's end, or a dot is put there.
+// drawn, the last solid part is stretched to the curve's end, or a dot is put there; a division
+// that stopped over its budget has not reached that end, and is given as it stands.
 template <class OnPiece>
 void VisitDashPieces(const TDashes& dashes, bool bothEnds, OnPiece&& onPiece) {
+  bothEnds = bothEnds && !dashes.overBudget;
   const std::vector<TPntField2>& list = dashes.list;
   if (list.empty()) return;
   const std::size_t count = list.size();
@@ -288,8 +303,8 @@ class TDashRun {
   void ListEndPoints();
   double MeasureCurve(double x, double y);
   void ResetEndPointFlags();
-  // Fills list from index 0, growing it as needed; count is the number of points written and
-  // (ex, ey) the end of the curve, (0, 0) when nothing was walked.
+  // Walks the curve from (x, y) and divides it: list holds the dash points, count their number
+  // and (ex, ey) the end of the curve, (0, 0) when nothing was walked.
   void DivideCurve(double x, double y, double offset, int& count, std::vector<TPntField2>& list,
                    double& ex, double& ey);
 

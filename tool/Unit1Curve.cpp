@@ -279,8 +279,7 @@ TDashRun::TStart TDashRun::ChooseStart(double x, double y) {
   const double u = q.x;
   const double v = (q.y - a.cy) / a.he + a.cy;
   const double theta = AngleOf(u - a.cx, v - a.cy);
-  return {best, Rotated({a.cx + a.cr * std::cos(theta), a.cy + a.cr * a.he * std::sin(theta)},
-                        {a.cx, a.cy}, a.ka)};
+  return {best, PointOnEllipse({a.cx, a.cy}, a.cr, a.he, a.ka, theta)};
 }
 
 double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) const {

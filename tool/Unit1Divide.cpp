@@ -9,10 +9,9 @@
 
 namespace {
 
-constexpr double kFirstDot = 1e-14;   // the very first solid value counts as a dot below this
-constexpr double kDot = 1e-10;        // later solid values count as dots below this
-constexpr double kNoOffset = 1e-10;   // a both-ends offset at most this is none
-constexpr double kMostPeriods = 1e6;  // room is made ahead for at most this many periods
+constexpr double kFirstDot = 1e-14;  // the very first solid value counts as a dot below this
+constexpr double kDot = 1e-10;       // later solid values count as dots below this
+constexpr double kNoOffset = 1e-10;  // a both-ends offset at most this is none
 
 // The division as it goes along the walk: the pattern's current pitch value and how much of it
 // the elements before have taken, the points written, and the work spent.
@@ -167,6 +166,20 @@ TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, d
   return d;
 }
 
+TWalkedElements WalkedElements(const TWalk& walk, const TJGdata& jg, std::size_t from) {
+  TWalkedElements marks;
+  marks.lines.resize(static_cast<std::size_t>(std::max(jg.EntLineN, 0)));
+  marks.arcs.resize(static_cast<std::size_t>(std::max(jg.EntArcN, 0)));
+  for (std::size_t i = from; i < walk.steps.size(); ++i) {
+    const TWalkStep& step = walk.steps[i];
+    std::vector<bool>& of = step.t1 == 0 ? marks.lines : marks.arcs;
+    if (step.n >= 0 && static_cast<std::size_t>(step.n) < of.size()) {
+      of[static_cast<std::size_t>(step.n)] = true;
+    }
+  }
+  return marks;
+}
+
 double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds) {
   if (!bothEnds || !(pt.ptn > 0)) return 0;
   return (length - std::trunc(length / pt.ptn) * pt.ptn) * 0.5;
@@ -176,21 +189,9 @@ double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds) {
 // goes back to the host as it was. Only a pattern that no OK accepts gets here, so the end
 // points are found again rather than kept for every walk.
 void TDashRun::GiveBackUnwalked(const TWalk& walk, std::size_t walked) {
-  std::vector<bool> lines(static_cast<std::size_t>(std::max(JG->EntLineN, 0)));
-  std::vector<bool> arcs(static_cast<std::size_t>(std::max(JG->EntArcN, 0)));
-  for (std::size_t i = walked; i < walk.steps.size(); ++i) {
-    const TWalkStep& step = walk.steps[i];
-    std::vector<bool>& of = step.t1 == 0 ? lines : arcs;
-    if (step.n >= 0 && static_cast<std::size_t>(step.n) < of.size()) {
-      of[static_cast<std::size_t>(step.n)] = true;
-    }
-  }
+  const TWalkedElements unwalked = WalkedElements(walk, *JG, walked);
   for (TPntField& e : pnt) {
-    const std::vector<bool>& of = e.t1 == 0 ? lines : arcs;
-    if (e.n >= 0 && static_cast<std::size_t>(e.n) < of.size() &&
-        of[static_cast<std::size_t>(e.n)]) {
-      e.fl = true;
-    }
+    if (unwalked.Has(e.t1, e.n)) e.fl = true;
   }
 }
 

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kLeastLength = 1e-10;  // a curve must be longer than this to be dashed
-constexpr double kMostPeriods = 1e6;    // more periods than this would not fit in memory
 
 std::u16string WithDatExtension(const std::u16string& path) {
   const std::size_t nameStart = FileNameStart(path);
@@ -56,7 +55,7 @@ void TDashRun::FormShow(const std::u16string& exePath) {
 }
 
 void TDashRun::StartUp(const std::u16string& exePath) {
-  ExeDir = exePath.substr(0, FileNameStart(exePath));
+  ExeDir = FolderOf(exePath);
   DatFile = WithDatExtension(exePath);
   // Saves killed midway in earlier runs left their temporary files here; nothing else will ever
   // take them away. Without a folder of its own the tool has nothing to clear.
@@ -168,13 +167,19 @@ void TDashRun::RunGaibuProc() {
   SaveAnswer();
 }
 
+// The curve the start-up walked is the one a walk from the same point over the same end points
+// would find again, element for element, with the same elements consumed: it is divided as it
+// was kept. DivideCurve's own walk would take as long again as the measurement did.
 TDashes TDashRun::DividedCurve() {
-  const double offset = BothEndsOffset(LenA, pt, hosei != 0);
-  ResetEndPointFlags();
-  TDashes dashes;
-  const TPoint indicated = IndicatedPoint1(*JG);
-  int count = 0;
-  DivideCurve(indicated.x, indicated.y, offset, count, dashes.list, dashes.end.x, dashes.end.y);
+  if (pn == 0 || walk_.steps.empty() || !PatternUsable(pt)) {
+    ResetEndPointFlags();  // nothing divided: nothing is left out of the answer
+    return {};
+  }
+  SetStatus(u"分割開始点を検索中です");
+  SetStatus(u"連続線を検索中です");
+  TDashes dashes = DivideWalk(walk_, *JG, pt, BothEndsOffset(LenA, pt, hosei != 0));
+  if (dashes.walked < walk_.steps.size()) GiveBackUnwalked(walk_, dashes.walked);
+  SetStatus(u"");
   return dashes;
 }
 

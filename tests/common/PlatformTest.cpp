@@ -85,9 +85,9 @@ TEST(MakeRGB, RedInTheLowestByte) {
   EXPECT_EQ(MakeRGB(256, 0, 0), 0x000100);  // no masking
 }
 
-TEST(ExecutablePath, NamesThisTestProgramInsideExecutableDir) {
+TEST(ExecutablePath, NamesThisTestProgramInsideItsFolder) {
   const std::u16string path = ExecutablePath();
-  const std::u16string dir = ExecutableDir();
+  const std::u16string dir = FolderOf(path);
   ASSERT_FALSE(dir.empty());
   EXPECT_EQ(dir.back(), static_cast<char16_t>(std::filesystem::path::preferred_separator));
   ASSERT_GT(path.size(), dir.size());

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "common/MyFunc.h"
@@ -20,9 +19,12 @@ std::function<bool()>& EscapeProbe() {
 
 bool FileExistsSafe(const std::u16string& fileName) {
   if (fileName.empty()) return false;
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(PathOf(fileName), ec);
-  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+  TFileStatus status;
+  // A name the system cannot tell about (no right to look, a loop of links, a failing disk)
+  // may well be a file: the read that follows fails with the system's reason. Taken as no file,
+  // the settings there would be replaced by the defaults.
+  if (FileCalls().Status(PathOf(fileName), status) != kNoError) return true;
+  return status.exists && !status.folder;
 }
 
 bool EscapePressed() {

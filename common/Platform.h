@@ -100,6 +100,7 @@ inline constexpr TFileHandle kNoFile = -1;
 struct TFileStatus {
   bool exists = false;
   bool regular = false;  // a plain file, not a folder, pipe or device
+  bool folder = false;
   // Marked read-only: Windows' read-only mark; on POSIX a file that grants no one the right to
   // write it, or that we may not write. Such a file is never replaced or rewritten by a save.
   bool readOnly = false;

@@ -258,6 +258,7 @@ class PosixFileCalls final : public TFileCalls {
     }
     status.exists = true;
     status.regular = S_ISREG(st.st_mode);
+    status.folder = S_ISDIR(st.st_mode);
     // The bits alone for root, whom access() lets write anything; access() for everyone else,
     // whose right may come from the group or from nowhere.
     status.readOnly = status.regular && ((st.st_mode & 0222) == 0 ||

@@ -214,7 +214,8 @@ class Win32FileCalls final : public TFileCalls {
                  : static_cast<TSystemError>(error);
     }
     status.exists = true;
-    status.regular = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    status.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    status.regular = !status.folder;
     status.readOnly = status.regular && (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return kNoError;

@@ -7,6 +7,7 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
+#include "support/FailingFileCalls.h"
 #include "support/FakeEscapeKey.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
@@ -21,6 +22,17 @@ TEST(FileExistsSafe, OnlyFilesCount) {
   EXPECT_FALSE(FileExistsSafe(folder.File(u"missing.txt")));
   EXPECT_FALSE(FileExistsSafe(folder.Dir()));
   EXPECT_FALSE(FileExistsSafe(folder.File(u"no such folder/JWC_TEMP.TXT")));
+  EXPECT_FALSE(FileExistsSafe(u""));
+}
+
+// The settings behind such a name must not be taken for none: the read that follows tells why
+// it cannot be read.
+TEST(FileExistsSafe, NameTheSystemCannotTellAboutCountsAsThere) {
+  TempFolder folder;
+  FailingFileCalls calls;
+  calls.Inject({FileCall::Status, 1, SystemError(TErrorName::Io), true});
+  const InstalledFileCalls installed(calls);
+  EXPECT_TRUE(FileExistsSafe(folder.File(u"missing.txt")));
   EXPECT_FALSE(FileExistsSafe(u""));
 }
 

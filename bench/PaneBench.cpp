@@ -7,13 +7,14 @@
 #include <QPainter>
 
 #include "Chain.h"
+#include "tool/Form1Layout.h"
 #include "tool/PreviewPane.h"
 #include "tool/qt/PreviewWidget.h"
 
 namespace {
 
 constexpr int kElements = 100'000;
-constexpr int kPaneWidth = 300, kPaneHeight = 363;
+constexpr int kPaneWidth = kPreviewPaneWidth, kPaneHeight = kForm1.clientHeight;
 
 // The pane's picture as the binding hands it over.
 const TPaneImage& ChainImage() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "tool/Form1Layout.h"
 #include "tool/PreviewPane.h"
 #include "tool/win32/PanePaint.h"
 
@@ -26,8 +27,9 @@ int main(int argc, char** argv) {
   LARGE_INTEGER frequency{};
   QueryPerformanceFrequency(&frequency);
   for (const int dpi : {96, 144}) {
-    const int width = MulDiv(771, dpi, 96) - MulDiv(471, dpi, 96);
-    const int height = MulDiv(363, dpi, 96);
+    // As the window scales its client area and the dialog's part of it.
+    const int width = MulDiv(kForm1.clientWidth, dpi, 96) - MulDiv(kDialogAreaWidth, dpi, 96);
+    const int height = MulDiv(kForm1.clientHeight, dpi, 96);
     const TPaneImage image = ChainPaneImage(run, width, height, dpi / 96.0);
     const HDC screen = GetDC(nullptr);
     const HDC dc = CreateCompatibleDC(screen);
@@ -37,7 +39,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
       LARGE_INTEGER start{}, end{};
       QueryPerformanceCounter(&start);
-      PaintPane(dc, image, width, height, dpi / 96.0, nullptr);
+      PaintPane(dc, image, width, height, nullptr);
       GdiFlush();
       QueryPerformanceCounter(&end);
       ms.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /

@@ -15,7 +15,9 @@
 
 #include "Chain.h"
 #include "tests/support/WatchedRun.h"
+#include "tool/Form1Layout.h"
 #include "tool/Preview.h"
+#include "tool/PreviewPane.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -78,10 +80,7 @@ Prepared& PreparedChain(int elements) {
     p = std::make_unique<Prepared>();
     MeasureChain(p->run, elements);
     p->walkedByIndex = p->run.Joints;
-    p->run.pt.n = 2;
-    p->run.pt.p[1] = 1;
-    p->run.pt.p[2] = 0.5;
-    p->run.pt.ptn = 1.5;
+    p->run.pt = CheckOk(ChainPattern(), p->run.pn, p->run.LenA).pattern;
     p->run.ResetEndPointFlags();
     int count = 0;
     double ex = 0, ey = 0;
@@ -138,7 +137,7 @@ void BM_DivideCurve(benchmark::State& state) {
   state.counters["dashes"] = count;
 }
 
-constexpr TPixelBox kPaneBox{300, 343};
+const TPixelBox kPaneBox = EmptyPaneImage(kPreviewPaneWidth, kForm1.clientHeight, 1).picture;
 
 // One update of the preview pane as typing makes it: OK's check, the division of the walk the
 // start-up kept, and the strokes of the fitted picture; to hold against DivideCurve alone.

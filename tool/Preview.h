@@ -43,6 +43,7 @@ std::u16string PreviewSummary(const TPreviewDivision& division);
 struct TPixelBox {
   int width = 0, height = 0;
   double scale = 1;
+  friend bool operator==(const TPixelBox&, const TPixelBox&) = default;
 };
 
 // The drawing's millimetres (y up) to the picture's pixels (y down): `scale` pixels a

@@ -66,12 +66,8 @@ void TPreviewPane::Detach() {
 void TPreviewPane::SetSize(int width, int height, double scale) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const TPaneImage parts = EmptyPaneImage(width, height, scale);
-  const TPixelBox& picture = parts.picture;
-  if (picture.width == picture_.width && picture.height == picture_.height &&
-      picture.scale == picture_.scale && parts.summaryHeight == band_) {
-    return;
-  }
-  picture_ = picture;
+  if (parts.picture == picture_ && parts.summaryHeight == band_) return;
+  picture_ = parts.picture;
   band_ = parts.summaryHeight;
   // Another scale or size: the same division, fitted again.
   fitted_ = false;
@@ -118,7 +114,8 @@ void TPreviewPane::Fit() {
 bool TPreviewPane::Take(TPaneImage& image) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!image_ || made_ <= taken_) return false;
-  image = *image_;
+  image = std::move(*image_);
+  image_.reset();
   taken_ = made_;
   return true;
 }
@@ -150,12 +147,13 @@ void TPreviewPane::Work() {
     const int pn = pn_;
     const double length = length_;
     const std::optional<TRequest> request = request_;
-    const TDialogValues shown = shown_;
+    const bool divide = request && request != divided;
+    TDialogValues shown;
+    if (divide) shown = shown_;
     const TPixelBox picture = picture_;
     const int band = band_;
     const bool fitted = fitted_;
     TPreviewView view = view_;
-    const bool divide = request && request != divided;
     abandon_ = false;
     busy_ = true;
     lock.unlock();
@@ -174,7 +172,9 @@ void TPreviewPane::Work() {
 
     lock.lock();
     busy_ = false;
-    if (!fitted && !fitted_) {
+    // A fit made for a box that was resized meanwhile stays wanted: the next picture, in the new
+    // box, fits the curve again rather than drawing it with this view.
+    if (!fitted && picture == picture_) {
       view_ = view;
       fitted_ = true;
     }

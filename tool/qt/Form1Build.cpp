@@ -23,14 +23,13 @@
 
 #include "tool/qt/Form1.h"
 #include "tool/qt/PreviewWidget.h"
+#include "tool/qt/QtValues.h"
 
 namespace {
 
 QString ToQString(std::u16string_view s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
-
-QColor ColourOf(const TColour& c) { return QColor(c.r, c.g, c.b); }
 
 // Refuses typing that would make a text longer than its limit, yet keeps a longer text that
 // was put in whole (from the settings file) and lets the user shorten it.

@@ -8,11 +8,7 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
-namespace {
-
-QColor ColourOf(const TColour& c) { return QColor(c.r, c.g, c.b); }
-
-}  // namespace
+#include "tool/qt/QtValues.h"
 
 TPreviewWidget::TPreviewWidget(TDialogBinding& binding, QWidget* parent)
     : QWidget(parent), binding_(binding) {

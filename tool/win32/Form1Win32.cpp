@@ -15,11 +15,7 @@ std::u16string WindowText(HWND control) {
   return std::u16string(buffer.begin(), buffer.begin() + std::max(got, 0));
 }
 
-COLORREF Rgb(const TColour& c) { return RGB(c.r, c.g, c.b); }
-
 }  // namespace
-
-std::wstring TForm1::Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
 bool TForm1::IsChecked(HWND button) {
   return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -121,7 +117,6 @@ LRESULT TForm1::ContainerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool
       if (HIWORD(wp) == BN_CLICKED && lp != 0) {
         const std::size_t i = IndexOf(reinterpret_cast<HWND>(lp));
         if (i != npos) Clicked(i);
-        binding_.DialogChanged();
         return 0;
       }
       // Typing in a box or choosing a count: the preview pane follows.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tool/Form1Bind.h"
+#include "tool/win32/Win32Values.h"
 
 class TForm1 {
  public:
@@ -124,7 +125,6 @@ class TForm1 {
   HWND Panel4() const { return Control(&TDialogIndices::Panel4); }
 
   // What the window's files share.
-  static std::wstring Wide(std::u16string_view s);
   static bool IsChecked(HWND button);
   static void Check(HWND button, bool on);
   // Control ids are this plus the control's place in the layout, so an id leads to its entry.

@@ -134,6 +134,8 @@ void TForm1::Clicked(std::size_t i) {
     Button2Click();
   } else if (Form1Controls()[i].kind == TControlKind::OptionButton) {
     Choose(i);
+  } else {
+    binding_.DialogChanged();  // the check box, which has ticked itself
   }
 }
 

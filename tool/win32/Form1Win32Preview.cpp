@@ -29,9 +29,9 @@ LRESULT TForm1::PreviewMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& 
       binding_.PreviewFit();
       return 0;
     case WM_MOUSEWHEEL: {
-      // Sent here when the system gives the wheel to the window under the pointer.
-      const POINT pointer{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-      PreviewWheel(wp, pointer);
+      // Sent here when the system gives the wheel to the window under the pointer; `at` is then
+      // on the screen.
+      PreviewWheel(wp, at);
       return 0;
     }
     default:
@@ -69,7 +69,7 @@ void TForm1::PaintPreview(HWND pane) {
   const HDC dc = CreateCompatibleDC(screen);
   const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
   const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  PaintPane(dc, previewImage_, client.right, client.bottom, dpi_ / 96.0, font_);
+  PaintPane(dc, previewImage_, client.right, client.bottom, font_);
   BitBlt(screen, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
   SelectObject(dc, oldBitmap);
   DeleteObject(bitmap);

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tool/win32/Win32Values.h"
 
-COLORREF Rgb(const TColour& c) { return RGB(c.r, c.g, c.b); }
+namespace {
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-void PaintPane(HDC dc, const TPaneImage& image, int width, int height, double scale, HFONT font) {
+void PaintPane(HDC dc, const TPaneImage& image, int width, int height, HFONT font) {
+  const double scale = image.picture.scale;
   const RECT all{0, 0, width, height};
   const HBRUSH paper = CreateSolidBrush(Rgb(kPreviewBackground));
   FillRect(dc, &all, paper);
@@ -64,7 +65,7 @@ void PaintPane(HDC dc, const TPaneImage& image, int width, int height, double sc
   const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  const std::wstring summary(image.summary.begin(), image.summary.end());
+  const std::wstring summary = Wide(image.summary);
   DrawTextW(dc, summary.c_str(), static_cast<int>(summary.size()), &band,
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (oldFont != nullptr) SelectObject(dc, oldFont);

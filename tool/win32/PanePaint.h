@@ -6,4 +6,5 @@
 
 #include "tool/PreviewPane.h"
 
-void PaintPane(HDC dc, const TPaneImage& image, int width, int height, double scale, HFONT font);
+// The strokes' ink widths at the scale they were made at.
+void PaintPane(HDC dc, const TPaneImage& image, int width, int height, HFONT font);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Ansi };
 
@@ -29,7 +30,8 @@ std::size_t DecodeText(TextEncoding encoding, std::string_view bytes, bool atEnd
 // be the first half of a CR LF, so the LF that may open the next piece is remembered.
 class TLineCutter {
  public:
-  explicit TLineCutter(const std::function<void(std::u16string_view)>& onLine) : onLine_(onLine) {}
+  explicit TLineCutter(std::function<void(std::u16string_view)> onLine)
+      : onLine_(std::move(onLine)) {}
 
   // Hands over every line that `text` completes and drops it from `text`.
   void Feed(std::u16string& text);
@@ -37,7 +39,7 @@ class TLineCutter {
   void Finish(std::u16string& text);
 
  private:
-  const std::function<void(std::u16string_view)>& onLine_;
+  std::function<void(std::u16string_view)> onLine_;
   std::size_t scanned_ = 0;
   bool skipLf_ = false;
 };

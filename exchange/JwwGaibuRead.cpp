@@ -42,11 +42,12 @@ bool CanBeKeyword(char16_t c) {
 }
 
 // The text keywords, in the order of the number a text keeps of the keyword it was read with.
+constexpr std::u16string_view kTextKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                 u"cp", u"ct", u"ck", u"cz", u"c2"};
+
 int TextKeywordNo(std::u16string_view t0) {
-  static constexpr std::u16string_view kKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                      u"cp", u"ct", u"ck", u"cz", u"c2"};
   for (int k = 0; k < 10; ++k) {
-    if (t0 == kKeywords[k]) return k;
+    if (t0 == kTextKeywords[k]) return k;
   }
   return -1;
 }
@@ -613,7 +614,7 @@ void TJGdata::AddCornerSolid(const TLineTokens& t) {
 struct TJGdata::TEntityKeyword {
   using TRead = void (*)(TJGdata& jg, const TLineTokens& t);
 
-  std::u16string_view keyword;  // empty: any of the text keywords
+  std::u16string_view keyword;
   bool (*takes)(int n);
   TRead read;
 
@@ -635,8 +636,9 @@ struct TJGdata::TEntityKeyword {
     e.he = t.Real(6);
     e.ka = t.Real(7);
   }
+  // A text read by the keyword of number `textNo` (TextKeywordNo's).
+  template <int textNo>
   static void Text(TJGdata& jg, const TLineTokens& t) {
-    const int textNo = TextKeywordNo(t[0]);
     if (textNo == 2 && jg.w_DimFl) {  // the "cs" text that completes a dimension
       TJwwEntDim& d = jg.AddEntity<ekDim>();
       d.lin = jg.EntSunLine;
@@ -700,7 +702,16 @@ bool NineOrMore(int n) { return n >= 9; }
 constexpr TJGdata::TEntityKeyword TJGdata::TEntityKeyword::kTable[] = {
     {u"ci", Four, Circle},
     {u"ci", EightOrMore, Arc},
-    {u"", SixOrMore, Text},
+    {kTextKeywords[0], SixOrMore, Text<0>},
+    {kTextKeywords[1], SixOrMore, Text<1>},
+    {kTextKeywords[2], SixOrMore, Text<2>},
+    {kTextKeywords[3], SixOrMore, Text<3>},
+    {kTextKeywords[4], SixOrMore, Text<4>},
+    {kTextKeywords[5], SixOrMore, Text<5>},
+    {kTextKeywords[6], SixOrMore, Text<6>},
+    {kTextKeywords[7], SixOrMore, Text<7>},
+    {kTextKeywords[8], SixOrMore, Text<8>},
+    {kTextKeywords[9], SixOrMore, Text<9>},
     {u"pt", PointOrMarkCount, PointOrMark},
     {u"BL", FourOrMore, Block},
     {u"sl", CornerSolidCount, CornerSolid},
@@ -714,8 +725,7 @@ bool TJGdata::ReadEntityLine(const TLineTokens& t) {
   const std::u16string_view t0 = t[0];
   const int n = t.n();
   for (const TEntityKeyword& row : TEntityKeyword::kTable) {
-    const bool named = row.keyword.empty() ? TextKeywordNo(t0) >= 0 : t0 == row.keyword;
-    if (!named || !row.takes(n)) continue;
+    if (t0 != row.keyword || !row.takes(n)) continue;
     row.read(*this, t);
     w_Attr = 0;
     w_IPNo = 0;

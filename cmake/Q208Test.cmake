@@ -2,8 +2,7 @@
 #               [OWN_MAIN] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest executable per unit. Natively CTest discovers its every test; cross-built for
 # Windows the whole program is one test, since each start of Wine costs seconds. Each run leaves
-# its results in test-results/ of the build, where scripts/skips.py finds what was skipped; CTest
-# lists a skipped test as skipped where it runs each on its own.
+# its results in test-results/ of the build, where scripts/skips.py finds what was skipped.
 # OWN_MAIN: the sources bring their own main (the window's tests create the application there).
 # ENVIRONMENT: set for the program's tests when CTest runs them, not when it lists them.
 function(q208_add_test)
@@ -29,12 +28,13 @@ function(q208_add_test)
     endif()
   else()
     include(GoogleTest)
-    set(properties SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    set(properties)
     if(T_ENVIRONMENT)
-      list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
+      set(properties PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
     endif()
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 XML_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-results
-                         PROPERTIES ${properties})
+    # A folder per program, so that two programs' tests of one name keep their own results.
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+                         XML_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-results/${T_NAME} ${properties})
   endif()
 endfunction()
 

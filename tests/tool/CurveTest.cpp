@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
-#include <random>
 #include <string_view>
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "tests/support/WatchedRun.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {

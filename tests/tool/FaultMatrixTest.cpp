@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "support/FailingFileCalls.h"
 #include "support/FolderNames.h"
 #include "support/Snippet.h"
+#include "support/TestSystem.h"
 #include "tool/HostFolder.h"
 #include "tool/HostTakes.h"
 #include "tool/Unit1.h"
@@ -32,16 +34,20 @@ namespace fs = std::filesystem;
 // The host's files before the run. The reader takes 64 KB a piece: the default selection of
 // about 140 KB takes a few reads, the full one of about 1.2 MB some twenty. Long texts make up
 // most of either, since they cost the run little per byte and the matrix runs it hundreds of
-// times.
+// times. Beside them lies the temporary file of a save whose process has ended, which the
+// start-up removes, so that its removal fails in turn too.
 struct HostFiles {
   std::string selection;
   std::string settings;
+  std::u16string stale;  // none where no process could be started to have ended
 };
 
 HostFiles MatrixFiles() {
   const char* full = std::getenv("Q208_FULL_MATRIX");
   const bool large = full != nullptr && std::string(full) == "1";
-  return {EncodedText(MakeSelection(300, large ? 3300 : 340, 600)), OldSettingsBytes()};
+  const std::uint32_t ended = EndedProcessId();
+  return {EncodedText(MakeSelection(300, large ? 3300 : 340, 600)), OldSettingsBytes(),
+          ended == 0 ? u"" : u"~q208-" + IntToText(static_cast<int>(ended)) + u"-1.tmp"};
 }
 
 // What a run left for the host and for the next run.
@@ -52,7 +58,8 @@ struct Outcome {
   std::optional<std::string> answer;    // JWC_TEMP.TXT; none when it is gone
   std::string answerTakes;              // what the host makes of it
   std::optional<std::string> settings;  // q208.dat
-  std::vector<fs::path> others;         // every other name in the folder
+  std::vector<fs::path> others;         // every other name in the folder, but the stale file
+  bool staleLeft = false;
   std::size_t openHandles = 0;
   int strayHandleCalls = 0;
 };
@@ -62,6 +69,7 @@ struct Outcome {
 Outcome RunWhole(const HostFiles& files, const SentSelection& sent, FailingFileCalls& calls,
                  const std::string& clean) {
   HostFolder host(files.selection, files.settings);
+  if (!files.stale.empty()) WriteBytes(host.folder.File(files.stale), "partial");
   Outcome o;
   TDashRun run;
   run.Sinks.ShowMessage = [&o](const std::u16string& m) { o.messages.push_back(m); };
@@ -76,7 +84,11 @@ Outcome RunWhole(const HostFiles& files, const SentSelection& sent, FailingFileC
   o.answerTakes = sent.Takes(host.exchange, clean);
   o.settings = BytesIfThere(host.settings);
   for (const fs::path& name : FolderNames(host.folder.Path())) {
-    if (name != "JWC_TEMP.TXT" && name != "q208.dat") o.others.push_back(name);
+    if (!files.stale.empty() && PathText(name) == files.stale) {
+      o.staleLeft = true;
+    } else if (name != "JWC_TEMP.TXT" && name != "q208.dat") {
+      o.others.push_back(name);
+    }
   }
   o.openHandles = calls.OpenHandles();
   o.strayHandleCalls = calls.StrayHandleCalls();
@@ -166,8 +178,9 @@ void ExpectSafeOutcome(const Outcome& o, const Outcome& clean, const HostFiles& 
 struct Mode {
   const char* name;
   bool fromThenOn;
-  // Every Remove fails as well. A clean run removes nothing, so only a failure can reach the
-  // removals: of a failed save's temporary file, of an answer that could not be written.
+  // Every Remove fails as well. A clean run removes only what an ended save left, so only a
+  // failure can reach the other removals: of a failed save's temporary file, of an answer that
+  // could not be written.
   bool removalsFail = false;
 };
 constexpr Mode kOnce{"once", false};
@@ -237,6 +250,8 @@ void RunMatrix(const Folder& folder, const std::vector<Mode>& modes) {
   const std::string cleanAnswer = *clean.answer;
   ASSERT_TRUE(clean.settings && *clean.settings != files.settings);
   ASSERT_TRUE(clean.others.empty()) << Names(clean.others);
+  // Where the folder lets files go, the start-up has cleared what the ended save left.
+  ASSERT_EQ(clean.staleLeft, !files.stale.empty() && folder.refusesRemovals);
 
   int runs = 0, kinds = 0, shapes = 0;
   int refused = 0, answerLost = 0, settingsKept = 0;  // how the faulty runs ended

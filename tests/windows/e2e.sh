@@ -195,27 +195,32 @@ rects_of() {
     rects+=("$r")
   done
 }
-# Screenshots of the dialog into $1, looked at in `rects` by screenshot.py, until function $2
-# accepts the look: it gets screenshot.py's status, its report is in $work/look.log. A window
-# just mapped or scrolled may still be painting. Wine hands a window's pixels to the X server on
-# a schedule of its own and no event tells another client when they are there, so this look is
-# the one place that tries again, a fifth of a second apart, within the limit.
-look_until() {
-  local status
+# A screenshot into $work/shot.xwd, looked at by the command given, until it accepts the look.
+# A window just mapped or scrolled may still be painting. Wine hands a window's pixels to the X
+# server on a schedule of its own and no event tells another client when they are there, so this
+# is the one place that tries again, a fifth of a second apart, within the limit.
+until_seen() {
   for _ in $(seq 1 $((wait_seconds * 5))); do
     xwd -root -silent >"$work/shot.xwd"
-    status=0
-    # shellcheck disable=SC2086
-    python3 "$here/screenshot.py" "$work/shot.xwd" "$1" $window_rect "${rects[@]}" \
-      >"$work/look.log" || status=$?
-    if "$2" "$status"; then
-      cat "$work/look.log"
-      return 0
-    fi
+    "$@" && return 0
     sleep 0.2
   done
-  cat "$work/look.log"
   return 1
+}
+# The dialog kept in $1, looked at in `rects` by screenshot.py; function $2 accepts the look by
+# screenshot.py's status. Its report is in $work/look.log.
+dialog_look() {
+  local status=0
+  # shellcheck disable=SC2086
+  python3 "$here/screenshot.py" "$work/shot.xwd" "$1" $window_rect "${rects[@]}" \
+    >"$work/look.log" || status=$?
+  "$2" "$status"
+}
+look_until() {
+  local status=0
+  until_seen dialog_look "$1" "$2" || status=$?
+  cat "$work/look.log"
+  return "$status"
 }
 all_text() { [ "$1" -eq 0 ]; }
 rects_of '◆選択した曲線を破線状態に変更します' \
@@ -474,19 +479,19 @@ set_dpi 96
 # A straight curve 12 long; row 1 holds 3, 2 and row 2 holds 1, 1. pane.py reads the pane's
 # middle row at the millimetres given: S solid, b blank.
 pane_lines=(hp1\ 0\ 0 lg0 ly0 lc2 lt1 '0 0 12 0')
-# Looks at the pane until it reads $2 along the curve at the millimetres $3..., kept in
-# OUT/pane-DPI-$1.png; like look_until, the one place that tries again.
-pane_look() {
-  local name=$1 want=$2 got=
+# Whether the pane reads $2 along the curve at the millimetres $3..., kept in
+# OUT/pane-DPI-$1.png; what it read is in pane_got.
+pane_got=
+pane_reads() {
+  local name=$1 want=$2
   shift 2
-  for _ in $(seq 1 $((wait_seconds * 5))); do
-    xwd -root -silent >"$work/shot.xwd"
-    got=$(python3 "$here/pane.py" "$work/shot.xwd" "$pane_left" "$pane_top" "$dpi" \
-      "$out/pane-$dpi-$name.png" "$@")
-    [ "$got" = "$want" ] && return 0
-    sleep 0.2
-  done
-  fail "at $dpi dpi the pane shows $got along the curve for $name, not $want; see $out/pane-$dpi-$name.png"
+  pane_got=$(python3 "$here/pane.py" "$work/shot.xwd" "$pane_left" "$pane_top" "$dpi" \
+    "$out/pane-$dpi-$name.png" "$@")
+  [ "$pane_got" = "$want" ]
+}
+pane_look() {
+  until_seen pane_reads "$@" ||
+    fail "at $dpi dpi the pane shows $pane_got along the curve for $1, not $2; see $out/pane-$dpi-$1.png"
 }
 along=(1.5 3.5 5.5 7.5 9.5 11.5)
 for dpi in 96 144; do

@@ -101,19 +101,7 @@ TSystemError Retried(Call&& call) {
   return error;
 }
 
-TSaveResult Failed(TSystemError error) { return {false, ErrorReason(error)}; }
-
-// The bytes of a save, a piece at a time, so that a large answer is encoded while it is written
-// and never held encoded as a whole.
-class TSaveBytes {
- public:
-  virtual ~TSaveBytes() = default;
-  // Starts again from the first piece: a save may be tried a second way.
-  virtual void Restart() noexcept = 0;
-  // The next piece into `piece`, empty once every piece was given. False when it cannot be made
-  // (no memory): the save then fails as a failed write does.
-  virtual bool Next(std::string_view& piece) noexcept = 0;
-};
+TSaveResult FailedBy(TSystemError error) { return {false, ErrorReason(error)}; }
 
 // All of `bytes` at `offset`, however few bytes each call takes.
 TSystemError WriteWhole(TFileCalls& calls, TFileHandle file, std::uint64_t offset,
@@ -129,20 +117,6 @@ TSystemError WriteWhole(TFileCalls& calls, TFileHandle file, std::uint64_t offse
     bytes.remove_prefix(std::min(written, bytes.size()));
   }
   return kNoError;
-}
-
-// Every piece of `source` from the start of `file`.
-TSystemError WriteSource(TFileCalls& calls, TFileHandle file, TSaveBytes& source) {
-  source.Restart();
-  std::uint64_t offset = 0;
-  for (std::string_view piece;;) {
-    if (!source.Next(piece)) return SystemError(TErrorName::OutOfMemory);
-    if (piece.empty()) return kNoError;
-    if (const TSystemError error = WriteWhole(calls, file, offset, piece); error != kNoError) {
-      return error;
-    }
-    offset += piece.size();
-  }
 }
 
 // A handle of the file calls, given back once on every path, even where memory runs out while
@@ -174,92 +148,6 @@ TSystemError FlushAndClose(TFileCalls& calls, TOwnedFile& file, TSystemError err
   if (error == kNoError) error = Retried([&] { return calls.Flush(file.Get()); });
   file.Close();
   return error;
-}
-
-// Text held as the bytes of AppendUnitsAsUtf8, a piece at a time. In UTF-8 a piece goes to the
-// file as it is held unless it holds a lone surrogate, which UTF-8 writes as U+FFFD; in the
-// ANSI code page each piece is encoded from its units. A piece ends only where a character does.
-class TUnitsText final : public TSaveBytes {
- public:
-  TUnitsText(std::string_view units, bool utf8) : units_(units), utf8_(utf8) {}
-  void Restart() noexcept override {
-    at_ = 0;
-    markGiven_ = false;
-  }
-  bool Next(std::string_view& piece) noexcept override {
-    piece = {};
-    if (utf8_ && !markGiven_) {
-      markGiven_ = true;
-      piece = kUtf8Mark;
-      return true;
-    }
-    if (at_ >= units_.size()) return true;
-    std::size_t end = std::min(units_.size(), at_ + (utf8_ ? kUtf8Piece : kAnsiPiece));
-    while (end < units_.size() && end > at_ + 1 && (units_[end] & 0xC0) == 0x80) --end;
-    const std::string_view part = units_.substr(at_, end - at_);
-    at_ = end;
-    if (utf8_ && !HoldsLoneSurrogate(part)) {
-      piece = part;
-      return true;
-    }
-    try {
-      std::u16string text;
-      AppendUnitsFromUtf8(part, text);
-      bytes_ = utf8_ ? Utf16ToUtf8(text) : Utf16ToAnsi(text);
-    } catch (const std::exception&) {
-      return false;
-    }
-    piece = bytes_;
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kUtf8Piece = 1 << 20, kAnsiPiece = 1 << 16;
-  // A surrogate's own three bytes start ED A0..ED BF; a character of UTF-8 proper never does.
-  static bool HoldsLoneSurrogate(std::string_view s) {
-    for (std::size_t k = s.find('\xED'); k != std::string_view::npos; k = s.find('\xED', k + 1)) {
-      if (k + 1 < s.size() && static_cast<unsigned char>(s[k + 1]) >= 0xA0) return true;
-    }
-    return false;
-  }
-  std::string_view units_;
-  bool utf8_;
-  std::size_t at_ = 0;
-  bool markGiven_ = false;
-  std::string bytes_;
-};
-
-// Writes `source` into a new file beside `target`, flushes it and puts it in the place of `target`
-// in one step, so that a reader, or a crash, only ever meets the old file or the whole new one.
-// On failure `target` is as it was and the new file is gone. `folderRefuses` tells that no new
-// file could be made because the folder takes none from us.
-TSaveResult SaveThroughTemporary(const std::filesystem::path& target, TSaveBytes& source,
-                                 bool& folderRefuses) {
-  static std::atomic<std::uint32_t> counter{0};
-  folderRefuses = false;
-  TFileCalls& calls = FileCalls();
-  const std::uint32_t self = CurrentProcessId();
-  const std::filesystem::path folder = target.parent_path();
-  TSystemError error = kNoError;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    const std::filesystem::path temp = folder / PathOf(TemporaryName(self, counter++));
-    TOwnedFile file(calls);
-    error = Retried([&] { return calls.CreateNew(temp, target, file.Slot()); });
-    if (error != kNoError && ErrorKindOf(error) == TErrorKind::NameTaken) continue;
-    if (error != kNoError) {
-      folderRefuses = ErrorKindOf(error) == TErrorKind::FolderRefuses;
-      return Failed(error);
-    }
-    error = FlushAndClose(calls, file, WriteSource(calls, file.Get(), source));
-    if (error == kNoError) error = Retried([&] { return calls.Replace(temp, target); });
-    if (error != kNoError) {
-      Retried([&] { return calls.Remove(temp); });
-      return Failed(error);
-    }
-    calls.FlushFolderOf(target);
-    return {true, {}};
-  }
-  return Failed(error);
 }
 
 // Hands the file to `onPiece` a piece at a time; kNoError also when `onPiece` asked to stop.
@@ -295,89 +183,333 @@ TSystemError ReadWhole(const std::filesystem::path& path, std::string& bytes) {
   });
 }
 
-// The bytes that stand at the start of a file rewritten where it stands until its new text is
-// whole: the new text's byte-order mark, then the interim line. Empty where there is no interim
-// line, or where the new text is too short to be covered by them (an answer never is: it holds
-// at least its own line).
-std::string InterimHead(std::string_view fresh, std::string_view interimLine) {
-  if (interimLine.empty()) return {};
-  std::string head(fresh.starts_with(kUtf8Mark) ? kUtf8Mark : std::string_view());
-  head += interimLine;
-  head += "\r\n";
-  if (head.size() > fresh.size()) return {};
-  return head;
-}
-
-// Puts `text` into `file` where it stands, `head` covering its first bytes meanwhile:
+// A text goes into a file where it stands with `head` covering its first bytes meanwhile:
 //   1. the head over the start, flushed: from here on the file reads as the interim line;
 //   2. the rest of the text behind the head, the file cut to the text's length, flushed;
-//   3. the text's own first bytes over the head, flushed: only now does the file read as `text`.
+//   3. the text's own first bytes over the head, flushed: only now does the file read as the text.
 // The cut comes before step 3, or a text shorter than what stood there would show its first
-// line with the old tail behind it. `longest` is as long as the file may be now. Stops at the
-// first call that fails, so that what the flushes have made safe stays safe.
+// line with the old tail behind it. Each step stops at the first call that fails, so that what
+// the flushes have made safe stays safe.
 // Steps 1 and 3 are each one write of a few bytes at the very start, within the first sector:
 // systems take such a write whole or not at all (a killed process never stops one midway, a disk
 // writes a sector whole), as a database keeps its control record within one sector for the same
 // reason.
-// Without a head, steps 1 and 3 fall away and the text goes in as one write before the cut.
-TSystemError WriteBehindHead(TFileCalls& calls, TFileHandle file, std::string_view head,
-                             std::string_view text, std::uint64_t longest) {
+// Without a head, steps 1 and 3 fall away and the text goes in before the cut.
+
+// Step 1.
+TSystemError PutHead(TFileCalls& calls, TFileHandle file, std::string_view head) {
+  if (head.empty()) return kNoError;
+  const TSystemError error = WriteWhole(calls, file, 0, head);
+  return error != kNoError ? error : Retried([&] { return calls.Flush(file); });
+}
+
+// The end of step 2 and step 3, once the text's bytes behind the head are written: `first` are
+// its bytes under the head, `length` its length, `longest` as long as the file may be now.
+TSystemError CloseUnderHead(TFileCalls& calls, TFileHandle file, std::string_view head,
+                            std::string_view first, std::uint64_t length, std::uint64_t longest) {
   const auto flush = [&] { return Retried([&] { return calls.Flush(file); }); };
   const auto cut = [&](std::uint64_t size) {
     return Retried([&] { return calls.Truncate(file, size); });
   };
-  TSystemError error = kNoError;
-  if (!head.empty()) {
-    error = WriteWhole(calls, file, 0, head);
-    if (error == kNoError) error = flush();
-    if (error != kNoError) return error;
-    longest = std::max<std::uint64_t>(longest, head.size());
-  }
-  const std::size_t covered = std::min(head.size(), text.size());
-  error = WriteWhole(calls, file, covered, text.substr(covered));
-  // A text shorter than the head (only ever the old text put back) keeps the whole head until
-  // step 3, which cuts to its length before writing it.
-  const std::uint64_t keep = std::max(head.size(), text.size());
-  if (error == kNoError && longest > keep) error = cut(keep);
+  // A text shorter than the head keeps the whole head until step 3, which cuts to its length
+  // before writing it.
+  const std::uint64_t keep = std::max<std::uint64_t>(head.size(), length);
+  TSystemError error = longest > keep ? cut(keep) : kNoError;
   if (error == kNoError) error = flush();
   if (error != kNoError || head.empty()) return error;
-  if (text.size() < head.size()) error = cut(text.size());
-  if (error == kNoError) error = WriteWhole(calls, file, 0, text.substr(0, covered));
+  if (length < head.size()) error = cut(length);
+  if (error == kNoError) error = WriteWhole(calls, file, 0, first);
   if (error == kNoError) error = flush();
   return error;
 }
 
-// Rewrites `target` where it stands: the last resort for a folder that takes no new file while
-// the file itself may be written. No order of writes makes that one step, so the order makes
-// every moment of it safe to read instead (WriteBehindHead): with an interim line, the file reads
-// as the old text, as the interim line, or as the whole new text. A failure goes back to the old
-// bytes the same way, so the new text's first bytes go first; a roll-back that fails too leaves
-// the file reading as the interim line. Everything is ready before the file is touched.
-TSaveResult RewriteInPlace(const std::filesystem::path& target, TSaveBytes& source,
-                           std::string_view interimLine) {
-  TFileCalls& calls = FileCalls();
-  std::string old, fresh;
-  if (const TSystemError error = ReadWhole(target, old); error != kNoError) return Failed(error);
-  source.Restart();
-  for (std::string_view piece;;) {
-    if (!source.Next(piece)) return SaveFailure(TErrorName::OutOfMemory);
-    if (piece.empty()) break;
-    fresh.append(piece);
-  }
-  const std::string head = InterimHead(fresh, interimLine);
-  TOwnedFile file(calls);
-  TSystemError error = Retried([&] { return calls.OpenToRewrite(target, file.Slot()); });
-  if (error != kNoError) return Failed(error);
-  error = WriteBehindHead(calls, file.Get(), head, fresh, old.size());
-  // The old text back; should this fail too, the save's own reason is the one told.
-  if (error != kNoError) {
-    WriteBehindHead(calls, file.Get(), head, old, std::max(old.size(), fresh.size()));
-  }
-  file.Close();
-  return error == kNoError ? TSaveResult{true, {}} : Failed(error);
+// All three steps for a text held whole: the old text put back after a failure.
+TSystemError WriteBehindHead(TFileCalls& calls, TFileHandle file, std::string_view head,
+                             std::string_view text, std::uint64_t longest) {
+  TSystemError error = PutHead(calls, file, head);
+  if (error != kNoError) return error;
+  const std::size_t covered = std::min(head.size(), text.size());
+  error = WriteWhole(calls, file, covered, text.substr(covered));
+  if (error != kNoError) return error;
+  return CloseUnderHead(calls, file, head, text.substr(0, covered), text.size(),
+                        std::max<std::uint64_t>(longest, head.size()));
 }
 
+// A surrogate's own three bytes start ED A0..ED BF; a character of UTF-8 proper never does.
+bool HoldsLoneSurrogate(std::string_view s) {
+  for (std::size_t k = s.find('\xED'); k != std::string_view::npos; k = s.find('\xED', k + 1)) {
+    if (k + 1 < s.size() && static_cast<unsigned char>(s[k + 1]) >= 0xA0) return true;
+  }
+  return false;
+}
+
+// The bytes that text held as AppendUnitsAsUtf8 is saved as. In UTF-8 that is the text as it is
+// held unless it holds a lone surrogate, which UTF-8 writes as U+FFFD; in the ANSI code page each
+// piece is encoded from its units, into `scratch`.
+std::string_view SavedBytes(std::string_view units, bool utf8, std::string& scratch) {
+  if (utf8 && !HoldsLoneSurrogate(units)) return units;
+  std::u16string text;
+  AppendUnitsFromUtf8(units, text);
+  scratch = utf8 ? Utf16ToUtf8(text) : Utf16ToAnsi(text);
+  return scratch;
+}
+
+// A large text is encoded while it is written, a piece at a time, and never held encoded whole.
+constexpr std::size_t kUtf8Piece = 1 << 20, kAnsiPiece = 1 << 16;
+
 }  // namespace
+
+// Where a save stands. Through a temporary file, a reader or a crash only ever meets the old
+// file or the whole new one: the temporary file is written, flushed and put in the place of the
+// target in one step. In place, the steps of PutHead and CloseUnderHead make every moment safe to
+// read instead: the file reads as the old text, as the interim line, or as the whole new text.
+struct TStreamedSave::TState {
+  enum class TPhase { Open, Failed, Finished };
+  explicit TState(TFileCalls& c) : calls(c), file(c) {}
+
+  TFileCalls& calls;
+  TPhase phase = TPhase::Open;
+  TSaveResult failure;
+  bool utf8 = false;
+  bool markDue = false;  // the byte-order mark goes before the next text, or at the finish
+  std::filesystem::path target;
+  std::filesystem::path temporary;  // empty until it exists
+  bool inPlace = false;             // opened to be rewritten: a failure puts the old bytes back
+  TOwnedFile file;
+  std::string head;  // in place: what covers the file's start until the text is whole
+  std::string old;   // in place: the bytes the roll-back puts back
+  std::string held;  // in place: the text's bytes under the head, which go there last
+  std::uint64_t at = 0;       // the text's length so far, where its next bytes go
+  std::uint64_t longest = 0;  // in place: as long as the file may be now
+  std::string scratch;
+
+  // Undoes the save: the old bytes put back in place, the temporary file removed. Allocates
+  // nothing, so that a save is undone even where memory has run out.
+  void Undo() {
+    if (phase != TPhase::Open) return;
+    phase = TPhase::Failed;
+    if (inPlace) {
+      WriteBehindHead(calls, file.Get(), head, old, std::max<std::uint64_t>(old.size(), longest));
+      file.Close();
+    } else if (!temporary.empty()) {
+      file.Close();  // Windows removes no open file
+      Retried([&] { return calls.Remove(temporary); });
+    }
+    std::string().swap(old);
+    std::string().swap(held);
+    std::string().swap(scratch);
+  }
+  // Undoes the save for `why`, the first reason only: should the roll-back fail too, the save's
+  // own reason is the one told.
+  bool Fail(TSaveResult why) {
+    if (phase != TPhase::Open) return false;
+    Undo();
+    failure = std::move(why);
+    return false;
+  }
+  bool Fail(TSystemError error) {
+    if (phase != TPhase::Open) return false;
+    Undo();
+    try {
+      failure = FailedBy(error);
+    } catch (const std::exception&) {
+      // Without the system's words the save has failed all the same.
+    }
+    return false;
+  }
+
+  // A new file beside the target, under a name no other file has. `folderRefuses` tells that
+  // none could be made because the folder takes no new file from us.
+  TSystemError CreateTemporary(bool& folderRefuses) {
+    static std::atomic<std::uint32_t> counter{0};
+    folderRefuses = false;
+    const std::uint32_t self = CurrentProcessId();
+    const std::filesystem::path folder = target.parent_path();
+    TSystemError error = kNoError;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+      std::filesystem::path name = folder / PathOf(TemporaryName(self, counter++));
+      error = Retried([&] { return calls.CreateNew(name, target, file.Slot()); });
+      if (error != kNoError && ErrorKindOf(error) == TErrorKind::NameTaken) continue;
+      if (error == kNoError) {
+        temporary = std::move(name);
+      } else {
+        folderRefuses = ErrorKindOf(error) == TErrorKind::FolderRefuses;
+      }
+      return error;
+    }
+    return error;
+  }
+
+  // The file read whole for the roll-back, then opened, then the head over its start.
+  TSystemError OpenInPlace(std::string_view interimLine) {
+    if (const TSystemError error = ReadWhole(target, old); error != kNoError) return error;
+    if (!interimLine.empty()) {
+      head = utf8 ? kUtf8Mark : std::string_view();
+      head += interimLine;
+      head += "\r\n";
+      held.reserve(head.size());
+    }
+    const TSystemError error = Retried([&] { return calls.OpenToRewrite(target, file.Slot()); });
+    if (error != kNoError) return error;
+    inPlace = true;
+    longest = std::max<std::uint64_t>(old.size(), head.size());
+    return PutHead(calls, file.Get(), head);
+  }
+
+  // The text's next bytes where they go. In place, those under the head are held back; without
+  // a head all of them are, so that the text goes in as one write and a crash finds the file
+  // holding either the old text whole or the new text first.
+  TSystemError Put(std::string_view bytes) {
+    if (inPlace && (head.empty() || at < head.size())) {
+      const std::size_t under =
+          head.empty() ? bytes.size()
+                       : std::min(head.size() - static_cast<std::size_t>(at), bytes.size());
+      held.append(bytes.substr(0, under));
+      at += under;
+      bytes.remove_prefix(under);
+    }
+    if (bytes.empty()) return kNoError;
+    const TSystemError error = WriteWhole(calls, file.Get(), at, bytes);
+    at += bytes.size();
+    longest = std::max(longest, at);
+    return error;
+  }
+
+  TSystemError PutText(std::string_view units) {
+    if (markDue) {
+      markDue = false;
+      if (const TSystemError error = Put(kUtf8Mark); error != kNoError) return error;
+    }
+    return units.empty() ? kNoError : Put(SavedBytes(units, utf8, scratch));
+  }
+
+  TSystemError Close() {
+    if (inPlace) {
+      TSystemError error = kNoError;
+      if (head.empty()) {
+        error = WriteWhole(calls, file.Get(), 0, held);
+        longest = std::max(longest, at);
+      }
+      if (error == kNoError) error = CloseUnderHead(calls, file.Get(), head, held, at, longest);
+      if (error == kNoError) file.Close();
+      return error;
+    }
+    TSystemError error = FlushAndClose(calls, file, kNoError);
+    if (error == kNoError) error = Retried([&] { return calls.Replace(temporary, target); });
+    if (error != kNoError) return error;
+    temporary.clear();
+    calls.FlushFolderOf(target);
+    return kNoError;
+  }
+};
+
+TStreamedSave::TStreamedSave() = default;
+
+TStreamedSave::~TStreamedSave() { Abandon(TErrorName::Io); }
+
+bool TStreamedSave::Open(const std::u16string& fileName, bool utf8, std::string_view interimLine) {
+  Abandon(TErrorName::Io);
+  state_.reset();
+  try {
+    state_ = std::make_unique<TState>(FileCalls());
+    TState& s = *state_;
+    s.utf8 = s.markDue = utf8;
+    if (fileName.empty()) return s.Fail(SystemError(TErrorName::NotFound));
+    if (TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), s.target); !resolved) {
+      return s.Fail(std::move(resolved));
+    }
+    TFileStatus status;
+    if (const TSystemError error = Retried([&] { return s.calls.Status(s.target, status); });
+        error != kNoError) {
+      return s.Fail(error);
+    }
+    // Windows refuses to replace a file marked read-only, yet a rename over it elsewhere, and
+    // even on Windows under emulation, goes through and drops the mark. The rule is kept here, the
+    // same on every system: the user marked the file to keep it.
+    if (status.readOnly) {
+      TSaveResult refused = SaveFailure(TErrorName::AccessDenied);
+      refused.readOnly = true;
+      return s.Fail(std::move(refused));
+    }
+    bool folderRefuses = false;
+    TSystemError error = s.CreateTemporary(folderRefuses);
+    // A folder that takes no new file (read-only to us) may still hold a file we may write; an
+    // answer written in place beats one not written at all.
+    if (error != kNoError && folderRefuses && status.exists) error = s.OpenInPlace(interimLine);
+    return error == kNoError || s.Fail(error);
+  } catch (const std::exception&) {
+    if (state_) return state_->Fail(SystemError(TErrorName::OutOfMemory));
+    return false;
+  }
+}
+
+bool TStreamedSave::Write(std::string_view units) {
+  if (!state_ || state_->phase != TState::TPhase::Open) return false;
+  TState& s = *state_;
+  const std::size_t piece = PieceUnits();
+  try {
+    while (!units.empty()) {
+      // Pieces of one size, and the last one what is left with them: no piece is smaller than
+      // that size but a text's only one.
+      std::size_t end = units.size();
+      if (end >= 2 * piece) {
+        end = piece;
+        while (end > 1 && (units[end] & 0xC0) == 0x80) --end;
+      }
+      if (const TSystemError error = s.PutText(units.substr(0, end)); error != kNoError) {
+        return s.Fail(error);
+      }
+      units.remove_prefix(end);
+    }
+  } catch (const std::exception&) {
+    return s.Fail(SystemError(TErrorName::OutOfMemory));
+  }
+  return true;
+}
+
+bool TStreamedSave::Restart() {
+  if (!state_ || state_->phase != TState::TPhase::Open) return false;
+  TState& s = *state_;
+  s.markDue = s.utf8;
+  s.held.clear();
+  if (!s.inPlace && s.at > 0) {
+    const TSystemError error = Retried([&] { return s.calls.Truncate(s.file.Get(), 0); });
+    if (error != kNoError) return s.Fail(error);
+  }
+  s.at = 0;
+  return true;
+}
+
+TSaveResult TStreamedSave::Finish() {
+  if (!state_) return SaveFailure(TErrorName::OutOfMemory);
+  TState& s = *state_;
+  if (s.phase == TState::TPhase::Open) {
+    try {
+      TSystemError error = s.PutText({});
+      if (error == kNoError) error = s.Close();
+      if (error != kNoError) s.Fail(error);
+    } catch (const std::exception&) {
+      s.Fail(SystemError(TErrorName::OutOfMemory));
+    }
+  }
+  const bool done = s.phase == TState::TPhase::Open;
+  TSaveResult result = done ? TSaveResult{true, {}} : std::move(s.failure);
+  if (done) s.phase = TState::TPhase::Finished;
+  state_.reset();
+  return result;
+}
+
+void TStreamedSave::Abandon(TErrorName reason) {
+  if (state_) state_->Fail(SystemError(reason));
+}
+
+bool TStreamedSave::Failed() const {
+  return !state_ || state_->phase != TState::TPhase::Open;
+}
+
+std::size_t TStreamedSave::PieceUnits() const {
+  return state_ && !state_->utf8 ? kAnsiPiece : kUtf8Piece;
+}
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
   try {
@@ -537,42 +669,7 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   }
 }
 
-TSaveResult SaveFailure(TErrorName reason) { return Failed(SystemError(reason)); }
-
-namespace {
-
-TSaveResult SaveFrom(const std::u16string& fileName, TSaveBytes& source,
-                     std::string_view interimLine) {
-  if (fileName.empty()) return SaveFailure(TErrorName::NotFound);
-  try {
-    std::filesystem::path target;
-    TSaveResult resolved = ResolveSaveTarget(PathOf(fileName), target);
-    if (!resolved) return resolved;
-    TFileStatus status;
-    if (const TSystemError error = Retried([&] { return FileCalls().Status(target, status); });
-        error != kNoError) {
-      return Failed(error);
-    }
-    // Windows refuses to replace a file marked read-only, yet a rename over it elsewhere, and
-    // even on Windows under emulation, goes through and drops the mark. The rule is kept here, the
-    // same on every system: the user marked the file to keep it.
-    if (status.readOnly) {
-      TSaveResult refused = SaveFailure(TErrorName::AccessDenied);
-      refused.readOnly = true;
-      return refused;
-    }
-    bool folderRefuses = false;
-    TSaveResult saved = SaveThroughTemporary(target, source, folderRefuses);
-    if (saved || !folderRefuses || !status.exists) return saved;
-    // A folder that takes no new file (read-only to us) may still hold a file we may write; an
-    // answer written in place beats one not written at all.
-    return RewriteInPlace(target, source, interimLine);
-  } catch (const std::bad_alloc&) {
-    return SaveFailure(TErrorName::OutOfMemory);
-  }
-}
-
-}  // namespace
+TSaveResult SaveFailure(TErrorName reason) { return FailedBy(SystemError(reason)); }
 
 // The text as the bytes of AppendUnitsAsUtf8 first: half its size, and then saved as an answer
 // is, encoded while it is written.
@@ -588,8 +685,10 @@ TSaveResult SaveTextFile(const std::u16string& fileName, std::u16string_view tex
 
 TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units, bool utf8,
                           std::string_view interimLine) {
-  TUnitsText source(units, utf8);
-  return SaveFrom(fileName, source, interimLine);
+  TStreamedSave save;
+  save.Open(fileName, utf8, interimLine);
+  save.Write(units);
+  return save.Finish();
 }
 
 // Any failure is reported as false, though the one caller ignores the answer.

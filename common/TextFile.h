@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,44 @@ TLoadedText LoadTextFile(const std::u16string& fileName,
 // The lines decoded until then were handed over all the same; the caller undoes them.
 bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
                    const std::function<void(std::u16string_view)>& onLine);
+// A save of text that is handed over while it is made, so that it is never held whole: the way to
+// save is chosen when it opens, as SaveUnitsFile chooses it, and the text goes to the disk a piece
+// at a time. Until Finish says it is whole, the file is not touched but in the way of a rewrite in
+// place, which reads as its interim line meanwhile; a save given up (Restart aside, by its
+// destructor or a failure) leaves the old file as it was, or reading as the interim line where even
+// the old bytes could not be put back, and no temporary file behind.
+class TStreamedSave {
+ public:
+  TStreamedSave();
+  ~TStreamedSave();
+  TStreamedSave(const TStreamedSave&) = delete;
+  TStreamedSave& operator=(const TStreamedSave&) = delete;
+
+  // Makes the save of `fileName` ready, with the rules of SaveUnitsFile: a temporary file beside
+  // it, or, where the folder takes none, the old bytes read and the interim line written over the
+  // file's start. False when the save cannot be made; Finish then tells why.
+  bool Open(const std::u16string& fileName, bool utf8, std::string_view interimLine);
+  // More of the text, as the bytes of AppendUnitsAsUtf8, ending where a character ends. False
+  // once the save has failed: nothing more is written, and Finish tells why.
+  bool Write(std::string_view units);
+  // Takes back all the text written so far, as if none had been: the temporary file is cut back
+  // to its start; in place, the interim line stays and the text begins again behind it.
+  bool Restart();
+  // The text is whole: the file becomes it, or the save fails and is undone.
+  TSaveResult Finish();
+  // Gives the save up, undone, for a reason the caller found (memory ran out, say): Finish then
+  // tells it.
+  void Abandon(TErrorName reason);
+  bool Failed() const;
+  // How much text a caller holds before handing it on: a piece as the save writes it, so that
+  // handing the text on costs no more calls than saving it whole.
+  std::size_t PieceUnits() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
+
 // SaveTextFile for text held as the bytes of AppendUnitsAsUtf8: the file gets exactly the bytes
 // SaveTextFile would write for the text they hold. `interimLine` (ASCII, a few bytes) is a line
 // that the file's reader takes for "nothing to do": where the file has to be rewritten in place,

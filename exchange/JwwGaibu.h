@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/Platform.h"
+#include "common/TextFile.h"
 
 struct TJwwEntAttr {
   int IPNo = 0;
@@ -220,6 +221,8 @@ const T* ElementAt(const std::vector<T>& a, int k) {
 // storage grows with realloc, which can move a large block by remapping its pages instead of
 // copying them. Line k is t_Mem[k]; size() is the visible length that follows the growth rule
 // (1000, 2000 ...), t_MemN the lines in use.
+// Handed on to a save, the lines go to their file a piece at a time as they come, and only the
+// piece being filled is held: an answer larger than the selection never stands in memory whole.
 class TMemLines {
  public:
   TMemLines() = default;
@@ -227,22 +230,34 @@ class TMemLines {
   TMemLines(const TMemLines&) = delete;
   TMemLines& operator=(const TMemLines&) = delete;
 
+  // Line k, empty once it was handed on.
   std::u16string operator[](int k) const;
   int size() const { return visible_; }
   void Append(std::u16string_view line, int newCount);
+  // Empties the lines, also those handed on: the save then takes them back.
   void Clear();
-  // True once a line could not be kept for want of memory: the lines then lack part of the
-  // answer. Clear starts afresh.
+  // True once a line could not be kept for want of memory, or a line was set below those
+  // already handed on: the lines then lack part of the answer. Clear starts afresh.
   bool Failed() const { return failed_; }
-  // All lines below count, each followed by CR LF, as the bytes they are held in.
+  // All lines below count still held, each followed by CR LF, as the bytes they are held in.
   std::string_view BytesWithCrLf(int count) const;
   std::u16string JoinWithCrLf(int count) const;
+  // From now on the lines go to `save` whenever a piece of it is full, the lines held now
+  // first; null keeps every line again. Once the save has failed, lines are no longer kept.
+  void HandOnTo(TStreamedSave* save);
+  // Hands on the held lines below count; false when count leaves out lines already handed on.
+  bool HandOnRest(int count);
 
  private:
-  char* text_ = nullptr;  // the lines, each followed by CR LF
+  void HandOnHeld();
+
+  char* text_ = nullptr;  // the lines still held, each followed by CR LF
   std::size_t textSize_ = 0, textCapacity_ = 0;
-  std::size_t* ends_ = nullptr;  // ends_[k]: one past the last byte of line k, before its CR LF
-  std::size_t lineCount_ = 0, endsCapacity_ = 0;
+  // ends_[k]: one past the last byte of held line k, before its CR LF
+  std::size_t* ends_ = nullptr;
+  std::size_t lineCount_ = 0, endsCapacity_ = 0;  // lines held
+  std::size_t handed_ = 0;  // lines before the held ones, handed on: held line k is line handed_ + k
+  TStreamedSave* save_ = nullptr;
   int visible_ = 0;
   bool failed_ = false;
 };
@@ -326,6 +341,10 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
 
  private:
   TSharedText w_FontShared;  // w_Font as the texts stored under it share it
+  // The file the output lines go to as they are made, once AttachTempFile named one.
+  TStreamedSave answerFile_;
+  std::u16string answerFileName_;
+  bool answerAttached_ = false;
 
  public:
   std::array<int, 356> RGB{};  // the host's colour table, which DataInit keeps
@@ -409,6 +428,11 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
   // "hq" when there are none. On failure no answer is left in `fn`, and the result says why; a
   // file marked read-only is left as it was.
   TSaveResult SaveTempFile(const std::u16string& fn);
+  // From now on the output lines go into `fn` as they are made, a piece at a time, instead of
+  // being held whole; SaveTempFile(fn) then finishes the answer. The way to save is chosen here,
+  // before a line goes: a temporary file, or in place behind "hq". The lines emptied go back to
+  // the start of the file. Should no SaveTempFile(fn) follow, `fn` is left as it was.
+  void AttachTempFile(const std::u16string& fn);
   // The screen colour (RGB) of a colour number.
   int GetColorDisp(int col);
   void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);

@@ -36,9 +36,11 @@ TMemLines::~TMemLines() {
 
 std::u16string TMemLines::operator[](int k) const {
   std::u16string line;
-  if (k < 0 || static_cast<std::size_t>(k) >= lineCount_) return line;
-  const std::size_t begin = k == 0 ? 0 : ends_[k - 1] + kCrLf.size();
-  AppendUnitsFromUtf8(std::string_view(text_ + begin, ends_[k] - begin), line);
+  if (k < 0 || static_cast<std::size_t>(k) < handed_) return line;
+  const std::size_t held = static_cast<std::size_t>(k) - handed_;
+  if (held >= lineCount_) return line;
+  const std::size_t begin = held == 0 ? 0 : ends_[held - 1] + kCrLf.size();
+  AppendUnitsFromUtf8(std::string_view(text_ + begin, ends_[held] - begin), line);
   return line;
 }
 
@@ -46,11 +48,17 @@ void TMemLines::Append(std::u16string_view line, int newCount) {
   // The new line goes to index newCount - 1 whatever happened to the count in between: lines
   // past it are forgotten, and a gap reads as empty lines.
   const std::size_t index = newCount > 0 ? static_cast<std::size_t>(newCount) - 1 : 0;
-  if (lineCount_ > index) {
-    lineCount_ = index;
-    textSize_ = index == 0 ? 0 : ends_[index - 1] + kCrLf.size();
+  // What went to the file cannot be forgotten.
+  if (index < handed_) {
+    failed_ = true;
+    return;
   }
-  const std::size_t lines = index + 1;
+  const std::size_t at = index - handed_;
+  if (lineCount_ > at) {
+    lineCount_ = at;
+    textSize_ = at == 0 ? 0 : ends_[at - 1] + kCrLf.size();
+  }
+  const std::size_t lines = at + 1;
   // Room for the line at its longest, encoded straight into the buffer.
   const std::size_t bytes =
       textSize_ + (lines - lineCount_) * kCrLf.size() + kMostUtf8PerUnit * line.size();
@@ -59,7 +67,7 @@ void TMemLines::Append(std::u16string_view line, int newCount) {
     return;
   }
   while (lineCount_ < lines) {
-    if (lineCount_ == index) {
+    if (lineCount_ == at) {
       textSize_ = static_cast<std::size_t>(WriteUnitsAsUtf8(line, text_ + textSize_) - text_);
     }
     ends_[lineCount_++] = textSize_;
@@ -67,6 +75,7 @@ void TMemLines::Append(std::u16string_view line, int newCount) {
     textSize_ += kCrLf.size();
   }
   if (newCount % 1000 == 1) visible_ = newCount + 999;
+  if (save_ != nullptr && (textSize_ >= save_->PieceUnits() || save_->Failed())) HandOnHeld();
 }
 
 void TMemLines::Clear() {
@@ -74,13 +83,15 @@ void TMemLines::Clear() {
   std::free(ends_);
   text_ = nullptr;
   ends_ = nullptr;
-  textSize_ = textCapacity_ = lineCount_ = endsCapacity_ = 0;
+  textSize_ = textCapacity_ = lineCount_ = endsCapacity_ = handed_ = 0;
   visible_ = 0;
   failed_ = false;
+  if (save_ != nullptr) save_->Restart();
 }
 
 std::string_view TMemLines::BytesWithCrLf(int count) const {
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), lineCount_);
+  const std::size_t wanted = static_cast<std::size_t>(std::max(count, 0));
+  const std::size_t n = wanted > handed_ ? std::min(wanted - handed_, lineCount_) : 0;
   if (n == 0) return {};
   return std::string_view(text_, ends_[n - 1] + kCrLf.size());
 }
@@ -89,4 +100,27 @@ std::u16string TMemLines::JoinWithCrLf(int count) const {
   std::u16string text;
   AppendUnitsFromUtf8(BytesWithCrLf(count), text);
   return text;
+}
+
+void TMemLines::HandOnTo(TStreamedSave* save) {
+  save_ = save;
+  if (save_ != nullptr && (textSize_ >= save_->PieceUnits() || save_->Failed())) HandOnHeld();
+}
+
+bool TMemLines::HandOnRest(int count) {
+  const std::size_t wanted = static_cast<std::size_t>(std::max(count, 0));
+  if (save_ == nullptr || wanted < handed_) return false;
+  if (wanted - handed_ < lineCount_) {
+    lineCount_ = wanted - handed_;
+    textSize_ = lineCount_ == 0 ? 0 : ends_[lineCount_ - 1] + kCrLf.size();
+  }
+  HandOnHeld();
+  return true;
+}
+
+// The piece's storage stays for the next one: it only ever grows to a piece and a line.
+void TMemLines::HandOnHeld() {
+  if (!save_->Failed()) save_->Write(std::string_view(text_, textSize_));
+  handed_ += lineCount_;
+  lineCount_ = textSize_ = 0;
 }

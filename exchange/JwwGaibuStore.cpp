@@ -29,6 +29,10 @@ void TJGdata::DataInit() {
 }
 
 void TJGdata::DataFree() {
+  // An answer never finished leaves its file as it was.
+  t_Mem.HandOnTo(nullptr);
+  answerFile_.Abandon(TErrorName::Io);
+  answerAttached_ = false;
   ReleaseStorage(LGrpStat);
   ReleaseStorage(LGrpName);
   ReleaseStorage(LayStat);

@@ -191,17 +191,38 @@ void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
   S_Attr(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
 }
 
-TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
-  std::string_view text = t_Mem.BytesWithCrLf(t_MemN);
-  // The host must never find an empty answer.
-  if (text.empty()) text = "hq\r\n";
-  // A buffer that lost a line for want of memory would still start with "hd" and delete
-  // entities it does not give back, so it counts as a failed save.
+void TJGdata::AttachTempFile(const std::u16string& fn) {
+  t_Mem.HandOnTo(nullptr);
+  answerFileName_ = fn;
+  answerAttached_ = true;
   // Rewritten in place, the file reads as "hq" until the answer is whole: a part of the answer
   // behind its "hd", or the host's own lines behind the answer's first, would lose the rest of
   // the selection or draw it twice.
-  TSaveResult saved = t_Mem.Failed() ? SaveFailure(TErrorName::OutOfMemory)
-                                     : SaveUnitsFile(fn, text, MojiCode, "hq");
+  answerFile_.Open(fn, MojiCode, "hq");
+  t_Mem.HandOnTo(&answerFile_);
+}
+
+TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
+  TSaveResult saved;
+  if (answerAttached_ && fn == answerFileName_) {
+    answerAttached_ = false;
+    // A buffer that lost a line for want of memory would still start with "hd" and delete
+    // entities it does not give back, so it counts as a failed save.
+    const bool lost = t_Mem.Failed() || (t_MemN > 0 && !t_Mem.HandOnRest(t_MemN));
+    // The host must never find an empty answer.
+    if (!lost && t_MemN <= 0) {
+      t_Mem.Clear();
+      answerFile_.Write("hq\r\n");
+    }
+    t_Mem.HandOnTo(nullptr);
+    if (lost) answerFile_.Abandon(TErrorName::OutOfMemory);
+    saved = answerFile_.Finish();
+  } else {
+    std::string_view text = t_Mem.BytesWithCrLf(t_MemN);
+    if (text.empty()) text = "hq\r\n";
+    saved = t_Mem.Failed() ? SaveFailure(TErrorName::OutOfMemory)
+                           : SaveUnitsFile(fn, text, MojiCode, "hq");
+  }
   // The file still holds the host's own selection; handed back, it could draw every selected
   // entity a second time, so no answer is safer than that one. A file the user marked read-only
   // is theirs to keep, and the exit code tells the host.

@@ -336,6 +336,7 @@ class TDashRun {
   TDashes DividedCurve();
   void MarkCurveSkipped();  // the curve's lines and arcs are left out of the answer
   void ReleaseWalk();
+  void AttachAnswer();  // the answer goes into its file as it is made
   void StartAnswer();  // "hd", the rest of the selection, then the dashes' attributes
   void AddDashes(const TDashes& dashes);
   void SaveAnswer();

@@ -158,6 +158,7 @@ void TDashRun::RunGaibuProc() {
   TDashes dashes = DividedCurve();
   MarkCurveSkipped();
   ReleaseWalk();
+  AttachAnswer();
   StartAnswer();
   AddDashes(dashes);
   // Nothing reads the selection or the dash points again: they give their memory to the save.
@@ -212,6 +213,12 @@ void TDashRun::ReleaseWalk() {
   pn = 0;
   joints_ = TJointIndex{};
   ReleaseStorage(walk_.steps);
+}
+
+void TDashRun::AttachAnswer() {
+  // Held whole, the answer of a long curve in a fine pattern is twice the selection, beside the
+  // store; handed on as it is made, it takes a piece of memory.
+  JG->AttachTempFile(ExeDir + u"JWC_TEMP.TXT");
 }
 
 void TDashRun::StartAnswer() {

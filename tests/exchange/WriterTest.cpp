@@ -2,6 +2,7 @@
 // the exchange file after a sequence of commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -11,11 +12,14 @@
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 #include "support/BufferText.h"
+#include "support/FailingFileCalls.h"
 #include "support/FolderNames.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const CommandCase kLayerCases[] = {
     {"FirstCallWritesEvenTheResetValue",
@@ -390,6 +394,124 @@ TEST(SaveTempFile, FailedSaveDeletesTheExchangeFileAndLeavesNoTemporary) {
   EXPECT_FALSE(saved.reason.empty());  // the run shows it to the user
   EXPECT_FALSE(FileExistsSafe(fn));
   EXPECT_TRUE(FolderNames(folder.Path()).empty());
+}
+
+// ---- The answer handed on to its file as it is made ------------------------------------------
+
+// Lines of every kind the writer's text holds: Japanese, a lone surrogate that UTF-8 writes as
+// U+FFFD, plain numbers; about 3 MB in UTF-8, so that the answer goes in several pieces in UTF-8,
+// in many in the ANSI code page, and half of it is already written when it is emptied.
+std::u16string StreamedLine(int k) {
+  switch (k % 4) {
+    case 0:
+      return u"ch 0 0 1 0 \"破線" + IntToText(k) + std::u16string(40, u'字');
+    case 1:
+      return u"ch 0 0 1 0 \"" + std::u16string(1, char16_t{0xD800}) + IntToText(k);
+    default:
+      return IntToText(k) + u" 0 " + IntToText(k + 1) + u" 10";
+  }
+}
+constexpr int kStreamedLines = 60000;
+
+struct StreamCase {
+  const char* name;
+  bool utf8;
+  bool inPlace;  // the folder takes no new file
+  bool emptiedMidway;  // the lines emptied when half were made, as Escape empties them
+};
+constexpr StreamCase kStreamCases[] = {
+    {"Utf8", true, false, false},
+    {"Ansi", false, false, false},
+    {"Utf8EmptiedMidway", true, false, true},
+    {"AnsiEmptiedMidway", false, false, true},
+    {"Utf8InPlace", true, true, false},
+    {"AnsiInPlaceEmptiedMidway", false, true, true},
+};
+
+// The lines of a case sent into `jg`; the most the buffer held at once, in bytes.
+std::size_t SendStreamedLines(TJGdata& jg, const StreamCase& c) {
+  std::size_t mostHeld = 0;
+  jg.SendMem(u"hd");
+  for (int k = 0; k < kStreamedLines; ++k) {
+    if (c.emptiedMidway && k == kStreamedLines / 2) jg.StopJwwGaibu();
+    jg.SendMem(StreamedLine(k));
+    mostHeld = std::max(mostHeld, jg.t_Mem.BytesWithCrLf(jg.t_MemN).size());
+  }
+  return mostHeld;
+}
+
+TEST(StreamedAnswer, FileGetsTheBytesOfTheWholeBufferWhileAPieceIsHeld) {
+  for (const StreamCase& c : kStreamCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::u16string whole = folder.File(u"whole.txt"), fn = folder.File(u"JWC_TEMP.TXT");
+    const std::string old(5'000'000, 'x');  // longer than the answer: no old tail may remain
+    WriteBytes(whole, old);
+    WriteBytes(fn, old);
+    {
+      TJGdata jg;
+      jg.MojiCode = c.utf8;
+      SendStreamedLines(jg, c);
+      ASSERT_TRUE(jg.SaveTempFile(whole));
+    }
+    FailingFileCalls calls;
+    calls.RefuseNewFiles = c.inPlace;
+    TJGdata jg;
+    jg.MojiCode = c.utf8;
+    std::size_t mostHeld = 0;
+    {
+      InstalledFileCalls installed(calls);
+      jg.AttachTempFile(fn);
+      mostHeld = SendStreamedLines(jg, c);
+      EXPECT_TRUE(jg.SaveTempFile(fn));
+    }
+    const std::string answer = ReadBytes(whole);
+    EXPECT_GT(answer.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(ReadBytes(fn) == answer) << "the streamed answer differs from the whole one";
+    EXPECT_EQ(calls.Count(FileCall::OpenToRewrite) > 0, c.inPlace);
+    // A piece and a line: 1 MiB of text in UTF-8, 64 KiB in the ANSI code page.
+    EXPECT_LT(mostHeld, (c.utf8 ? std::size_t{1} << 20 : std::size_t{1} << 16) + 200);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<fs::path>{"JWC_TEMP.TXT", "whole.txt"}));
+  }
+}
+
+// An answer begun and never finished, as a run that ends before its save: whatever went to the
+// file already is taken back. So is one that a count set below the lines handed on has broken,
+// which fails as a save would.
+TEST(StreamedAnswer, UnfinishedOrBrokenLeavesNoAnswer) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
+    TempFolder folder;
+    const std::u16string fn = folder.File(u"JWC_TEMP.TXT");
+    const std::string selection = "ci 0 0 5\r\n";
+    WriteBytes(fn, selection);
+    FailingFileCalls calls;
+    calls.RefuseNewFiles = inPlace;
+    calls.RefuseRemovals = inPlace;
+    InstalledFileCalls installed(calls);
+    {
+      TJGdata jg;
+      jg.AttachTempFile(fn);
+      SendStreamedLines(jg, kStreamCases[0]);
+      EXPECT_GT(calls.Count(FileCall::WriteAt), 1);
+    }
+    EXPECT_EQ(ReadBytes(fn), selection);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<fs::path>{"JWC_TEMP.TXT"}));
+
+    TJGdata jg;
+    jg.AttachTempFile(fn);
+    SendStreamedLines(jg, kStreamCases[0]);
+    jg.t_MemN = 1;
+    jg.SendMem(u"0 0 1 1");
+    EXPECT_FALSE(jg.SaveTempFile(fn));
+    // Where the folder lets it go, the selection goes, as after any failed save.
+    if (inPlace) {
+      EXPECT_EQ(ReadBytes(fn), selection);
+    } else {
+      EXPECT_TRUE(FolderNames(folder.Path()).empty());
+    }
+    EXPECT_EQ(calls.OpenHandles(), 0u);
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 using Lines = std::vector<std::u16string>;
 
 // Measures the curve from indicated point 1, accepts the pattern as OK would and writes the
-// output, which stays in the store's buffer.
+// answer, read back from the exchange file it went into.
 Lines Output(TDashRun& run, const TempFolder& folder, std::u16string_view snippet,
              const TLinePitch& pattern, int hosei, int selA = 0) {
   LoadSnippet(run, snippet);
@@ -24,7 +24,7 @@ Lines Output(TDashRun& run, const TempFolder& folder, std::u16string_view snippe
   run.hosei = hosei;
   run.selA = selA;
   run.RunGaibuProc();
-  return OutputLines(*run.JG);
+  return AnswerLines(folder);
 }
 
 Lines Output(std::u16string_view snippet, const TLinePitch& pattern, int hosei, int selA = 0) {

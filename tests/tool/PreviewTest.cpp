@@ -163,7 +163,7 @@ std::vector<TDashPiece> AnswerPieces(std::u16string_view snippet, const TDialogV
   EXPECT_TRUE(run.Button1Click(shown));
   run.RunGaibuProc();
   std::vector<TDashPiece> pieces;
-  for (const std::u16string& line : OutputLines(*run.JG)) {
+  for (const std::u16string& line : AnswerLines(folder)) {
     const bool dot = line.starts_with(u"pt ");
     if (!dot && (line.empty() || !(line[0] == u'-' || (line[0] >= u'0' && line[0] <= u'9')))) {
       continue;  // "hd" and the attribute lines

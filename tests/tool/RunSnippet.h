@@ -1,5 +1,5 @@
-// Runs built from exchange-file snippets, as the start-up would build them, and the output
-// lines they leave in the store.
+// Runs built from exchange-file snippets, as the start-up would build them, and the answer
+// lines they leave in the exchange file.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "common/TextFile.h"
 #include "support/Snippet.h"
 #include "tool/Unit1.h"
 
@@ -38,10 +39,15 @@ inline TLinePitch Pattern(std::initializer_list<double> values) {
   return pt;
 }
 
-inline std::vector<std::u16string> OutputLines(const TJGdata& jg) {
+// The answer the close wrote into the exchange file of `folder`, line by line.
+inline std::vector<std::u16string> AnswerLines(const TempFolder& folder) {
+  const TLoadedText answer = LoadTextFile(folder.File(u"JWC_TEMP.TXT"));
   std::vector<std::u16string> lines;
-  lines.reserve(static_cast<std::size_t>(std::max(jg.t_MemN, 0)));
-  for (int k = 0; k < jg.t_MemN; ++k) lines.emplace_back(jg.t_Mem[k]);
+  for (std::size_t at = 0; at < answer.text.size();) {
+    const std::size_t end = std::min(answer.text.find(u"\r\n", at), answer.text.size());
+    lines.push_back(answer.text.substr(at, end - at));
+    at = end + 2;
+  }
   return lines;
 }
 

@@ -276,9 +276,9 @@ struct TStreamedSave::TState {
   std::filesystem::path temporary;  // empty until it exists
   bool inPlace = false;             // opened to be rewritten: a failure puts the old bytes back
   TOwnedFile file;
-  std::string head;  // in place: what covers the file's start until the text is whole
-  std::string old;   // in place: the bytes the roll-back puts back
-  std::string held;  // in place: the text's bytes under the head, which go there last
+  std::string head;           // in place: what covers the file's start until the text is whole
+  std::string old;            // in place: the bytes the roll-back puts back
+  std::string held;           // in place: the text's bytes under the head, which go there last
   std::uint64_t at = 0;       // the text's length so far, where its next bytes go
   std::uint64_t longest = 0;  // in place: as long as the file may be now
   std::string scratch;
@@ -503,9 +503,7 @@ void TStreamedSave::Abandon(TErrorName reason) {
   if (state_) state_->Fail(SystemError(reason));
 }
 
-bool TStreamedSave::Failed() const {
-  return !state_ || state_->phase != TState::TPhase::Open;
-}
+bool TStreamedSave::Failed() const { return !state_ || state_->phase != TState::TPhase::Open; }
 
 std::size_t TStreamedSave::PieceUnits() const {
   return state_ && !state_->utf8 ? kAnsiPiece : kUtf8Piece;

@@ -256,7 +256,8 @@ class TMemLines {
   // ends_[k]: one past the last byte of held line k, before its CR LF
   std::size_t* ends_ = nullptr;
   std::size_t lineCount_ = 0, endsCapacity_ = 0;  // lines held
-  std::size_t handed_ = 0;  // lines before the held ones, handed on: held line k is line handed_ + k
+  std::size_t handed_ =
+      0;  // lines before the held ones, handed on: held line k is line handed_ + k
   TStreamedSave* save_ = nullptr;
   int visible_ = 0;
   bool failed_ = false;

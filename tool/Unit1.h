@@ -337,7 +337,7 @@ class TDashRun {
   void MarkCurveSkipped();  // the curve's lines and arcs are left out of the answer
   void ReleaseWalk();
   void AttachAnswer();  // the answer goes into its file as it is made
-  void StartAnswer();  // "hd", the rest of the selection, then the dashes' attributes
+  void StartAnswer();   // "hd", the rest of the selection, then the dashes' attributes
   void AddDashes(const TDashes& dashes);
   void SaveAnswer();
   double PieceLength(int a, double px, double py, double qx, double qy) const;

@@ -416,7 +416,7 @@ constexpr int kStreamedLines = 60000;
 struct StreamCase {
   const char* name;
   bool utf8;
-  bool inPlace;  // the folder takes no new file
+  bool inPlace;        // the folder takes no new file
   bool emptiedMidway;  // the lines emptied when half were made, as Escape empties them
 };
 constexpr StreamCase kStreamCases[] = {

@@ -4,6 +4,8 @@
 // the whole answer; the settings file is the old one or the new one; no temporary file is left but
 // one whose removal failed too; and neither an interrupted call made again, a write cut short
 // that is taken up again, nor a failing close changes anything at all.
+// A run with Escape held during the re-emission empties the answer the file already holds in part,
+// and that cut-back fails in turn too.
 // Q208_FULL_MATRIX=1 runs it on a larger drawing, with more reads; scripts/fault-matrix.sh does.
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "common/MyFunc.h"
 #include "common/Platform.h"
 #include "support/FailingFileCalls.h"
+#include "support/FakeEscapeKey.h"
 #include "support/FolderNames.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
@@ -39,15 +42,19 @@ namespace fs = std::filesystem;
 struct HostFiles {
   std::string selection;
   std::string settings;
-  std::u16string stale;  // none where no process could be started to have ended
+  std::u16string stale;         // none where no process could be started to have ended
+  std::size_t escapePolls = 0;  // how often the re-emission asks for Escape
 };
 
-HostFiles MatrixFiles() {
+HostFiles MatrixFiles(SnippetEncoding encoding) {
   const char* full = std::getenv("Q208_FULL_MATRIX");
   const bool large = full != nullptr && std::string(full) == "1";
   const std::uint32_t ended = EndedProcessId();
-  return {EncodedText(MakeSelection(300, large ? 3300 : 340, 600)), OldSettingsBytes(),
-          ended == 0 ? u"" : u"~q208-" + IntToText(static_cast<int>(ended)) + u"-1.tmp"};
+  const int curve = 300, others = large ? 3300 : 340;
+  return {EncodedText(MakeSelection(curve, others, 600), encoding), OldSettingsBytes(),
+          ended == 0 ? u"" : u"~q208-" + IntToText(static_cast<int>(ended)) + u"-1.tmp",
+          // Every hundredth entity.
+          static_cast<std::size_t>((curve + others + 99) / 100)};
 }
 
 // What a run left for the host and for the next run.
@@ -65,9 +72,10 @@ struct Outcome {
 };
 
 // One whole run in a fresh folder, every file call of it through `calls`; `clean` is the answer
-// of a run without a fault, once there is one.
+// of a run without a fault, once there is one. From the poll `escapeAt` on (counted from 1; 0
+// never), Escape is held.
 Outcome RunWhole(const HostFiles& files, const SentSelection& sent, FailingFileCalls& calls,
-                 const std::string& clean) {
+                 const std::string& clean, std::size_t escapeAt) {
   HostFolder host(files.selection, files.settings);
   if (!files.stale.empty()) WriteBytes(host.folder.File(files.stale), "partial");
   Outcome o;
@@ -76,6 +84,8 @@ Outcome RunWhole(const HostFiles& files, const SentSelection& sent, FailingFileC
   {
     InstalledFileCalls installed(calls);
     o.accepted = StartAndAccept(run, host.exePath);
+    std::optional<FakeEscapeKey> escape;
+    if (escapeAt > 0) escape.emplace(std::u16string(escapeAt - 1, u'-'), true);
     // A refused OK leaves the user nothing but Cancel, which closes the window too.
     run.FormClose(run.DialogValues(), 10, 20);
   }
@@ -232,9 +242,13 @@ constexpr Folder kNoNewFilesFolder{"FolderRefusesNewFilesOnly", true, false};
 
 // The run once without a fault, to count its calls, then once for every call of every kind that
 // can fail, each error and each mode, from the same fresh files. Prints one line of figures.
-void RunMatrix(const Folder& folder, const std::vector<Mode>& modes) {
-  SCOPED_TRACE(folder.name);
-  const HostFiles files = MatrixFiles();
+// With `escape`, Escape is held from the re-emission's last poll on, once some pieces of the
+// answer are in the file: in the ANSI code page they are small enough for that.
+void RunMatrix(const Folder& folder, const std::vector<Mode>& modes, bool escape = false) {
+  const std::string title = std::string(folder.name) + (escape ? ", Escape" : "");
+  SCOPED_TRACE(title);
+  const HostFiles files = MatrixFiles(escape ? SnippetEncoding::Ansi : SnippetEncoding::Utf8Bom);
+  const std::size_t escapeAt = escape ? files.escapePolls : 0;
   const SentSelection sent(files.selection);
   const auto refuse = [&folder](FailingFileCalls& calls) {
     calls.RefuseNewFiles = folder.refusesNewFiles;
@@ -242,7 +256,7 @@ void RunMatrix(const Folder& folder, const std::vector<Mode>& modes) {
   };
   FailingFileCalls cleanCalls;
   refuse(cleanCalls);
-  const Outcome clean = RunWhole(files, sent, cleanCalls, {});
+  const Outcome clean = RunWhole(files, sent, cleanCalls, {}, escapeAt);
   ASSERT_TRUE(clean.messages.empty()) << Utf16ToUtf8(clean.messages.front());
   ASSERT_TRUE(clean.accepted);
   ASSERT_EQ(clean.exitCode, 0);
@@ -252,6 +266,12 @@ void RunMatrix(const Folder& folder, const std::vector<Mode>& modes) {
   ASSERT_TRUE(clean.others.empty()) << Names(clean.others);
   // Where the folder lets files go, the start-up has cleared what the ended save left.
   ASSERT_EQ(clean.staleLeft, !files.stale.empty() && folder.refusesRemovals);
+  if (escape) {
+    ASSERT_FALSE(cleanAnswer.starts_with("hd")) << "Escape came too late to empty the answer";
+    if (!folder.refusesNewFiles) {
+      ASSERT_GT(cleanCalls.Count(FileCall::Truncate), 0) << "nothing was in the file to cut back";
+    }
+  }
 
   int runs = 0, kinds = 0, shapes = 0;
   int refused = 0, answerLost = 0, settingsKept = 0;  // how the faulty runs ended
@@ -277,7 +297,7 @@ void RunMatrix(const Folder& folder, const std::vector<Mode>& modes) {
           refuse(calls);
           calls.Inject(fault);
           if (mode.removalsFail) calls.Inject({FileCall::Remove, 1, fault.error, true});
-          const Outcome o = RunWhole(files, sent, calls, cleanAnswer);
+          const Outcome o = RunWhole(files, sent, calls, cleanAnswer, escapeAt);
           ++runs;
           refused += o.accepted ? 0 : 1;
           answerLost += o.exitCode == 1 ? 1 : 0;
@@ -298,7 +318,7 @@ void RunMatrix(const Folder& folder, const std::vector<Mode>& modes) {
       }
     }
   }
-  std::cout << "FaultMatrix " << folder.name << ": selection " << files.selection.size()
+  std::cout << "FaultMatrix " << title << ": selection " << files.selection.size()
             << " bytes; calls" << counts << "; kinds " << kinds << "; errors " << shapes
             << "; modes " << modes.size() << "; runs " << runs << " (OK refused " << refused
             << ", answer lost " << answerLost << ", old settings kept " << settingsKept << ")"
@@ -318,6 +338,13 @@ TEST(FaultMatrix, FolderThatTakesNoNewFileLeavesOldOrNewFiles) {
   for (const Folder& folder : {kReadOnlyFolder, kNoNewFilesFolder}) {
     RunMatrix(folder, {kOnce, kFromThenOn});
   }
+}
+
+// Escape empties what the file holds of the answer: the temporary file is cut back to its start,
+// and in place the answer begins again behind the interim line.
+TEST(FaultMatrix, EscapeDuringTheReEmissionLeavesOldOrNewFiles) {
+  RunMatrix(kOpenFolder, {kOnce, kFromThenOn, kOnceRemovalsFailing}, true);
+  RunMatrix(kReadOnlyFolder, {kOnce, kFromThenOn}, true);
 }
 
 }  // namespace

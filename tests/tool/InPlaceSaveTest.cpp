@@ -20,7 +20,9 @@ namespace {
 struct InPlaceCase {
   const char* name;
   std::string selection;
-  bool escape = false;  // Escape held while the selection is written back: the answer has no "hd"
+  // Escape held from this poll on (counted from 1; 0 never) while the selection is written back:
+  // the answer has no "hd".
+  std::size_t escapeAt = 0;
 };
 
 // Each with more text than one write of the double takes, so that the answer is written in
@@ -31,7 +33,10 @@ const InPlaceCase kInPlaceCases[] = {
     // The answer, in the ANSI code page, is half as long as the selection it is written over.
     {"Utf16Selection", EncodedText(MakeSelection(40, 3000, 60), SnippetEncoding::Utf16LE)},
     {"AnsiSelection", EncodedText(MakeSelection(40, 3000, 60), SnippetEncoding::Ansi)},
-    {"EscapeLeavesNoHd", EncodedText(MakeSelection(40, 3000, 60)), true},
+    {"EscapeLeavesNoHd", EncodedText(MakeSelection(40, 3000, 60)), 1},
+    // Escape once pieces of the answer stand behind the head: they are begun again there.
+    {"EscapeBeginsAgainBehindTheHead",
+     EncodedText(MakeSelection(40, 3000, 60), SnippetEncoding::Ansi), 25},
     // Two dashes for every line of the curve: the answer is longer than the selection.
     {"AnswerLongerThanTheSelection", EncodedText(MakeSelection(8000, 0))},
 };
@@ -43,7 +48,7 @@ std::string CloseThrough(const InPlaceCase& c, FailingFileCalls& calls, HostFold
   EXPECT_TRUE(StartAndAccept(run, host.exePath));
   {
     std::optional<FakeEscapeKey> escape;
-    if (c.escape) escape.emplace(u"", true);
+    if (c.escapeAt > 0) escape.emplace(std::u16string(c.escapeAt - 1, u'-'), true);
     InstalledFileCalls installed(calls);
     run.FormClose(run.DialogValues(), 10, 20);
   }
@@ -60,7 +65,7 @@ TEST(InPlaceSave, HostAppliesTheAnswerAsNothingOrWholeAfterEveryCall) {
     const std::string answer = CloseThrough(c, plain, reference);
     ASSERT_NE(answer, c.selection);
     const std::size_t afterMark = answer.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    ASSERT_EQ(answer.compare(afterMark, 2, "hd") == 0, !c.escape);
+    ASSERT_EQ(answer.compare(afterMark, 2, "hd") == 0, c.escapeAt == 0);
 
     const SentSelection sent(c.selection);
     HostFolder host(c.selection, OldSettingsBytes());

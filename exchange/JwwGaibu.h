@@ -236,14 +236,16 @@ class TMemLines {
   void Append(std::u16string_view line, int newCount);
   // Empties the lines, also those handed on: the save then takes them back.
   void Clear();
-  // True once a line could not be kept for want of memory, or a line was set below those
-  // already handed on: the lines then lack part of the answer. Clear starts afresh.
+  // True once a line could not be kept for want of memory, or once lines handed on are missed:
+  // a line set below them, or the save let go of. The lines then lack part of the answer. Clear
+  // starts afresh.
   bool Failed() const { return failed_; }
   // All lines below count still held, each followed by CR LF, as the bytes they are held in.
   std::string_view BytesWithCrLf(int count) const;
   std::u16string JoinWithCrLf(int count) const;
   // From now on the lines go to `save` whenever a piece of it is full, the lines held now
   // first; null keeps every line again. Once the save has failed, lines are no longer kept.
+  // The save outlives its being handed the lines, or Clear would restart a save that is gone.
   void HandOnTo(TStreamedSave* save);
   // Hands on the held lines below count; false when count leaves out lines already handed on.
   bool HandOnRest(int count);

@@ -103,6 +103,8 @@ std::u16string TMemLines::JoinWithCrLf(int count) const {
 }
 
 void TMemLines::HandOnTo(TStreamedSave* save) {
+  // Kept again, the lines would begin with what the save took.
+  if (save == nullptr && handed_ > 0) failed_ = true;
   save_ = save;
   if (save_ != nullptr && (textSize_ >= save_->PieceUnits() || save_->Failed())) HandOnHeld();
 }

@@ -218,6 +218,12 @@ TSaveResult TJGdata::SaveTempFile(const std::u16string& fn) {
     if (lost) answerFile_.Abandon(TErrorName::OutOfMemory);
     saved = answerFile_.Finish();
   } else {
+    // Another file than the one attached: the lines handed on to that one are missed here.
+    if (answerAttached_) {
+      answerAttached_ = false;
+      t_Mem.HandOnTo(nullptr);
+      answerFile_.Abandon(TErrorName::Io);
+    }
     std::string_view text = t_Mem.BytesWithCrLf(t_MemN);
     if (text.empty()) text = "hq\r\n";
     saved = t_Mem.Failed() ? SaveFailure(TErrorName::OutOfMemory)

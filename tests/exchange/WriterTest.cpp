@@ -477,7 +477,7 @@ TEST(StreamedAnswer, FileGetsTheBytesOfTheWholeBufferWhileAPieceIsHeld) {
 
 // An answer begun and never finished, as a run that ends before its save: whatever went to the
 // file already is taken back. So is one that a count set below the lines handed on has broken,
-// which fails as a save would.
+// which fails as a save would, and one saved into another file, which would miss them.
 TEST(StreamedAnswer, UnfinishedOrBrokenLeavesNoAnswer) {
   for (const bool inPlace : {false, true}) {
     SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
@@ -511,6 +511,14 @@ TEST(StreamedAnswer, UnfinishedOrBrokenLeavesNoAnswer) {
       EXPECT_TRUE(FolderNames(folder.Path()).empty());
     }
     EXPECT_EQ(calls.OpenHandles(), 0u);
+
+    WriteBytes(fn, selection);
+    TJGdata elsewhere;
+    elsewhere.AttachTempFile(fn);
+    SendStreamedLines(elsewhere, kStreamCases[0]);
+    EXPECT_FALSE(elsewhere.SaveTempFile(folder.File(u"other.txt")));
+    EXPECT_EQ(ReadBytes(fn), selection);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<fs::path>{"JWC_TEMP.TXT"}));
   }
 }
 

@@ -1,6 +1,6 @@
 // Whole text files: read with their byte-order mark, as a whole or line by line, whole or not at
-// all; saved so that a failure never leaves less than the old file; and what a killed save left
-// cleared away. Everything inside the program is UTF-16; the bytes reach the disk through the
+// all; saved so that a failure never leaves less than the old file, also from a text handed over
+// while it is made; and what a killed save left cleared away. Everything inside the program is UTF-16; the bytes reach the disk through the
 // platform seam's file calls.
 #pragma once
 

@@ -396,13 +396,15 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
   // Every field back to its default, the writer's attribute cache reset, the arrays emptied;
   // only the host's colour table (RGB) stays as read.
   void DataInit();
-  // Every array's memory given back, the output lines with them, and their counts set to 0.
+  // Every array's memory given back, the output lines with them, and their counts set to 0; an
+  // answer attached and not saved leaves its file as it was.
   void DataFree();
   // The entities and the reading order given back, with their counts set to 0, and the output
   // lines kept: once the answer is built, a big selection need not stay in memory while it is
   // written.
   void ReleaseEntities();
-  // Empties the output buffer, also the lines written before the caller gave up.
+  // Empties the output buffer, also the lines written before the caller gave up, and those of
+  // them already in the attached file.
   void StopJwwGaibu();
   // Appends (kind, index) to the reading order, growing it by the store's rule.
   void SetEntNo(int a_yn, int a_no);

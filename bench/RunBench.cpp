@@ -137,6 +137,36 @@ void BM_DivideCurve(benchmark::State& state) {
   state.counters["dashes"] = count;
 }
 
+// The division of the walk the start-up kept, in each form: range(1) 0 listed (DivideWalk, what
+// the pane takes), 1 its pieces made as the points come and none kept (what OK writes), 2 the
+// pass that makes no points, which OK runs first to know what the answer leaves out.
+void BM_DivideWalk(benchmark::State& state) {
+  Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
+  const TDashRun& run = p.run;
+  const TLinePitch pattern = CheckOk(ChainPattern(), run.pn, run.LenA).pattern;
+  std::size_t made = 0;
+  for (auto _ : state) {
+    switch (state.range(1)) {
+      case 0:
+        made = DivideWalk(run.Walk(), *run.JG, pattern, 0).list.size();
+        break;
+      case 1: {
+        std::size_t pieces = 0;
+        const auto count = [&pieces](const TDashPiece&) { ++pieces; };
+        TDashPieces<decltype(count)> into(false, count);
+        const TDivisionEnd end = DivideWalkInto(run.Walk(), *run.JG, pattern, 0, into);
+        into.End(end.end, end.overBudget);
+        made = pieces;
+        break;
+      }
+      default:
+        made = WalkedByDivision(run.Walk(), *run.JG, pattern, 0);
+    }
+    benchmark::DoNotOptimize(made);
+  }
+  state.counters["made"] = static_cast<double>(made);
+}
+
 const TPixelBox kPaneBox = EmptyPaneImage(kPreviewPaneWidth, kForm1.clientHeight, 1).picture;
 
 // One update of the preview pane as typing makes it: OK's check, the division of the walk the
@@ -228,6 +258,7 @@ BENCHMARK(BM_MeasureCurve)
 BENCHMARK(BM_MeasureZeroLengthAtOnePoint)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureChainBesideFarOut)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideCurve)->ArgsProduct({{1000, 10000, 100000}, {0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DivideWalk)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewRedraw)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideCurve)

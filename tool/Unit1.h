@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/MyFunc.h"
@@ -105,6 +106,34 @@ inline constexpr std::size_t kStepsPerEllipsePoint = 3600;
 // where it would pass it.
 TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset,
                    const TDivisionBudget* budget = nullptr);
+
+// Where a division hands its points, one at a time as it makes them, in the order of
+// TDashes::list.
+class TDashPointSink {
+ public:
+  virtual void Point(double x, double y) = 0;
+
+ protected:
+  TDashPointSink() = default;
+  TDashPointSink(const TDashPointSink&) = default;
+  TDashPointSink& operator=(const TDashPointSink&) = default;
+  ~TDashPointSink() = default;
+};
+// What a division tells besides its points: TDashes without the list.
+struct TDivisionEnd {
+  TPoint end;
+  std::size_t walked = 0;
+  bool overBudget = false;
+};
+// DivideWalk with each point handed to `sink` as it is made and none kept: an answer of millions
+// of dashes needs no list of them.
+TDivisionEnd DivideWalkInto(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt,
+                            double offset, TDashPointSink& sink,
+                            const TDivisionBudget* budget = nullptr);
+// How many elements DivideWalk goes through without a budget, worked out without making a point:
+// what must be known of a division before its points are wanted.
+std::size_t WalkedByDivision(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt,
+                             double offset);
 // The both-ends offset: half of what whole periods leave of the curve, or 0 without the option.
 double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds);
 // Which lines and arcs of the store the walk goes over from step `from` on, by their index in
@@ -124,32 +153,64 @@ struct TDashPiece {
   bool dot = false;
 };
 inline constexpr double kSamePoint = 1e-10;  // dash ends this close in x and in y are one point
-// Hands each piece of the division to `onPiece` in the order OK writes them. With both ends
-// drawn, the last solid part is stretched to the curve's end, or a dot is put there; a division
+// The pieces of a division in the order OK writes them, made from its points as they come. With
+// both ends drawn, the last solid part is stretched to the curve's end, or a dot is put there:
+// a solid part's piece is held back until the next point shows it is not the last. A division
 // that stopped over its budget has not reached that end, and is given as it stands.
 template <class OnPiece>
-void VisitDashPieces(const TDashes& dashes, bool bothEnds, OnPiece&& onPiece) {
-  bothEnds = bothEnds && !dashes.overBudget;
-  const std::vector<TPntField2>& list = dashes.list;
-  if (list.empty()) return;
-  const std::size_t count = list.size();
-  TPntField2 prev = list[0];
-  for (std::size_t i = 1; i < count; ++i) {
-    const TPntField2& p = list[i];
-    TPntField2 end = p;
-    if (i % 2 == 1) {
-      if (SamePoint(p.x, p.y, prev.x, prev.y, kSamePoint)) {
-        onPiece(TDashPiece{prev.x, prev.y, prev.x, prev.y, true});
+class TDashPieces final : public TDashPointSink {
+ public:
+  TDashPieces(bool bothEnds, OnPiece& onPiece) : bothEnds_(bothEnds), onPiece_(onPiece) {}
+
+  void Point(double x, double y) override {
+    if (held_) {
+      onPiece_(TDashPiece{prev_.x, prev_.y, heldEnd_.x, heldEnd_.y, false});
+      prev_ = heldEnd_;
+      held_ = false;
+    }
+    const TPntField2 p{x, y};
+    if (count_++ % 2 == 1) {
+      if (SamePoint(p.x, p.y, prev_.x, prev_.y, kSamePoint)) {
+        onPiece_(TDashPiece{prev_.x, prev_.y, prev_.x, prev_.y, true});
+      } else if (bothEnds_) {
+        held_ = true;
+        heldEnd_ = p;
+        return;
       } else {
-        if (bothEnds && i == count - 1) end = TPntField2{dashes.end.x, dashes.end.y};
-        onPiece(TDashPiece{prev.x, prev.y, end.x, end.y, false});
+        onPiece_(TDashPiece{prev_.x, prev_.y, p.x, p.y, false});
       }
     }
-    prev = end;
+    prev_ = p;
   }
-  if (bothEnds && !SamePoint(prev.x, prev.y, dashes.end.x, dashes.end.y, kSamePoint)) {
-    onPiece(TDashPiece{dashes.end.x, dashes.end.y, dashes.end.x, dashes.end.y, true});
+
+  // The division is over: `end` is the far end of the last element it divided.
+  void End(TPoint end, bool overBudget) {
+    const bool bothEnds = bothEnds_ && !overBudget;
+    if (held_) {
+      const TPntField2 to = bothEnds ? TPntField2{end.x, end.y} : heldEnd_;
+      onPiece_(TDashPiece{prev_.x, prev_.y, to.x, to.y, false});
+      prev_ = to;
+      held_ = false;
+    }
+    if (count_ > 0 && bothEnds && !SamePoint(prev_.x, prev_.y, end.x, end.y, kSamePoint)) {
+      onPiece_(TDashPiece{end.x, end.y, end.x, end.y, true});
+    }
   }
+
+ private:
+  bool bothEnds_;
+  OnPiece& onPiece_;
+  std::size_t count_ = 0;  // points so far
+  TPntField2 prev_;        // where the next gap begins
+  bool held_ = false;      // a solid piece from prev_ to heldEnd_ waits for the next point
+  TPntField2 heldEnd_;
+};
+// Hands each piece of a division already made to `onPiece`, as TDashPieces makes them.
+template <class OnPiece>
+void VisitDashPieces(const TDashes& dashes, bool bothEnds, OnPiece&& onPiece) {
+  TDashPieces<std::remove_reference_t<OnPiece>> pieces(bothEnds, onPiece);
+  for (const TPntField2& p : dashes.list) pieces.Point(p.x, p.y);
+  pieces.End(dashes.end, dashes.overBudget);
 }
 
 // One row of the pattern table as the user typed it.
@@ -256,11 +317,11 @@ class TDashRun {
   std::u16string ExeDir;   // the executable's folder with a trailing separator
   std::u16string DatFile;  // the executable's path with the extension ".dat"
   bool OKflag = false;
-  int Fmx = 50, Fmy = 50;  // window left and top edge in screen pixels
-  int selN = 1;            // chosen pattern row, 1..20
-  int selA = 0;            // non-zero: draw with the attributes of the curve's first element
-  int hosei = 0;           // non-zero: both-ends correction
-  int pn = 0;
+  int Fmx = 50, Fmy = 50;      // window left and top edge in screen pixels
+  int selN = 1;                // chosen pattern row, 1..20
+  int selA = 0;                // non-zero: draw with the attributes of the curve's first element
+  int hosei = 0;               // non-zero: both-ends correction
+  int pn = 0;                  // the entries of pnt, 0 when the selection has no curve
   std::vector<TPntField> pnt;  // pn entries in use; pairs: start end, then end end
   double LenA = 0;
   TLinePitch pt;
@@ -300,7 +361,15 @@ class TDashRun {
   void SaveDatFile();
 
   // ---- Curve ----
+  // Every line's and every open arc's end points; pn counts them. Walks from any point find
+  // their curve in it.
   void ListEndPoints();
+  // Only the end points whose layer group, layer, colour and line type are those of the end
+  // point of the whole list nearest (x, y), in the whole list's order; pn counts them. A walk
+  // from (x, y) keeps to those attributes, so it finds the same curve in this list as in the
+  // whole one, and a chain among a million other elements costs the chain's size. pn is 0 only
+  // where the whole list has no entry either.
+  void ListEndPointsNear(double x, double y);
   double MeasureCurve(double x, double y);
   void ResetEndPointFlags();
   // Walks the curve from (x, y) and divides it: list holds the dash points, count their number
@@ -333,12 +402,12 @@ class TDashRun {
   void GiveBackUnwalked(const TWalk& walk, std::size_t walked);
 
   // The steps of RunGaibuProc, in their order.
-  TDashes DividedCurve();
+  bool DividedCurve();      // false: OK divides nothing
   void MarkCurveSkipped();  // the curve's lines and arcs are left out of the answer
   void ReleaseWalk();
   void AttachAnswer();  // the answer goes into its file as it is made
   void StartAnswer();   // "hd", the rest of the selection, then the dashes' attributes
-  void AddDashes(const TDashes& dashes);
+  void AddDashes();     // the walk divided, straight into the answer
   void SaveAnswer();
   double PieceLength(int a, double px, double py, double qx, double qy) const;
 

@@ -89,6 +89,58 @@ double FrameAngleDeg(const TJwwEntArc& arc, double x, double y) {
   return AngleOfDeg(q.x - arc.cx, (q.y - arc.cy) / arc.he);
 }
 
+std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+int LinesOf(const TJGdata& jg) {
+  return std::max(std::min<int>(jg.EntLineN, static_cast<int>(jg.EntLine.size())), 0);
+}
+int ArcsOf(const TJGdata& jg) {
+  return std::max(std::min<int>(jg.EntArcN, static_cast<int>(jg.EntArc.size())), 0);
+}
+
+// Every usable end point of the store in the order of the list: both ends of each line, then of
+// each arc that has a curve to walk. Only elements whose attributes `wanted` takes are looked at,
+// so that a search for one key pays nothing for the ends of the others.
+template <class Wanted, class OnEnd>
+void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd) {
+  const auto end = [&onEnd](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
+                            const TJwwEntAttr& at) {
+    TPntField e;
+    e.x = x;
+    e.y = y;
+    e.t1 = t1;
+    e.t2 = t2;
+    e.n = n;
+    e.lgrp = at.LGrp;
+    e.lay = at.Lay;
+    e.col = at.Col;
+    e.ltp = at.Ltp;
+    e.wid = at.Wid;
+    e.fl = true;
+    onEnd(e);
+  };
+  for (int i = 0; i < LinesOf(jg); ++i) {
+    const TJwwEntLine& l = jg.EntLine[Index(i)];
+    if (!wanted(l.att)) continue;
+    end(l.x1, l.y1, 0, 0, i, l.att);
+    end(l.x2, l.y2, 0, 1, i, l.att);
+  }
+  for (int i = 0; i < ArcsOf(jg); ++i) {
+    const TJwwEntArc& a = jg.EntArc[Index(i)];
+    if (!wanted(a.att)) continue;
+    // Without a radius or a positive flatness the arc has no length to walk: the frame angles
+    // would divide by zero, and a negative flatness turns the measured sweep around.
+    if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
+    const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
+    if (SameJoint(s.x, s.y, e.x, e.y)) continue;
+    end(s.x, s.y, 1, 0, i, a.att);
+    end(e.x, e.y, 1, 1, i, a.att);
+  }
+}
+
+// Whether an end point at distance d is nearer than the best so far. A distance that is not a
+// number never wins over one that is.
+bool Nearer(double d, double best) { return d < best || (std::isnan(best) && !std::isnan(d)); }
+
 }  // namespace
 
 // ---- Joint search ------------------------------------------------------------------------
@@ -210,40 +262,46 @@ void TDashRun::ListEndPoints() {
   pn = 0;
   pnt.clear();
   if (JG) {
-    const int lines = std::min<int>(JG->EntLineN, static_cast<int>(JG->EntLine.size()));
-    const int arcs = std::min<int>(JG->EntArcN, static_cast<int>(JG->EntArc.size()));
-    pnt.reserve(2 * static_cast<std::size_t>(std::max(lines, 0) + std::max(arcs, 0)));
-    const auto add = [this](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
-                            const TJwwEntAttr& at) {
-      TPntField e;
-      e.x = x;
-      e.y = y;
-      e.t1 = t1;
-      e.t2 = t2;
-      e.n = n;
-      e.lgrp = at.LGrp;
-      e.lay = at.Lay;
-      e.col = at.Col;
-      e.ltp = at.Ltp;
-      e.wid = at.Wid;
-      e.fl = true;
-      pnt.push_back(e);
-      ++pn;
-    };
-    for (int i = 0; i < lines; ++i) {
-      const TJwwEntLine& l = JG->EntLine[static_cast<std::size_t>(i)];
-      add(l.x1, l.y1, 0, 0, i, l.att);
-      add(l.x2, l.y2, 0, 1, i, l.att);
-    }
-    for (int i = 0; i < arcs; ++i) {
-      const TJwwEntArc& a = JG->EntArc[static_cast<std::size_t>(i)];
-      // Without a radius or a positive flatness the arc has no length to walk: the frame angles
-      // would divide by zero, and a negative flatness turns the measured sweep around.
-      if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
-      const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
-      if (SameJoint(s.x, s.y, e.x, e.y)) continue;
-      add(s.x, s.y, 1, 0, i, a.att);
-      add(e.x, e.y, 1, 1, i, a.att);
+    pnt.reserve(2 * static_cast<std::size_t>(LinesOf(*JG) + ArcsOf(*JG)));
+    ForEachEndPoint(
+        *JG, [](const TJwwEntAttr&) { return true; },
+        [this](const TPntField& e) { pnt.push_back(e); });
+    pn = static_cast<int>(pnt.size());
+  }
+  SetStatus(u"");
+}
+
+void TDashRun::ListEndPointsNear(double x, double y) {
+  SetStatus(u"端点を検索中です");
+  pn = 0;
+  pnt.clear();
+  if (JG) {
+    // The start ChooseStart would take from the whole list, found without keeping the list.
+    bool found = false;
+    TPntField best;
+    double bestDistance = 0;
+    ForEachEndPoint(
+        *JG, [](const TJwwEntAttr&) { return true; },
+        [&](const TPntField& e) {
+          const double d = Distance(x, y, e.x, e.y);
+          if (!found || Nearer(d, bestDistance)) {
+            found = true;
+            best = e;
+            bestDistance = d;
+          }
+        });
+    if (found) {
+      const auto ofKey = [&best](const TJwwEntAttr& at) {
+        return at.LGrp == best.lgrp && at.Lay == best.lay && at.Col == best.col &&
+               at.Ltp == best.ltp;
+      };
+      // Room for every line and arc of the key; arcs without a curve make the only slack.
+      std::size_t room = 0;
+      for (int i = 0; i < LinesOf(*JG); ++i) room += ofKey(JG->EntLine[Index(i)].att) ? 2 : 0;
+      for (int i = 0; i < ArcsOf(*JG); ++i) room += ofKey(JG->EntArc[Index(i)].att) ? 2 : 0;
+      pnt.reserve(room);
+      ForEachEndPoint(*JG, ofKey, [this](const TPntField& e) { pnt.push_back(e); });
+      pn = static_cast<int>(pnt.size());
     }
   }
   SetStatus(u"");
@@ -260,8 +318,7 @@ TDashRun::TStart TDashRun::ChooseStart(double x, double y) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
     if (!e.fl) continue;
     const double d = Distance(x, y, e.x, e.y);
-    // A distance that is not a number never wins over one that is.
-    if (best < 0 || d < bestDistance || (std::isnan(bestDistance) && !std::isnan(d))) {
+    if (best < 0 || Nearer(d, bestDistance)) {
       best = i;
       bestDistance = d;
     }

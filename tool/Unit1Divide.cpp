@@ -14,11 +14,13 @@ constexpr double kDot = 1e-10;       // later solid values count as dots below t
 constexpr double kNoOffset = 1e-10;  // a both-ends offset at most this is none
 
 // The division as it goes along the walk: the pattern's current pitch value and how much of it
-// the elements before have taken, the points written, and the work spent.
+// the elements before have taken, the points handed to `Sink`, and the work spent. A sink that
+// makes no points is given none: only how far the division goes is then worked out.
+template <class Sink>
 class TDivision {
  public:
-  TDivision(const TJGdata& jg, const TLinePitch& pt, const TDivisionBudget* budget, TDashes& d)
-      : jg_(jg), pt_(pt), budget_(budget), d_(d) {}
+  TDivision(const TJGdata& jg, const TLinePitch& pt, const TDivisionBudget* budget, Sink& sink)
+      : jg_(jg), pt_(pt), budget_(budget), sink_(sink) {}
 
   // The start point, and a dot there when the first solid value is none; `offset` lengthens
   // the first pitch value only.
@@ -56,7 +58,7 @@ class TDivision {
       arc = &jg_.EntArc[static_cast<std::size_t>(e.n)];
       dir = ArcSweepDeg(arc->sa, arc->ea);
       if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
-    } else if (rest >= cur_) {
+    } else if (Sink::kMakesPoints && rest >= cur_) {
       const double phi = AngleOf(e.end.x - px, e.end.y - py);
       cosPhi = std::cos(phi);
       sinPhi = std::sin(phi);
@@ -65,16 +67,18 @@ class TDivision {
     while (rest >= cur_) {
       if (Spent(onEllipse)) return false;
       const double step = cur_ - base;
-      if (arc == nullptr) {
-        wx += step * cosPhi;
-        wy += step * sinPhi;
-      } else {
-        if (onEllipse) ellipseSteps_ += kStepsPerEllipsePoint;
-        const TPoint w = PointAlongEllipse(
-            {arc->cx, arc->cy, arc->cr, arc->he, arc->sa, arc->ea, arc->ka}, {wx, wy}, dir, step);
-        wx = w.x;
-        wy = w.y;
+      if constexpr (Sink::kMakesPoints) {
+        if (arc == nullptr) {
+          wx += step * cosPhi;
+          wy += step * sinPhi;
+        } else {
+          const TPoint w = PointAlongEllipse(
+              {arc->cx, arc->cy, arc->cr, arc->he, arc->sa, arc->ea, arc->ka}, {wx, wy}, dir, step);
+          wx = w.x;
+          wy = w.y;
+        }
       }
+      if (onEllipse) ellipseSteps_ += kStepsPerEllipsePoint;
       Write(wx, wy);
       const double before = rest;
       rest -= cur_;
@@ -94,8 +98,8 @@ class TDivision {
       Write(e.end.x, e.end.y);
       Write(e.end.x, e.end.y);
     }
-    d_.end = e.end;
-    ++d_.walked;
+    end_.end = e.end;
+    ++end_.walked;
     return true;
   }
 
@@ -103,14 +107,20 @@ class TDivision {
   // from there on has none. A break on an ellipse also needs room for its steps.
   bool Spent(bool onEllipse) {
     if (budget_ == nullptr) return false;
-    d_.overBudget = d_.list.size() + 2 > budget_->points ||
-                    (onEllipse && ellipseSteps_ + kStepsPerEllipsePoint > budget_->ellipseSteps) ||
-                    (budget_->stop != nullptr && budget_->stop->load(std::memory_order_relaxed));
-    return d_.overBudget;
+    end_.overBudget =
+        points_ + 2 > budget_->points ||
+        (onEllipse && ellipseSteps_ + kStepsPerEllipsePoint > budget_->ellipseSteps) ||
+        (budget_->stop != nullptr && budget_->stop->load(std::memory_order_relaxed));
+    return end_.overBudget;
   }
 
+  const TDivisionEnd& End() const { return end_; }
+
  private:
-  void Write(double x, double y) { d_.list.push_back(TPntField2{x, y}); }
+  void Write(double x, double y) {
+    ++points_;
+    sink_.Point(x, y);
+  }
 
   // The pattern's next value after a break at (wx, wy); a solid value of none is a dot there.
   void NextValue(double wx, double wy) {
@@ -126,11 +136,46 @@ class TDivision {
   const TJGdata& jg_;
   const TLinePitch& pt_;
   const TDivisionBudget* budget_;
-  TDashes& d_;
+  Sink& sink_;
+  TDivisionEnd end_;
+  std::size_t points_ = 0;
   int k_ = 1;         // the current pitch value, 1..n; 0 while the walk covers a lone offset
   double cur_ = 0;    // its length
   double carry_ = 0;  // how much of it the elements walked so far have taken
   std::size_t ellipseSteps_ = 0;
+};
+
+// The division's one loop over the walk, whatever becomes of its points.
+template <class Sink>
+TDivisionEnd Divide(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset,
+                    const TDivisionBudget* budget, Sink& sink) {
+  if (walk.steps.empty() || !PatternUsable(pt)) return {};
+  if (!(offset >= 0) || !std::isfinite(offset)) offset = 0;
+  TDivision<Sink> division(jg, pt, budget, sink);
+  division.Start(walk.start.x, walk.start.y, offset);
+  TPoint at = walk.start;
+  for (const TWalkStep& e : walk.steps) {
+    if (division.Spent(false) || !division.Element(e, at.x, at.y)) break;
+    at = e.end;
+  }
+  return division.End();
+}
+
+struct TListSink {
+  static constexpr bool kMakesPoints = true;
+  std::vector<TPntField2>& list;
+  void Point(double x, double y) const { list.push_back(TPntField2{x, y}); }
+};
+
+struct THandOnSink {
+  static constexpr bool kMakesPoints = true;
+  TDashPointSink& to;
+  void Point(double x, double y) const { to.Point(x, y); }
+};
+
+struct TNoPoints {
+  static constexpr bool kMakesPoints = false;
+  static void Point(double /*x*/, double /*y*/) {}
 };
 
 }  // namespace
@@ -149,21 +194,30 @@ bool PatternUsable(const TLinePitch& pt) {
 TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset,
                    const TDivisionBudget* budget) {
   TDashes d;
-  if (walk.steps.empty() || !PatternUsable(pt)) return d;
-  if (!(offset >= 0) || !std::isfinite(offset)) offset = 0;
   // Room for one point per pitch value passed, two at the start and two per element.
-  if (pt.ptn > 0 && walk.length / pt.ptn <= kMostPeriods) {
+  if (!walk.steps.empty() && PatternUsable(pt) && pt.ptn > 0 &&
+      walk.length / pt.ptn <= kMostPeriods) {
     d.list.reserve(static_cast<std::size_t>((std::trunc(walk.length / pt.ptn) + 2) * pt.n +
                                             2.0 * static_cast<double>(walk.steps.size()) + 14));
   }
-  TDivision division(jg, pt, budget, d);
-  division.Start(walk.start.x, walk.start.y, offset);
-  TPoint at = walk.start;
-  for (const TWalkStep& e : walk.steps) {
-    if (division.Spent(false) || !division.Element(e, at.x, at.y)) return d;
-    at = e.end;
-  }
+  TListSink sink{d.list};
+  const TDivisionEnd end = Divide(walk, jg, pt, offset, budget, sink);
+  d.end = end.end;
+  d.walked = end.walked;
+  d.overBudget = end.overBudget;
   return d;
+}
+
+TDivisionEnd DivideWalkInto(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt,
+                            double offset, TDashPointSink& sink, const TDivisionBudget* budget) {
+  THandOnSink to{sink};
+  return Divide(walk, jg, pt, offset, budget, to);
+}
+
+std::size_t WalkedByDivision(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt,
+                             double offset) {
+  TNoPoints none;
+  return Divide(walk, jg, pt, offset, nullptr, none).walked;
 }
 
 TWalkedElements WalkedElements(const TWalk& walk, const TJGdata& jg, std::size_t from) {

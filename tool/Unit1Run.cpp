@@ -74,8 +74,8 @@ void TDashRun::ReadSelection() {
   JG->OpenTempFile(ExeDir + u"JWC_TEMP.TXT");
   JG->S_Init();
 
-  ListEndPoints();
   const TPoint indicated = IndicatedPoint1(*JG);
+  ListEndPointsNear(indicated.x, indicated.y);
   LenA = MeasureCurve(indicated.x, indicated.y);
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
 }
@@ -155,14 +155,14 @@ void TDashRun::FormClose(const TDialogValues& shown, int left, int top) {
 void TDashRun::RunGaibuProc() {
   if (!JG) return;
   SetStatus(u"処理中です");
-  TDashes dashes = DividedCurve();
+  const bool divided = DividedCurve();
   MarkCurveSkipped();
   ReleaseWalk();
   AttachAnswer();
   StartAnswer();
-  AddDashes(dashes);
-  // Nothing reads the selection or the dash points again: they give their memory to the save.
-  ReleaseStorage(dashes.list);
+  if (divided) AddDashes();
+  // Nothing reads the selection or the walk again: they give their memory to the save.
+  ReleaseStorage(walk_.steps);
   JG->ReleaseEntities();
   SetStatus(u"ファイル生成中です");
   SaveAnswer();
@@ -170,18 +170,20 @@ void TDashRun::RunGaibuProc() {
 
 // The curve the start-up walked is the one a walk from the same point over the same end points
 // would find again, element for element, with the same elements consumed: it is divided as it
-// was kept. DivideCurve's own walk would take as long again as the measurement did.
-TDashes TDashRun::DividedCurve() {
+// was kept. DivideCurve's own walk would take as long again as the measurement did. The dashes
+// go straight into the answer after the rest of the selection, so only how far the division
+// goes is found here, for the elements it leaves out of the answer.
+bool TDashRun::DividedCurve() {
   if (pn == 0 || walk_.steps.empty() || !PatternUsable(pt)) {
     ResetEndPointFlags();  // nothing divided: nothing is left out of the answer
-    return {};
+    return false;
   }
   SetStatus(u"分割開始点を検索中です");
   SetStatus(u"連続線を検索中です");
-  TDashes dashes = DivideWalk(walk_, *JG, pt, BothEndsOffset(LenA, pt, hosei != 0));
-  if (dashes.walked < walk_.steps.size()) GiveBackUnwalked(walk_, dashes.walked);
+  const std::size_t walked = WalkedByDivision(walk_, *JG, pt, BothEndsOffset(LenA, pt, hosei != 0));
+  if (walked < walk_.steps.size()) GiveBackUnwalked(walk_, walked);
   SetStatus(u"");
-  return dashes;
+  return true;
 }
 
 void TDashRun::MarkCurveSkipped() {
@@ -208,11 +210,10 @@ void TDashRun::MarkCurveSkipped() {
 
 void TDashRun::ReleaseWalk() {
   // The walk's end points and their index give their memory to the answer, which for a big
-  // selection is as large as the selection itself.
+  // selection is as large as the selection itself. The walk's steps stay for the dashes.
   ReleaseStorage(pnt);
   pn = 0;
   joints_ = TJointIndex{};
-  ReleaseStorage(walk_.steps);
 }
 
 void TDashRun::AttachAnswer() {
@@ -236,14 +237,18 @@ void TDashRun::StartAnswer() {
   JG->S_Wid(ofFirstElement ? at5 : JG->CurWid);
 }
 
-void TDashRun::AddDashes(const TDashes& dashes) {
-  VisitDashPieces(dashes, hosei != 0, [this](const TDashPiece& piece) {
+void TDashRun::AddDashes() {
+  const auto write = [this](const TDashPiece& piece) {
     if (piece.dot) {
       JG->S_Ten(piece.x1, piece.y1);
     } else {
       JG->S_Line(piece.x1, piece.y1, piece.x2, piece.y2);
     }
-  });
+  };
+  TDashPieces<decltype(write)> pieces(hosei != 0, write);
+  const TDivisionEnd end =
+      DivideWalkInto(walk_, *JG, pt, BothEndsOffset(LenA, pt, hosei != 0), pieces);
+  pieces.End(end.end, end.overBudget);
 }
 
 void TDashRun::SaveAnswer() {

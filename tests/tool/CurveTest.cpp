@@ -90,6 +90,80 @@ TEST(ListEndPoints, LinesFirstThenOpenArcsInPairs) {
   EXPECT_EQ(run.pnt[3].t2, 1);
 }
 
+// The start-up's list: only the end points of the attributes of the one nearest the indicated
+// point, chosen over the whole list with its rules.
+TEST(ListEndPointsNear, KeepsTheKeyOfTheNearestEndPoint) {
+  struct Case {
+    const char* name;
+    std::u16string_view snippet;
+    int pn, col;
+    double length;
+  };
+  const Case cases[] = {
+      {"NearestDecides", u"hp1 0 0\nlc1\n5 0 9 0\nlc2\n0 1 0 4\nlc1\n9 0 9 3\n", 2, 2, 4},
+      {"LowerIndexWinsATie", u"hp1 0 0\nlc2\n0 0 10 0\nlc1\n0 0 0 5\nlc2\n10 0 10 1\n", 4, 2, 11},
+      {"LineWinsOverAnArcAtATie", u"hp1 10 0\nlc1\nci 0 0 10 0 90 1 0\nlc2\n10 0 20 0\n", 2, 2, 10},
+      {"ClosedArcLeftOut", u"hp1 10 0\nlc1\nci 0 0 10 0 360 1 0\nlc2\n12 0 20 0\n", 2, 2, 10},
+      {"FlatArcLeftOut", u"hp1 10 0\nlc1\nci 0 0 10 0 90 1e-11 0\nlc2\n12 0 20 0\n", 2, 2, 10},
+      {"OtherWidthIsTheSameKey", u"hp1 0 0\nlc1\nlw1\n0 0 1 0\nlw2\n1 0 2 0\n5 5 6 6\n", 6, 1, 2},
+      {"OtherLayerIsNot", u"hp1 0 0\nly1\n0 0 1 0\nly2\n1 0 2 0\nly1\n5 5 6 6\n", 4, 1, 1},
+      {"OnlyClosedArcsIsNoCurve", u"hp1 0 0\nci 0 0 10 0 360 1 0\nci 5 5 1\n", 0, 0, 0},
+      {"NothingSelected", u"hp1 0 0\n", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDashRun run;
+    run.JG = std::make_unique<TJGdata>();
+    run.JG->OpenTempFile(WriteTempFile(c.snippet));
+    run.JG->S_Init();
+    run.ListEndPointsNear(run.JG->IPoints[1].x, run.JG->IPoints[1].y);
+    EXPECT_EQ(run.pn, c.pn);
+    EXPECT_NEAR(MeasureFromPoint1(run), c.length, 1e-9);
+    EXPECT_EQ(run.at3, c.col);
+  }
+}
+
+// From any end point of a tangle of several colours and awkward ties, the start-up's list holds
+// the whole list's entries of the start's attributes in their order, and gives the same walk.
+TEST(ListEndPointsNear, WalksAsTheWholeListDoes) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::u16string tangle = Tangle(seed, 120, 3);
+    TDashRun whole;
+    LoadSnippet(whole, tangle);
+    const std::vector<TPntField> all = whole.pnt;
+    for (std::size_t from = 0; from < all.size(); from += 7) {
+      SCOPED_TRACE(from);
+      const double x = all[from].x + 0.25, y = all[from].y;
+      TDashRun keyed;
+      LoadSnippet(keyed, tangle);
+      keyed.ListEndPointsNear(x, y);
+      whole.pnt = all;
+      EXPECT_EQ(keyed.MeasureCurve(x, y), whole.MeasureCurve(x, y));
+      EXPECT_EQ(keyed.at3, whole.at3);
+      std::vector<TPntField> ofKey;
+      for (const TPntField& e : all) {
+        if (e.lgrp == whole.at1 && e.lay == whole.at2 && e.col == whole.at3 && e.ltp == whole.at4)
+          ofKey.push_back(e);
+      }
+      ASSERT_EQ(keyed.pn, static_cast<int>(ofKey.size()));
+      for (std::size_t i = 0; i < ofKey.size(); ++i) {
+        EXPECT_EQ(keyed.pnt[i].t1, ofKey[i].t1);
+        EXPECT_EQ(keyed.pnt[i].t2, ofKey[i].t2);
+        EXPECT_EQ(keyed.pnt[i].n, ofKey[i].n);
+      }
+      const std::vector<TWalkStep>& a = keyed.Walk().steps;
+      const std::vector<TWalkStep>& b = whole.Walk().steps;
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].n, b[i].n);
+        EXPECT_EQ(a[i].t1, b[i].t1);
+        EXPECT_EQ(a[i].t2, b[i].t2);
+      }
+    }
+  }
+}
+
 TEST(MeasureCurve, TakesTheStartElementsAttributesAndConsumesTheChain) {
   TDashRun run;
   LoadSnippet(run, u"hp1 0 0\nlg2\nly3\nlc4\nlt5\nlw6\n0 0 10 0\nlw7\n10 0 20 0\n30 0 40 0\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -145,6 +146,103 @@ TEST(DivideWalk, GivesTheSamePointsAnyNumberOfTimesInAnyOrder) {
       DivideWalk(run.Walk(), *run.JG, Pattern({0.5, 0.25}), 0.1);
     }
     for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+  }
+}
+
+// The points as a sink takes them, one at a time.
+struct TRecordedPoints final : TDashPointSink {
+  std::vector<TPntField2> list;
+  void Point(double x, double y) override { list.push_back({x, y}); }
+};
+
+bool SamePoints(const std::vector<TPntField2>& a, const std::vector<TPntField2>& b) {
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const TPntField2& p, const TPntField2& q) { return p.x == q.x && p.y == q.y; });
+}
+
+// OK hands the points on as they are made, after finding how far the division goes from a pass
+// that makes none: both must agree with the listed division, also where it stops short (a
+// blank that vanishes against ten million), on an ellipse, and over a budget.
+TEST(DivideWalkInto, HandsOnTheListedPointsAndGoesAsFar) {
+  struct Case {
+    const char* name;
+    std::u16string_view snippet;
+    TLinePitch pattern;
+    double offset;
+    std::size_t budgetPoints;  // 0: no budget
+    bool stopsShort;
+  };
+  const Case cases[] = {
+      {"LinesAndAnArc", u"hp1 -20 1\n-20 0 -10 0\nci 0 0 10 0 180 1 0\n10 0 10 7\n",
+       Pattern({0.7, 0.4, 0, 0.3}), 0.2, 0, false},
+      {"TiltedEllipse", u"hp1 2 0\nci 0 0 2 0 180 0.5 30\n2 0 4 1\n", Pattern({0.3, 0.2}), 0, 0,
+       false},
+      {"StopsShort", u"hp1 0 0\n0 0 1e7 0\n1e7 0 2e7 0\n", Pattern({0, 2e-10}), 0, 0, true},
+      {"OverBudget", u"hp1 0 0\n0 0 10 0\n10 0 10 10\n", Pattern({1, 0.5}), 0, 9, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDashRun run;
+    LoadSnippet(run, c.snippet);
+    MeasureFromPoint1(run);
+    TDivisionBudget budget{c.budgetPoints, 1000000, nullptr};
+    const TDivisionBudget* within = c.budgetPoints > 0 ? &budget : nullptr;
+    const TDashes listed = DivideWalk(run.Walk(), *run.JG, c.pattern, c.offset, within);
+    TRecordedPoints handed;
+    const TDivisionEnd end =
+        DivideWalkInto(run.Walk(), *run.JG, c.pattern, c.offset, handed, within);
+    EXPECT_FALSE(listed.list.empty());
+    EXPECT_EQ(listed.walked < run.Walk().steps.size(), c.stopsShort);
+    EXPECT_TRUE(SamePoints(handed.list, listed.list));
+    EXPECT_EQ(end.end.x, listed.end.x);
+    EXPECT_EQ(end.end.y, listed.end.y);
+    EXPECT_EQ(end.walked, listed.walked);
+    EXPECT_EQ(end.overBudget, listed.overBudget);
+    if (within == nullptr) {
+      EXPECT_EQ(WalkedByDivision(run.Walk(), *run.JG, c.pattern, c.offset), listed.walked);
+    }
+  }
+}
+
+// The pieces OK writes from a division's points, each solid part held back by one point in case
+// it is the last, which both ends stretch to the curve's end; a division over its budget is
+// given as it stands.
+TEST(VisitDashPieces, StretchesOnlyTheLastSolidToTheCurvesEnd) {
+  const auto line = [](double a, double b) { return TDashPiece{a, 0, b, 0, false}; };
+  const auto dot = [](double a) { return TDashPiece{a, 0, a, 0, true}; };
+  struct Case {
+    const char* name;
+    std::vector<double> xs;  // the points, on the x axis
+    bool bothEnds, overBudget;
+    std::vector<TDashPiece> want;  // the curve ends at x = 6
+  };
+  const Case cases[] = {
+      {"AsDivided", {0, 3, 5, 5.5}, false, false, {line(0, 3), line(5, 5.5)}},
+      {"LastSolidStretched", {0, 3, 5, 5.5}, true, false, {line(0, 3), line(5, 6)}},
+      {"OnlyTheLastOne", {0, 1, 2, 3, 4, 5}, true, false, {line(0, 1), line(2, 3), line(4, 6)}},
+      {"ABlankLastGetsADot", {0, 3, 5}, true, false, {line(0, 3), dot(6)}},
+      {"ADotLastIsKeptAndGetsADot", {0, 3, 5, 5}, true, false, {line(0, 3), dot(5), dot(6)}},
+      {"EndingOnTheCurvesEndGetsNoDot", {0, 3, 6, 6, 6}, true, false, {line(0, 3), dot(6)}},
+      {"StartOnlyGetsADot", {2}, true, false, {dot(6)}},
+      {"OverBudgetAsItStands", {0, 3, 5, 5.5}, true, true, {line(0, 3), line(5, 5.5)}},
+      {"OverBudgetNoDot", {0, 3, 5}, true, true, {line(0, 3)}},
+      {"NoPointsNoPieces", {}, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDashes dashes;
+    for (double x : c.xs) dashes.list.push_back({x, 0});
+    dashes.end = {6, 0};
+    dashes.overBudget = c.overBudget;
+    std::vector<TDashPiece> got;
+    VisitDashPieces(dashes, c.bothEnds, [&got](const TDashPiece& p) { got.push_back(p); });
+    ASSERT_EQ(got.size(), c.want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].dot, c.want[i].dot) << i;
+      EXPECT_EQ(got[i].x1, c.want[i].x1) << i;
+      EXPECT_EQ(got[i].x2, c.want[i].x2) << i;
+    }
   }
 }
 

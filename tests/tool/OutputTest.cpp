@@ -120,6 +120,42 @@ TEST(RunGaibuProc, ReplacesTheCurvesLinesAndArcsOnly) {
   EXPECT_TRUE(run.JG->EntLine.empty());
 }
 
+// The start-up lists only the end points of the start's attributes; the answer is the one the
+// whole list gives, the dashes as well as which elements go back to the host.
+TEST(RunGaibuProc, StartUpsListOfOneKeyGivesTheWholeListsAnswer) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::u16string tangle = Tangle(seed, 150, 3);
+    for (int hosei = 0; hosei <= 1; ++hosei) {
+      const TLinePitch pattern = hosei == 0 ? Pattern({0.3, 0.2}) : Pattern({0, 0.25, 0.5, 0.1});
+      TempFolder folder;
+      TDashRun whole;
+      const Lines want = Output(whole, folder, tangle, pattern, hosei);
+      TempFolder keyedFolder;
+      TDashRun keyed;
+      LoadSnippet(keyed, tangle);
+      keyed.ListEndPointsNear(keyed.JG->IPoints[1].x, keyed.JG->IPoints[1].y);
+      MeasureFromPoint1(keyed);
+      keyed.ExeDir = keyedFolder.Dir();
+      keyed.pt = pattern;
+      keyed.hosei = hosei;
+      keyed.RunGaibuProc();
+      EXPECT_EQ(AnswerLines(keyedFolder), want);
+    }
+  }
+}
+
+// A blank that vanishes against ten million stops the division on the first element, which no
+// accepted pattern does: the dashes made so far are written, and the lines it never went
+// through stay in the answer.
+TEST(RunGaibuProc, DivisionThatStopsShortKeepsTheRestOfTheChain) {
+  const Lines out = Output(u"hp1 0 0\nlc2\n0 0 1e7 0\n1e7 0 2e7 0\n", Pattern({0, 2e-10}), 0);
+  for (std::u16string_view line : {u"0 0 10000000 0", u"10000000 0 20000000 0"}) {
+    EXPECT_NE(std::find(out.begin(), out.end(), line), out.end()) << Utf16ToUtf8(line);
+  }
+  EXPECT_EQ(out.back().substr(0, 3), u"pt ");
+}
+
 TEST(RunGaibuProc, AttributesOfTheFirstElementOrTheHostsCurrentOnes) {
   const std::u16string_view snippet =
       u"hp1 0 0\nlg1\nly1\nlc1\nlt1\nlw1\nlg2\nly3\nlc4\nlt5\nlw7\n0 0 12 0\n";

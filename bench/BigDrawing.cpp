@@ -1,6 +1,7 @@
 #include "BigDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -82,7 +83,7 @@ void WriteSettings(Lines& l) {
 
 }  // namespace
 
-std::u16string MakeBigDrawing(int entities, int chain) {
+std::u16string MakeBigDrawing(int entities, int chain, double reach) {
   std::u16string out;
   out.reserve(static_cast<std::size_t>(std::max(entities, 0) + std::max(chain, 0)) * 96 + 4096);
   Lines l(out);
@@ -95,14 +96,19 @@ std::u16string MakeBigDrawing(int entities, int chain) {
     // Quarter circles of radius 2 turning left, joined by straight pieces of 3 along +x.
     l.Word("lc6").End();
     double cx = x, cy = y;
+    const double radius = 2 * reach;
+    const double slant = reach == 1 ? 0 : 0.5;
+    const double stepX = 3 * reach * std::cos(slant), stepY = 3 * reach * std::sin(slant);
     for (int k = 0; k < chain; ++k) {
       if (k % 10 == 9) {
-        l.Word("ci").Real(cx).Real(cy + 2).Real(2).Real(270).Real(360).Real(1).Real(0).End();
-        cx += 2;
-        cy += 2;
+        l.Word("ci").Real(cx).Real(cy + radius).Real(radius).Real(270).Real(360).Real(1).Real(0);
+        l.End();
+        cx += radius;
+        cy += radius;
       } else {
-        l.Real(cx).Real(cy).Real(cx + 3).Real(cy).End();
-        cx += 3;
+        l.Real(cx).Real(cy).Real(cx + stepX).Real(cy + stepY).End();
+        cx += stepX;
+        cy += stepY;
       }
     }
     l.Word("lc1").End();

@@ -6,7 +6,8 @@
 // beside the exchange file's size. OK and Cancel differ in what they write, so both are run.
 // Beside them, a selection whose answer is about twice the file (a chain of 100,000 elements
 // fifteen times as long, so the pattern makes some nine dashes of each), run with OK, Cancel,
-// Escape held while the close writes, and OK in a folder that takes no new file.
+// Escape held once the close has written part of the answer, and OK in a folder that takes no
+// new file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -123,10 +124,8 @@ int RunOnce(const std::string& folder, const TRunMode& mode) {
   return run.ExitCode;
 }
 
-// The selection whose answer is about twice the file: a chain of 100,000 elements fifteen times
-// as long as the others' (some 900,000 dashes, close to the most a run makes) among 700,000
-// others, 57 MB.
-constexpr double kLongDashesReach = 15;
+// The selection whose answer is about twice the file: a meandering chain of 100,000 elements
+// (some 900,000 dashes, close to the most a run makes) among 700,000 others.
 constexpr int kLongDashesChain = 100'000;
 constexpr int kLongDashesOthers = 700'000;
 
@@ -137,9 +136,8 @@ bool WriteInputs(const fs::path& selection, const fs::path& settings, int others
   SettingsText pattern = SettingsText::Defaults();
   pattern[SettingsText::PitchLine(1, 1)] = FloatToText(kSolid);
   pattern[SettingsText::PitchLine(1, 2)] = FloatToText(kBlank);
-  const std::u16string drawing = longDashes
-                                     ? MakeBigDrawing(others, kLongDashesChain, kLongDashesReach)
-                                     : MakeBigDrawing(others, others / kChainShare);
+  const std::u16string drawing = longDashes ? MakeBigDrawing(others, kLongDashesChain, true)
+                                            : MakeBigDrawing(others, others / kChainShare);
   return SaveTextFile(selection.u16string(), drawing, !longDashes) &&
          SaveTextFile(settings.u16string(), pattern.Text(), true);
 }

@@ -3,13 +3,16 @@
 display, with its window and preview pane, driven with the keyboard; each process's peak resident
 memory and time, against the exchange file's size.
 
-    bench/windowed.py [--rounds N] [--zoom] [--no-headless] BUILD[,WINDOWS_BUILD] ...
+    bench/windowed.py [--rounds N] [--zoom] [--no-headless] [--inputs-from BUILD]
+                      [--only WORDS] BUILD[,WINDOWS_BUILD] ...
 
 BUILD is a build folder of the default preset with q208 and bench_memory built; WINDOWS_BUILD,
 when given, one of the windows preset with q208.exe. With several builds each run is made for
 every build in turn, round after round, and the table has a column for each: figures beside each
 other taken in one sitting, as this shared machine's speed drifts from one minute to the next.
-The first build's bench_memory writes the selections, so that every build runs on the same bytes.
+The first build's bench_memory writes the selections, so that every build runs on the same bytes;
+--inputs-from names another build for that, for a first build older than this benchmark.
+--only keeps the runs whose label holds WORDS ("long, ok", "Wine").
 
 The selections: "long", whose answer is about twice the file (a chain of 100,000 long slanting
 elements among 700,000 others, cp932, 58 MB; its answer 117 MB); "present", the memory
@@ -37,12 +40,14 @@ Wine runs ok and cancel only: running as root it enforces no folder's access lis
 Escape key's state reaches it through its own keyboard, not the X server's.
 
 The peak is the kernel's count for the finished process (ru_maxrss from wait4), which covers
-each program the process ran in turn, so also Wine's loader and q208.exe after it. "whole" is
+each program the process ran in turn, so also Wine's loader and q208.exe after it; the tools are
+started from a small process of their own (see Spawner). "whole" is
 from the start to the exit, "close" from the key to the exit. "headless" runs bench_memory --run
 on the same selections, without a window (Escape and in place only where that build knows them).
 Nothing here runs in ./test or .ci/run: it takes minutes, and is run by hand.
 """
 import ctypes
+import json
 import os
 import select
 import shutil
@@ -146,50 +151,106 @@ def pane_look(env, window):
     return inside, ink
 
 
-class Tool:
-    """One start of the tool, its end awaited through its pidfd, so no wait guesses a time."""
+class Spawner:
+    """Starts the tools from a process forked before this one has grown. A process's peak counts
+    the memory of the one it was forked from (the copy it starts as, and under vfork the very
+    same memory until it runs the tool), so a tool started from here would never show less than
+    all the screenshots this program has read; from this small one it shows its own."""
 
-    def __init__(self, argv, env, drop):
-        self.start = time.monotonic()
-        self.process = subprocess.Popen(argv, cwd="/", env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        preexec_fn=drop_permission_overrides if drop else None)
-        self.pidfd = os.pidfd_open(self.process.pid)
-        self.usage = None
-        self.end = None
-        self.status = None
+    def __init__(self):
+        to_child, self._commands = os.pipe()
+        self._reports, from_child = os.pipe()
+        self.pid = os.fork()
+        if self.pid == 0:
+            os.close(self._commands)
+            os.close(self._reports)
+            self._serve(os.fdopen(to_child, "r"), os.fdopen(from_child, "w"))
+            os._exit(0)
+        os.close(to_child)
+        os.close(from_child)
+        self._out = os.fdopen(self._commands, "w")
+        self._in = os.fdopen(self._reports, "r")
+
+    @staticmethod
+    def _serve(commands, reports):
+        for line in commands:
+            argv, env, drop = json.loads(line)
+            pid = os.fork()
+            if pid == 0:
+                try:
+                    os.chdir("/")
+                    null = os.open(os.devnull, os.O_RDWR)
+                    for fd in (0, 1, 2):
+                        os.dup2(null, fd)
+                    if drop:
+                        drop_permission_overrides()
+                    os.execvpe(argv[0], argv, env)
+                finally:
+                    os._exit(127)
+            reports.write(json.dumps({"pid": pid}) + "\n")
+            reports.flush()
+            _, status, usage = os.wait4(pid, 0)
+            reports.write(json.dumps({"end": time.monotonic(),
+                                      "status": os.waitstatus_to_exitcode(status),
+                                      "maxrss": usage.ru_maxrss}) + "\n")
+            reports.flush()
+
+    def start(self, argv, env, drop):
+        self._out.write(json.dumps([argv, env, drop]) + "\n")
+        self._out.flush()
+        return json.loads(self._in.readline())["pid"]
 
     def ended(self):
-        return self.end is not None
+        return json.loads(self._in.readline())
+
+    def stop(self):
+        self._out.close()
+        os.waitpid(self.pid, 0)
+
+
+class Tool:
+    """One start of the tool; its end is awaited through a pidfd, so no wait guesses a time."""
+
+    def __init__(self, spawner, argv, env, drop):
+        self.spawner = spawner
+        self.start = time.monotonic()
+        self.pid = spawner.start(argv, env, drop)
+        self.pidfd = os.pidfd_open(self.pid)
+        self.end = None
+        self.status = None
+        self.peak = None
+
+    def running(self):
+        return self.end is None and not select.select([self.pidfd], [], [], 0)[0]
 
     def wait_beside(self, helper):
         """Waits until `helper` (a Popen) or the tool ends; True when the helper did."""
         helper_fd = os.pidfd_open(helper.pid)
         try:
-            while True:
-                ready, _, _ = select.select([helper_fd, self.pidfd], [], [], HANG_SECONDS)
-                if not ready:
-                    raise Failed("neither the tool nor its helper ended")
-                if helper_fd in ready:
-                    helper.wait()
-                    return True
-                self.reap()
-                return False
+            ready, _, _ = select.select([helper_fd, self.pidfd], [], [], HANG_SECONDS)
+            if not ready:
+                raise Failed("neither the tool nor its helper ended")
+            if helper_fd in ready:
+                helper.wait()
+                return True
+            self.reap()
+            return False
         finally:
             os.close(helper_fd)
 
     def reap(self):
         if self.end is None:
-            _, status, usage = os.wait4(self.process.pid, 0)
-            self.end = time.monotonic()
-            self.status = os.waitstatus_to_exitcode(status)
-            self.usage = usage
-            self.process.returncode = self.status
+            report = self.spawner.ended()
+            self.end, self.status = report["end"], report["status"]
+            self.peak = report["maxrss"] * 1024
             os.close(self.pidfd)
 
     def stop(self):
         if self.end is None:
-            self.process.send_signal(signal.SIGKILL)
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             self.reap()
 
 
@@ -204,7 +265,7 @@ def find_window(tool, env, wine):
     if wine:
         search = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^" + TITLE + "$")
     else:
-        search = xdotool(env, "search", "--sync", "--onlyvisible", "--pid", str(tool.process.pid))
+        search = xdotool(env, "search", "--sync", "--onlyvisible", "--pid", str(tool.pid))
     if not tool.wait_beside(search):
         search.kill()
         search.wait()
@@ -219,7 +280,7 @@ def wait_for_picture(tool, env, window):
     """Looks at the pane until it shows ink and two looks in a row agree."""
     last = None
     while True:
-        if tool.process.poll() is not None:
+        if not tool.running():
             raise Failed("the tool ended before its pane showed a picture")
         inside, ink = pane_look(env, window)
         if ink and inside == last:
@@ -268,6 +329,9 @@ class Selection:
 
 
 def make_selections(bench_memory, work):
+    if not knows_modes(bench_memory):
+        # An older one would take the arguments for its benchmark's and run them all.
+        raise Failed(f"{bench_memory} cannot write the selections: give --inputs-from")
     made = []
     for name, args in (("long", ["700000", "long"]), ("present", ["1000000"])):
         folder = os.path.join(work, "in", name)
@@ -303,7 +367,7 @@ class Figure:
         self.peak, self.whole, self.close = peak, whole, close
 
 
-def windowed_run(work, display_env, exe, selection, mode, wine):
+def windowed_run(spawner, work, display_env, exe, selection, mode, wine):
     folder = fresh_folder(work, selection, exe)
     env = dict(display_env)
     in_place = mode == "inplace"
@@ -311,7 +375,7 @@ def windowed_run(work, display_env, exe, selection, mode, wine):
         os.chmod(folder, 0o555)
     tool_path = os.path.join(folder, os.path.basename(exe))
     argv = ["wine", tool_path] if wine else [tool_path]
-    tool = Tool(argv, env, in_place)
+    tool = Tool(spawner, argv, env, in_place)
     try:
         window = find_window(tool, env, wine)
         wait_for_picture(tool, env, window)
@@ -331,7 +395,7 @@ def windowed_run(work, display_env, exe, selection, mode, wine):
     if tool.status != 0:
         raise Failed(f"{mode}: the tool exited with {tool.status}")
     check_answer(folder, selection, mode, exe)
-    return Figure(tool.usage.ru_maxrss * 1024, tool.end - tool.start, tool.end - pressed)
+    return Figure(tool.peak, tool.end - tool.start, tool.end - pressed)
 
 
 def check_answer(folder, selection, mode, exe):
@@ -354,16 +418,15 @@ def check_answer(folder, selection, mode, exe):
 
 
 def headless_run(work, bench_memory, selection, mode):
+    """bench_memory --run, which reads its own peak and prints it."""
     folder = fresh_folder(work, selection)
-    args = [bench_memory, "--run", folder] + mode.split()
     start = time.monotonic()
-    child = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
+    child = subprocess.run([bench_memory, "--run", folder] + mode.split(), capture_output=True,
+                           text=True)
     end = time.monotonic()
-    child.stdout.read()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise Failed(f"bench_memory --run {mode} exited with {os.waitstatus_to_exitcode(status)}")
-    return Figure(usage.ru_maxrss * 1024, end - start)
+    if child.returncode != 0:
+        raise Failed(f"bench_memory --run {mode} exited with {child.returncode}")
+    return Figure(int(child.stdout.split()[0]), end - start)
 
 
 def knows_modes(bench_memory):
@@ -389,7 +452,7 @@ def cell(figure, size):
     if figure is None:
         return "—"
     text = f"{figure.peak / 2**20:.1f} MiB"
-    if size:
+    if size > 1_000_000:
         text += f" ({figure.peak / size:.1f}×)"
     text += f", {figure.whole:.2f} s"
     if figure.close is not None:
@@ -398,7 +461,8 @@ def cell(figure, size):
 
 
 def main(argv):
-    rounds, zoom, headless, builds = 1, False, True, []
+    rounds, zoom, headless, builds, inputs_from, only = 1, False, True, [], None, ""
+
     args = argv[1:]
     while args:
         a = args.pop(0)
@@ -408,6 +472,10 @@ def main(argv):
             zoom = True
         elif a == "--no-headless":
             headless = False
+        elif a == "--only":
+            only = args.pop(0)
+        elif a == "--inputs-from":
+            inputs_from = os.path.abspath(args.pop(0))
         elif a.startswith("-"):
             sys.exit(__doc__)
         else:
@@ -421,10 +489,13 @@ def main(argv):
             if not os.path.isfile(path):
                 sys.exit(f"windowed.py: {path} is missing")
 
+    spawner = Spawner()
     work = tempfile.mkdtemp(prefix="q208-bench-windowed-")
     display = Display()
+    wine_envs = {}
     try:
-        selections = make_selections(os.path.join(builds[0][0], "bench_memory"), work)
+        selections = make_selections(
+            os.path.join(inputs_from or builds[0][0], "bench_memory"), work)
         env = {"PATH": os.environ.get("PATH", ""), "HOME": os.environ.get("HOME", "/root"),
                "DISPLAY": display.name, "QT_QPA_PLATFORM": "xcb"}
         # Each row: (label, selection, how, mode, which builds can run it).
@@ -443,7 +514,7 @@ def main(argv):
             for name in ("long", "present"):
                 for mode in ("ok", "cancel", "escape:1000", "inplace"):
                     rows.append((f"headless, {name}, {mode}", name, "headless", mode))
-        wine_envs = {}
+        rows = [row for row in rows if only in row[0]]
         for _, windows in builds:
             if windows:
                 wine_envs[windows] = dict(env, **wine_env(display.name))
@@ -454,10 +525,10 @@ def main(argv):
                     selection = selections[name]
                     figure = None
                     if how == "linux":
-                        figure = windowed_run(work, env, os.path.join(linux, "q208"), selection,
+                        figure = windowed_run(spawner, work, env, os.path.join(linux, "q208"), selection,
                                               mode, False)
                     elif how == "wine" and windows:
-                        figure = windowed_run(work, wine_envs[windows],
+                        figure = windowed_run(spawner, work, wine_envs[windows],
                                               os.path.join(windows, "q208.exe"), selection, mode,
                                               True)
                     elif how == "headless":
@@ -488,7 +559,12 @@ def main(argv):
     except Failed as e:
         sys.exit(f"windowed.py: {e}")
     finally:
+        if wine_envs:
+            # The prefix's services end with its server, on our display.
+            subprocess.run(["wineserver", "-k"], env=next(iter(wine_envs.values())),
+                           stderr=subprocess.DEVNULL)
         display.stop()
+        spawner.stop()
         run = os.path.join(work, "run")
         if os.path.isdir(run):
             os.chmod(run, 0o755)

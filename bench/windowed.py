@@ -23,7 +23,8 @@ Row 1, solid 3 and blank 2, is chosen in each.
 Each run starts the tool in a fresh folder as the host leaves it (the executable, JWC_TEMP.TXT,
 q208.dat), waits for its window to be mapped, then for the pane to show its picture, and only
 then presses the key. The program says nothing when its picture is ready, so the wait looks at
-the screen: it reads the pane's pixels until they hold ink and two looks in a row agree. The runs:
+the screen: it reads the pane's pixels until they hold ink, two looks in a row agree and the tool
+has used no processor time between them (/proc/PID/stat). The runs:
 
   ok        Return
   cancel    Escape
@@ -33,8 +34,9 @@ the screen: it reads the pane's pixels until they hold ink and two looks in a ro
   inplace   Return in a folder that takes no new file (its mode 0555; as root the tool is
             started without the capabilities that let root write there anyway), so the answer
             is rewritten in place (checked: nothing else is left in the folder)
-  zoomed    with --zoom: the pane zoomed 40 wheel notches in over the curve's middle, and Escape
-            pressed at once, while that picture is being made
+  zoomed    with --zoom: the pane zoomed 39 wheel notches in over its middle, that picture
+            awaited, then one notch more and Escape at once, while the worker makes the picture
+            40 notches in
 
 Wine runs ok and cancel only: running as root it enforces no folder's access list, and the
 Escape key's state reaches it through its own keyboard, not the X server's.
@@ -276,16 +278,29 @@ def find_window(tool, env, wine):
     return ids[-1]
 
 
-def wait_for_picture(tool, env, window):
-    """Looks at the pane until it shows ink and two looks in a row agree."""
-    last = None
+def cpu_ticks(pid):
+    """The processor time the process has used, in clock ticks; None once it has gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def wait_for_picture(tool, env, window, other_than=None):
+    """Looks at the pane until it shows ink (other than `other_than`, a look before) and the
+    tool has done nothing between two looks that agree: the picture is made and painted, and the
+    pane's worker sleeps. Gives that look."""
+    last = last_ticks = None
     while True:
         if not tool.running():
             raise Failed("the tool ended before its pane showed a picture")
+        ticks = cpu_ticks(tool.pid)
         inside, ink = pane_look(env, window)
-        if ink and inside == last:
-            return
-        last = inside
+        if ink and inside == last and ticks == last_ticks and inside != other_than:
+            return inside
+        last, last_ticks = inside, ticks
 
 
 def press(env, window, wine, *keys):
@@ -303,15 +318,18 @@ def press(env, window, wine, *keys):
                        stderr=subprocess.DEVNULL, check=True)
 
 
-def zoom_in(env, window):
+def zoom_in(env, window, notches):
     """The wheel turned in over the pane's middle, a notch a click."""
     geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env,
                               capture_output=True, text=True, check=True).stdout
     size = dict(line.split("=", 1) for line in geometry.split())
     x, y = int(size["WIDTH"]) - PANE_WIDTH // 2, int(size["HEIGHT"]) // 2
-    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click",
-                    "--repeat", str(ZOOM_NOTCHES), "--delay", "1", "4"], env=env,
+    # Apart: chained after the move, the click would go to the window as a sent event, which
+    # the toolkit does not take for the wheel.
+    subprocess.run(["xdotool", "mousemove", "--sync", "--window", window, str(x), str(y)], env=env,
                    stderr=subprocess.DEVNULL, check=True)
+    subprocess.run(["xdotool", "click", "--repeat", str(notches), "--delay", "1", "4"],
+                   env=env, stderr=subprocess.DEVNULL, check=True)
 
 
 def read_head(path):
@@ -378,9 +396,13 @@ def windowed_run(spawner, work, display_env, exe, selection, mode, wine):
     tool = Tool(spawner, argv, env, in_place)
     try:
         window = find_window(tool, env, wine)
-        wait_for_picture(tool, env, window)
+        fitted = wait_for_picture(tool, env, window)
         if mode == "zoomed":
-            zoom_in(env, window)
+            # The picture one notch short made first, so that the worker is idle and starts
+            # on the last notch's picture at once: the key then comes while it draws that.
+            zoom_in(env, window, ZOOM_NOTCHES - 1)
+            wait_for_picture(tool, env, window, fitted)
+            zoom_in(env, window, 1)
         key = {"ok": ["key", "Return"], "cancel": ["key", "Escape"],
                "escape": ["key", "Return", "keydown", "Escape"], "inplace": ["key", "Return"],
                "zoomed": ["key", "Escape"]}[mode]

@@ -38,13 +38,13 @@ has used no processor time between them (/proc/PID/stat). The runs:
             awaited, then one notch more and Escape at once, while the worker makes the picture
             40 notches in
 
-Wine runs ok and cancel only: running as root it enforces no folder's access list, and the
-Escape key's state reaches it through its own keyboard, not the X server's.
+Wine runs ok, cancel and escape (its keys sent to its window, which it takes without the focus):
+running as root it enforces no folder's access list, so the in-place figure is Linux only.
 
 The peak is the kernel's count for the finished process (ru_maxrss from wait4), which covers
 each program the process ran in turn, so also Wine's loader and q208.exe after it; the tools are
-started from a small process of their own (see Spawner). "whole" is
-from the start to the exit, "close" from the key to the exit. "headless" runs bench_memory --run
+started from a small process of their own (see Spawner). "whole" is from the start to the exit,
+"close" from the key to the exit. "headless" runs bench_memory --run
 on the same selections, without a window (Escape and in place only where that build knows them).
 Nothing here runs in ./test or .ci/run: it takes minutes, and is run by hand.
 """
@@ -118,7 +118,8 @@ class Display:
 def read_xwd(data):
     """The pixels of an xwd dump: width, height and a function giving (r, g, b) at (x, y)."""
     h = struct.unpack(">25I", data[:100])
-    header_size, width, height, byte_order, bpp, bytes_per_line = h[0], h[4], h[5], h[7], h[11], h[12]
+    header_size, width, height, byte_order = h[0], h[4], h[5], h[7]
+    bpp, bytes_per_line = h[11], h[12]
     masks, ncolors = h[14:17], h[19]
     start = header_size + 12 * ncolors
     size = bpp // 8
@@ -529,7 +530,7 @@ def main(argv):
                 rows.append((f"Linux, {name}, {mode}", name, "linux", mode))
         rows.append(("Linux, tiny, ok", "tiny", "linux", "ok"))
         if any(w for _, w in builds):
-            for mode in ("ok", "cancel"):
+            for mode in ("ok", "cancel", "escape"):
                 rows.append((f"Wine, long, {mode}", "long", "wine", mode))
             rows.append(("Wine, tiny, ok", "tiny", "wine", "ok"))
         if headless:
@@ -547,8 +548,8 @@ def main(argv):
                     selection = selections[name]
                     figure = None
                     if how == "linux":
-                        figure = windowed_run(spawner, work, env, os.path.join(linux, "q208"), selection,
-                                              mode, False)
+                        figure = windowed_run(spawner, work, env, os.path.join(linux, "q208"),
+                                              selection, mode, False)
                     elif how == "wine" and windows:
                         figure = windowed_run(spawner, work, wine_envs[windows],
                                               os.path.join(windows, "q208.exe"), selection, mode,

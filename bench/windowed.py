@@ -514,14 +514,15 @@ def main(argv):
 
     spawner = Spawner()
     work = tempfile.mkdtemp(prefix="q208-bench-windowed-")
-    display = Display()
+    display = None
     wine_envs = {}
     try:
+        display = Display()
         selections = make_selections(
             os.path.join(inputs_from or builds[0][0], "bench_memory"), work)
         env = {"PATH": os.environ.get("PATH", ""), "HOME": os.environ.get("HOME", "/root"),
                "DISPLAY": display.name, "QT_QPA_PLATFORM": "xcb"}
-        # Each row: (label, selection, how, mode, which builds can run it).
+        # Each row: (label, selection, how it runs, mode).
         rows = []
         for name in ("long", "present"):
             for mode in ("ok", "cancel", "escape", "inplace") + (("zoomed",) if zoom else ()):
@@ -586,7 +587,8 @@ def main(argv):
             # The prefix's services end with its server, on our display.
             subprocess.run(["wineserver", "-k"], env=next(iter(wine_envs.values())),
                            stderr=subprocess.DEVNULL)
-        display.stop()
+        if display:
+            display.stop()
         spawner.stop()
         run = os.path.join(work, "run")
         if os.path.isdir(run):

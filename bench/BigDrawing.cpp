@@ -1,6 +1,7 @@
 #include "BigDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -80,9 +81,45 @@ void WriteSettings(Lines& l) {
   l.Word("pn1").End();
 }
 
+// The others' square, and how far the walk of lines may step.
+constexpr double kSquare = 5000, kWalkStep = 300;
+
+// Rows 2 * kTurnRadius apart, each kRowLines lines of kMeanderStep, from a start whose digits
+// run out only at the number's precision.
+constexpr double kMeanderStep = 45, kTurnRadius = 11;
+constexpr int kRowLines = 222;
+constexpr double kMeanderStartX = -4999.876543210987, kMeanderStartY = -4999.012345678901;
+
+void WriteMeander(Lines& l, int chain) {
+  double cx = kMeanderStartX, cy = kMeanderStartY;
+  const double r = kTurnRadius;
+  int written = 0, row = 0;
+  const auto arc = [&](double x, double y, double from, double to) {
+    if (written++ < chain)
+      l.Word("ci").Real(x).Real(y).Real(r).Real(from).Real(to).Real(1).Real(0).End();
+  };
+  while (written < chain) {
+    const double direction = row % 2 == 0 ? 1 : -1;
+    for (int k = 0; k < kRowLines && written < chain; ++k, ++written) {
+      l.Real(cx).Real(cy).Real(cx + direction * kMeanderStep).Real(cy).End();
+      cx += direction * kMeanderStep;
+    }
+    // Up to the next row: left at the right end, right at the left end, a quarter at a time.
+    if (direction > 0) {
+      arc(cx, cy + r, 270, 360);
+      arc(cx, cy + r, 0, 90);
+    } else {
+      arc(cx, cy + r, 180, 270);
+      arc(cx, cy + r, 90, 180);
+    }
+    cy += 2 * r;
+    ++row;
+  }
+}
+
 }  // namespace
 
-std::u16string MakeBigDrawing(int entities, int chain) {
+std::u16string MakeBigDrawing(int entities, int chain, bool meander) {
   std::u16string out;
   out.reserve(static_cast<std::size_t>(std::max(entities, 0) + std::max(chain, 0)) * 96 + 4096);
   Lines l(out);
@@ -90,8 +127,15 @@ std::u16string MakeBigDrawing(int entities, int chain) {
   WriteSettings(l);
 
   double x = 100, y = 100;
-  l.Word("hp1").Real(x).Real(y).End();
-  if (chain > 0) {
+  if (meander) {
+    l.Word("hp1").Real(kMeanderStartX).Real(kMeanderStartY).End();
+    l.Word("lc6").End();
+    WriteMeander(l, chain);
+    l.Word("lc1").End();
+  } else {
+    l.Word("hp1").Real(x).Real(y).End();
+  }
+  if (chain > 0 && !meander) {
     // Quarter circles of radius 2 turning left, joined by straight pieces of 3 along +x.
     l.Word("lc6").End();
     double cx = x, cy = y;
@@ -112,7 +156,7 @@ std::u16string MakeBigDrawing(int entities, int chain) {
       l.Word(k % 128 == 127 ? "ly1" : "ly0").End();
       l.Word(k % 192 == 191 ? "lc5" : "lc2").End();
     }
-    const double cx = r.Next(-5000, 5000), cy = r.Next(-5000, 5000);
+    const double cx = r.Next(-kSquare, kSquare), cy = r.Next(-kSquare, kSquare);
     switch (k % 20) {
       case 0:
       case 1:
@@ -123,7 +167,10 @@ std::u16string MakeBigDrawing(int entities, int chain) {
       case 6:
       case 7:
       case 8: {
-        const double nx = x + r.Next(-300, 300), ny = y + r.Next(-300, 300);
+        double nx = x + r.Next(-kWalkStep, kWalkStep), ny = y + r.Next(-kWalkStep, kWalkStep);
+        // Turned back at the square's edge.
+        if (meander && std::abs(nx) > kSquare) nx = 2 * x - nx;
+        if (meander && std::abs(ny) > kSquare) ny = 2 * y - ny;
         l.Real(x).Real(y).Real(nx).Real(ny).End();
         x = nx;
         y = ny;

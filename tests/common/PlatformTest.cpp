@@ -193,9 +193,10 @@ TEST(KeepLargeBlocksApart, FreedLargeBlocksLeaveTheProcess) {
     std::memset(block, 1, kBlock);
     blocks.push_back(block);
   }
-  void* pin = std::malloc(64 * 1024);
+  constexpr std::size_t kPin = std::size_t{64} * 1024;
+  void* pin = std::malloc(kPin);
   ASSERT_NE(pin, nullptr);
-  std::memset(pin, 1, 64 * 1024);
+  std::memset(pin, 1, kPin);
   const std::optional<std::uint64_t> before = ResidentBytes();
   for (void* block : blocks) std::free(block);
   const std::optional<std::uint64_t> after = ResidentBytes();
@@ -208,7 +209,7 @@ TEST(KeepLargeBlocksApart, FreedLargeBlocksLeaveTheProcess) {
 // the last, which keeps the heap from shrinking by itself at its top: the allocator keeps them
 // until it is asked to give them back.
 TEST(GiveBackFreedMemory, WhatTheAllocatorKeptLeavesTheProcess) {
-  constexpr std::size_t kBlock = 64 * 1024, kBlocks = 1024;  // 64 MiB
+  constexpr std::size_t kBlock = std::size_t{64} * 1024, kBlocks = 1024;  // 64 MiB
   std::vector<void*> blocks;
   for (std::size_t k = 0; k < kBlocks; ++k) {
     void* block = std::malloc(kBlock);

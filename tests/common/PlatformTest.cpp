@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -166,15 +165,6 @@ TEST(IsProcessRunning, ThisOneRunsAnEndedOneDoesNot) {
 }
 
 // The kinds the save acts on, from codes the system itself gives or that stand for them.
-// This process's resident size as Linux's /proc tells it; none where there is no such file.
-std::optional<std::uint64_t> ResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-  }
-  return std::nullopt;
-}
-
 // After a big block is freed, blocks of a few mebibytes still go back to the system whole when
 // freed, although a later block keeps the heap from shrinking at its top.
 TEST(KeepLargeBlocksApart, FreedLargeBlocksLeaveTheProcess) {

@@ -152,9 +152,8 @@ class FirstCount {
     head_[headSize_++] = c;
   }
 
-  // The first token is whole; `more` when tokens may follow it.
-  // A switch on its bytes rather than a compare with each keyword: a third of a drawing's lines
-  // come here.
+  // The first token is whole; `more` when tokens may follow it. A switch on its bytes rather
+  // than a compare with each keyword, since a third of a drawing's lines come here.
   void KeywordEnded(bool more) {
     stage_ = kSkipping;
     const char a = head_[0], b = head_[1];
@@ -225,9 +224,9 @@ class FirstCount {
   }
 
   // The rest of a line whose kind hangs on its tokens, whole in view: counted eight bytes at a
-  // time, since these lines are a quarter of a drawing's bytes and a byte at a time made the
-  // count take a tenth of the read. A quote, an equals sign or a CR in it leaves it to the
-  // count a byte at a time.
+  // time, since these lines are a quarter of a drawing's bytes, and a byte at a time the count
+  // took twice as long. A quote, an equals sign or a CR in it leaves it to the count a byte at
+  // a time.
   bool CountRestOfLine(std::string_view rest) {
     if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
     int starts = 0;

@@ -1,6 +1,6 @@
 // The one door to the operating system: the executable's path, file names, the ANSI code page,
-// the atomic save, process ids, whether a window can be shown, the Escape key and the user's
-// number separators.
+// the atomic save, freed memory given back, process ids, whether a window can be shown, the
+// Escape key and the user's number separators.
 // PlatformPosix.cpp and PlatformWin32.cpp each make the system's calls and give its error codes;
 // the build picks the one for the target system. FileCalls.cpp holds what is the same on both.
 #pragma once
@@ -148,6 +148,16 @@ TFileCalls& FileCalls();
 TFileCalls& SystemFileCalls();
 // Puts `calls` in place of the system's; null puts the system's back.
 void SetFileCalls(TFileCalls* calls);
+
+// Makes the allocator give each large block (a store, a buffer, a pane's arrays) a mapping of its
+// own, which goes back to the system whole when the block is freed, instead of carving it from a
+// heap that keeps what was freed. Called once, at start-up. True when the allocator took it.
+bool KeepLargeBlocksApart();
+// Hands the memory the allocator keeps of what was freed back to the system, where the C runtime
+// has a call for it. A stage that frees much calls it: what the allocator keeps counts in the
+// process's peak as much as what is in use, and the next stage may not reuse it (a buffer that
+// grows by remapping, another thread's arena). True when some was given back.
+bool GiveBackFreedMemory();
 
 // This process's id; never 0.
 std::uint32_t CurrentProcessId();

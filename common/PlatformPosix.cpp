@@ -1,7 +1,7 @@
 // The platform seam on Linux and other POSIX systems: /proc for the executable, path bytes that
-// need not be UTF-8, iconv for cp932, the file calls of the C library, kill(2) for
-// processes, the X server for the display and the Escape key, and the C library's locale data
-// for the number separators.
+// need not be UTF-8, iconv for cp932, the file calls of the C library, glibc's malloc_trim for
+// freed memory, kill(2) for processes, the X server for the display and the Escape key, and the
+// C library's locale data for the number separators.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -29,6 +29,10 @@
 #include <X11/keysym.h>
 // Nothing below uses Xlib's Status type, and TFileCalls has a member of that name.
 #undef Status
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -388,6 +392,30 @@ const TErrorCodes& SystemErrorCodes() {
 TFileCalls& SystemFileCalls() {
   static PosixFileCalls calls;
   return calls;
+}
+
+// glibc maps blocks of its threshold and more apart, but raises the threshold to the size of
+// each mapped block freed, up to 32 MiB: after the first big array is freed, the next ones and
+// every growth step of a buffer come from the heap, and stay there once freed. A threshold set
+// once stays where it is set.
+bool KeepLargeBlocksApart() {
+#if defined(__GLIBC__)
+  constexpr int kLargeBlock = 1 << 20;
+  return ::mallopt(M_MMAP_THRESHOLD, kLargeBlock) == 1;
+#else
+  return false;
+#endif
+}
+
+// glibc keeps the freed blocks below its mapping threshold, in each thread's arena; malloc_trim
+// gives back the free pages of every arena, not only the top of the main one. Other C libraries
+// have no such call.
+bool GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  return ::malloc_trim(0) == 1;
+#else
+  return false;
+#endif
 }
 
 std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::getpid()); }

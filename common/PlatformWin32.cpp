@@ -1,5 +1,7 @@
 // The platform seam on Windows: the module's own file name, the system's ANSI code page, the file
-// calls of the Windows API, process handles, GetAsyncKeyState and the user's locale.
+// calls of the Windows API, the C runtime's heap, process handles, GetAsyncKeyState and the
+// user's locale.
+#include <malloc.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -351,6 +353,14 @@ TFileCalls& SystemFileCalls() {
   static Win32FileCalls calls;
   return calls;
 }
+
+// The heap already maps large blocks (of about a mebibyte and more) apart and frees them whole.
+bool KeepLargeBlocksApart() { return true; }
+
+// The heap gives back whole the blocks it mapped of their own, the large arrays among them, and
+// decommits big free stretches as it goes; _heapmin asks it to coalesce what is left and decommit
+// that too. Wine's heap does not: there it gives nothing back.
+bool GiveBackFreedMemory() { return _heapmin() == 0; }
 
 std::uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 

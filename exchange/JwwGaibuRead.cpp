@@ -2,8 +2,11 @@
 // carrying the attribute state from one line to the next.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -45,103 +48,284 @@ bool CanBeKeyword(char16_t c) {
 constexpr std::u16string_view kTextKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
                                                  u"cp", u"ct", u"ck", u"cz", u"c2"};
 
-int TextKeywordNo(std::u16string_view t0) {
-  for (int k = 0; k < 10; ++k) {
-    if (t0 == kTextKeywords[k]) return k;
-  }
-  return -1;
+// The second bytes of the text keywords, by which the first count knows a text: they all start
+// with "c".
+constexpr std::array<bool, 128> TextKeywordSeconds() {
+  std::array<bool, 128> seconds{};
+  for (const std::u16string_view k : kTextKeywords) seconds[k[1]] = true;
+  return seconds;
 }
+static_assert(std::ranges::all_of(kTextKeywords, [](std::u16string_view k) {
+  return k.size() == 2 && k[0] == u'c' && k[1] < 128;
+}));
+constexpr std::array<bool, 128> kTextKeywordSeconds = TextKeywordSeconds();
 
-// A first look at the file before it is read: how many lines each store could take, from the
-// first two bytes of every line, so that the stores are sized once instead of grown through
-// copies. It is a count, not a reading: a counted line may come to nothing ("cix" is no circle,
-// a "ci" line is a circle or an arc) and a line that starts with spaces is missed; the stores
-// still grow by their own rule wherever the count falls short. A text in UTF-16 has no such
-// bytes and is not counted.
+// A first look at the file before it is read: how many entities of each kind it could give, so
+// that each store is sized once, to what it will hold, instead of grown through copies or sized
+// for kinds its lines never become. It reads no numbers: a line's kind follows from its first
+// token, and for "ci", "pt" and "sl", whose kind the reader takes from the number of tokens,
+// from that number too; a dimension's line and text are told from a plain line and text by the
+// "msg" that opens the dimension. It is a count, not a reading: a line that starts with spaces
+// or a solid whose corners coincide may be counted under another kind, and a store still grows
+// by its own rule wherever the count falls short. A text in UTF-16 has no such bytes and is not
+// counted.
 class FirstCount {
  public:
   void Feed(std::string_view bytes) {
     if (first_) {
       first_ = false;
       if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") utf16_ = true;
+      if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     }
     if (utf16_) return;
     std::size_t i = 0;
     while (i < bytes.size()) {
-      if (skipping_) {
+      if (stage_ == kSkipping) {
         const std::size_t end = bytes.find('\n', i);
         if (end == std::string_view::npos) return;
         i = end + 1;
-        skipping_ = false;
-        headSize_ = 0;
+        StartLine();
         continue;
+      }
+      if (stage_ == kTokens) {
+        const std::size_t end = bytes.find('\n', i);
+        if (end != std::string_view::npos && CountRestOfLine(bytes.substr(i, end - i))) {
+          i = end + 1;
+          StartLine();
+          continue;
+        }
       }
       const char c = bytes[i++];
-      if (c == '\n') {
-        Count();
+      if (c == '\n' || c == '\r') {
+        EndLine();
+        // A CR is followed by the LF of the same line end.
+        if (c == '\n') StartLine();
         continue;
       }
-      head_[headSize_++] = c;
-      if (headSize_ == 2) {
-        Count();
-        skipping_ = true;
+      if (stage_ == kFirstToken) {
+        FirstTokenByte(c);
+      } else {
+        TokenByte(c);
       }
     }
   }
-  // Lines that may become an entity of each kind, by kind code; at ekSkipped, lines that may
-  // become an entity at all.
+  // Entities of each kind, by kind code; at ekSkipped, entities of any kind.
   const std::array<std::size_t, ekSolidG + 1>& Finish() {
-    if (!skipping_) Count();
-    return lines_;
+    if (stage_ != kSkipping) EndLine();
+    return entities_;
   }
 
  private:
-  void Count() {
-    if (headSize_ == 0) return;
-    const char a = head_[0], b = headSize_ > 1 ? head_[1] : '\0';
+  enum TStage {
+    kFirstToken,  // the line's first token, up to kHeadSize bytes of it
+    kTokens,      // a line whose kind hangs on its number of tokens: counting them
+    kSkipping,    // the line is counted: looking for its end
+  };
+  // One byte longer than the longest keyword counted, so that a longer token is told from it.
+  static constexpr int kHeadSize = 4;
+
+  static bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+
+  void StartLine() {
+    stage_ = kFirstToken;
     headSize_ = 0;
-    // A line adds one entity at most, of one of these kinds.
-    const auto add = [this](std::initializer_list<TJwwEntKind> kinds) {
-      for (const TJwwEntKind k : kinds) ++lines_[k];
-      ++lines_[ekSkipped];
-    };
-    if (a == '\r') return;  // an empty line
-    if (!CanBeKeyword(static_cast<unsigned char>(a))) {
-      add({ekLine});
-    } else if (a == 'c' && b == 'i') {
-      add({ekCircle, ekArc});
-    } else if (IsTextKeyword(a, b)) {
-      if (b == 's') {
-        add({ekText, ekDim});
-      } else {
-        add({ekText});
-      }
-    } else if (a == 'p' && b == 't') {
-      add({ekPoint, ekMark});
-    } else if (a == 'B' && b == 'L') {
-      add({ekBlock});
-    } else if (a == 's' && b == 'l') {
-      add({ekSolid2, ekSolid3, ekSolid4});
-    } else if (a == 's' && b == 'c') {
-      add({ekSolidC});
-    } else if (a == 's' && b == 'e') {
-      add({ekSolidE});
-    } else if (a == 's' && b == 'o') {
-      add({ekSolidO});
-    } else if (a == 's' && b == 'g') {
-      add({ekSolidG});
+  }
+
+  void FirstTokenByte(char c) {
+    if (headSize_ == 0 && !CanBeKeyword(static_cast<unsigned char>(c))) {
+      // The bulk of a drawing: no keyword, so a straight line, or in a dimension its line,
+      // which waits for the dimension's text and is no entity of its own.
+      if (!inDimension_) Add(ekLine);
+      stage_ = kSkipping;
+      return;
+    }
+    if (IsSeparator(c)) {
+      if (headSize_ > 0) KeywordEnded(true);
+      return;
+    }
+    // A quote or an equals sign joins the rest of the line to the first token, which is then
+    // no keyword that makes an entity.
+    if (c == '"' || c == '=' || headSize_ == kHeadSize) {
+      stage_ = kSkipping;
+      return;
+    }
+    head_[headSize_++] = c;
+  }
+
+  // The first token is whole; `more` when tokens may follow it. A switch on its bytes rather
+  // than a compare with each keyword, since a third of a drawing's lines come here.
+  void KeywordEnded(bool more) {
+    stage_ = kSkipping;
+    const char a = head_[0], b = head_[1];
+    if (headSize_ == 3) {
+      if (a == 'm' && b == 's' && head_[2] == 'g') inDimension_ = true;
+      return;
+    }
+    if (headSize_ == 1) {
+      if (a == '#') inDimension_ = false;
+      return;
+    }
+    if (headSize_ != 2) return;
+    if (a == 'p' && b == 'l') {
+      inDimension_ = false;
+      return;
+    }
+    if (!more) return;  // a keyword alone on its line makes no entity
+    switch (a) {
+      case 'c':
+        if (b == 'i') {
+          CountTokens();
+        } else if (static_cast<unsigned char>(b) < 128 &&
+                   kTextKeywordSeconds[static_cast<unsigned char>(b)]) {
+          Add(inDimension_ && b == 's' ? ekDim : ekText);
+        }
+        break;
+      case 'p':
+        if (b == 't') CountTokens();
+        break;
+      case 'B':
+        if (b == 'L') Add(ekBlock);
+        break;
+      case 's':
+        if (b == 'l') CountTokens();
+        if (b == 'c') Add(ekSolidC);
+        if (b == 'e') Add(ekSolidE);
+        if (b == 'o') Add(ekSolidO);
+        if (b == 'g') Add(ekSolidG);
+        break;
+      default:
+        break;
     }
   }
 
-  static bool IsTextKeyword(char a, char b) {
-    const char16_t units[2] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b)};
-    return TextKeywordNo(std::u16string_view(units, 2)) >= 0;
+  void CountTokens() {
+    stage_ = kTokens;
+    tokens_ = 1;
+    inToken_ = false;
   }
 
-  std::array<std::size_t, ekSolidG + 1> lines_{};
-  char head_[2] = {};
+  // The tokens are counted as the reader cuts them: a quote or an equals sign makes the rest of
+  // the line one token, and a separator at the very end opens an empty one.
+  void TokenByte(char c) {
+    if (IsSeparator(c)) {
+      if (inToken_) inToken_ = false;
+      return;
+    }
+    if (!inToken_) {
+      inToken_ = true;
+      ++tokens_;
+      // More tokens than any kind tells apart: the kind is known.
+      if (tokens_ > kTokensKnown) {
+        CountByTokens();
+        return;
+      }
+    }
+    if (c == '"' || c == '=') CountByTokens();
+  }
+
+  // The rest of a line whose kind hangs on its tokens, whole in view: counted eight bytes at a
+  // time, since these lines are a quarter of a drawing's bytes, and a byte at a time the count
+  // took twice as long. A quote, an equals sign or a CR in it leaves it to the count a byte at
+  // a time.
+  bool CountRestOfLine(std::string_view rest) {
+    if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+    int starts = 0;
+    std::uint64_t special = 0;
+    std::uint64_t afterSeparator = inToken_ ? 0 : kTop;  // of the byte before, in byte 0's place
+    const auto take = [&](std::uint64_t w) {
+      const std::uint64_t separators = BytesEqual(w, ' ') | BytesEqual(w, '\t');
+      special |= BytesEqual(w, '"') | BytesEqual(w, '=') | BytesEqual(w, '\r');
+      starts += TopsSet(~separators & (separators << 8 | afterSeparator) & kTops);
+      afterSeparator = separators >> 56;
+    };
+    std::size_t k = 0;
+    for (; k + 8 <= rest.size(); k += 8) take(Word(rest.data() + k));
+    if (k < rest.size()) {
+      // Padded with separators, which start no token.
+      char tail[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      std::copy(rest.begin() + static_cast<std::ptrdiff_t>(k), rest.end(), tail);
+      take(Word(tail));
+    }
+    if (special != 0) return false;
+    tokens_ += starts;
+    if (!rest.empty()) inToken_ = !IsSeparator(rest.back());
+    EndLine();
+    return true;
+  }
+
+  static constexpr std::uint64_t kTop = 0x80;  // the top bit of byte 0
+  static constexpr std::uint64_t kTops = 0x8080808080808080;
+
+  // Eight bytes as one word, the first in the lowest byte.
+  static std::uint64_t Word(const char* p) {
+    std::uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&w, p, sizeof w);
+    } else {
+      for (int b = 7; b >= 0; --b) w = w << 8 | static_cast<unsigned char>(p[b]);
+    }
+    return w;
+  }
+  // How many bytes of w have their top bit set, w having no other bit: a sum of bytes, where
+  // a popcount would be a call on processors without the instruction.
+  static int TopsSet(std::uint64_t w) {
+    return static_cast<int>(((w >> 7) * 0x0101010101010101) >> 56);
+  }
+  // The top bit of each byte of w that is c.
+  static std::uint64_t BytesEqual(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (0x0101010101010101 * static_cast<unsigned char>(c));
+    return ~(((x & ~kTops) + ~kTops) | x) & kTops;
+  }
+
+  void EndLine() {
+    if (stage_ == kFirstToken && headSize_ > 0) {
+      KeywordEnded(false);
+    } else if (stage_ == kTokens) {
+      // A separator before the end opened one more, empty token.
+      if (!inToken_) ++tokens_;
+      CountByTokens();
+    }
+    stage_ = kSkipping;
+  }
+
+  static constexpr int kTokensKnown = 9;
+
+  void CountByTokens() {
+    stage_ = kSkipping;
+    const int n = tokens_;
+    const char a = head_[0];
+    if (n == 4 && a != 'c') {
+      // No keyword takes it: the reader makes it a straight line.
+      if (!inDimension_) Add(ekLine);
+    } else if (a == 'c') {
+      if (n == 4) Add(ekCircle);
+      if (n >= 8) Add(ekArc);
+    } else if (a == 'p') {
+      if (n == 3) Add(ekPoint);
+      if (n >= 6) Add(ekMark);
+    } else if (n == 5) {
+      Add(ekSolid2);
+    } else if (n == 7) {
+      Add(ekSolid3);
+    } else if (n >= 9) {
+      Add(ekSolid4);
+    }
+  }
+
+  // Every entity but the dimension's line ends a dimension.
+  void Add(TJwwEntKind kind) {
+    ++entities_[kind];
+    ++entities_[ekSkipped];
+    if (kind != ekLine) inDimension_ = false;
+  }
+
+  std::array<std::size_t, ekSolidG + 1> entities_{};
+  char head_[kHeadSize] = {};
   int headSize_ = 0;
-  bool skipping_ = false;  // past the head of a line, looking for its end
+  TStage stage_ = kFirstToken;
+  int tokens_ = 0;
+  bool inToken_ = false;
+  bool inDimension_ = false;  // after "msg", until an entity, "#" or "pl" ends it
   bool first_ = true;
   bool utf16_ = false;
 };
@@ -246,12 +430,12 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
         count.Feed(piece);
         return true;
       })) {
-    const auto& lines = count.Finish();
+    const auto& entities = count.Finish();
     ForEachEntityKind([&]<TJwwEntKind K>() {
       auto& a = this->*(EntityStore<K>().first);
-      a.reserve(a.size() + StepsOf1000(lines[K]));
+      a.reserve(a.size() + StepsOf1000(entities[K]));
     });
-    EntNo.reserve(EntNo.size() + StepsOf1000(lines[ekSkipped]));
+    EntNo.reserve(EntNo.size() + StepsOf1000(entities[ekSkipped]));
   }
   // Lines are acted on as they are decoded: a selection of a million entities is never held
   // as one decoded text beside the store it fills.
@@ -636,7 +820,7 @@ struct TJGdata::TEntityKeyword {
     e.he = t.Real(6);
     e.ka = t.Real(7);
   }
-  // A text read by the keyword of number `textNo` (TextKeywordNo's).
+  // A text read by the keyword of number `textNo`, its place in kTextKeywords.
   template <int textNo>
   static void Text(TJGdata& jg, const TLineTokens& t) {
     if (textNo == 2 && jg.w_DimFl) {  // the "cs" text that completes a dimension

@@ -55,6 +55,9 @@ void TDashRun::FormShow(const std::u16string& exePath) {
 }
 
 void TDashRun::StartUp(const std::u16string& exePath) {
+  // The stores, the end points, the answer's buffer and the pane's arrays are each freed when
+  // their stage is done; mapped apart, they leave nothing behind with the allocator.
+  KeepLargeBlocksApart();
   ExeDir = FolderOf(exePath);
   DatFile = WithDatExtension(exePath);
   // Saves killed midway in earlier runs left their temporary files here; nothing else will ever
@@ -78,6 +81,9 @@ void TDashRun::ReadSelection() {
   ListEndPointsNear(indicated.x, indicated.y);
   LenA = MeasureCurve(indicated.x, indicated.y);
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
+  // What the read and the measurement freed, the pane's worker would not reuse: it allocates in
+  // an arena of its own.
+  GiveBackFreedMemory();
 }
 
 TOkCheck CheckOk(const TDialogValues& shown, int pn, double length) {
@@ -154,16 +160,21 @@ void TDashRun::FormClose(const TDialogValues& shown, int left, int top) {
 
 void TDashRun::RunGaibuProc() {
   if (!JG) return;
+  // What the pane and its worker freed before the close stays with the allocator, much of it in
+  // the worker's arena, where the answer never allocates.
+  GiveBackFreedMemory();
   SetStatus(u"処理中です");
   const bool divided = DividedCurve();
   MarkCurveSkipped();
   ReleaseWalk();
+  GiveBackFreedMemory();
   AttachAnswer();
   StartAnswer();
   if (divided) AddDashes();
   // Nothing reads the selection or the walk again: they give their memory to the save.
   ReleaseStorage(walk_.steps);
   JG->ReleaseEntities();
+  GiveBackFreedMemory();
   SetStatus(u"ファイル生成中です");
   SaveAnswer();
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
@@ -161,6 +165,64 @@ TEST(IsProcessRunning, ThisOneRunsAnEndedOneDoesNot) {
 }
 
 // The kinds the save acts on, from codes the system itself gives or that stand for them.
+// After a big block is freed, blocks of a few mebibytes still go back to the system whole when
+// freed, although a later block keeps the heap from shrinking at its top.
+TEST(KeepLargeBlocksApart, FreedLargeBlocksLeaveTheProcess) {
+  if (!KeepLargeBlocksApart()) GTEST_SKIP() << "this system's allocator takes no such setting";
+  constexpr std::size_t kBig = 8 << 20, kBlock = 2 << 20, kBlocks = 32;  // 64 MiB
+  // An allocator that moves its threshold up to the size of a big block freed would carve the
+  // smaller blocks that follow from its heap.
+  void* big = std::malloc(kBig);
+  ASSERT_NE(big, nullptr);
+  std::memset(big, 1, kBig);
+  std::free(big);
+  std::vector<void*> blocks;
+  for (std::size_t k = 0; k < kBlocks; ++k) {
+    void* block = std::malloc(kBlock);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kBlock);
+    blocks.push_back(block);
+  }
+  constexpr std::size_t kPin = std::size_t{64} * 1024;
+  void* pin = std::malloc(kPin);
+  ASSERT_NE(pin, nullptr);
+  std::memset(pin, 1, kPin);
+  const std::optional<std::uint64_t> before = ResidentBytes();
+  for (void* block : blocks) std::free(block);
+  const std::optional<std::uint64_t> after = ResidentBytes();
+  std::free(pin);
+  if (!before || !after) GTEST_SKIP() << "this system's resident size is unknown";
+  EXPECT_LT(*after + kBlock * kBlocks / 2, *before);
+}
+
+// Blocks small enough to come from the heap rather than a mapping of their own, all freed but
+// the last, which keeps the heap from shrinking by itself at its top: the allocator keeps them
+// until it is asked to give them back.
+TEST(GiveBackFreedMemory, WhatTheAllocatorKeptLeavesTheProcess) {
+  constexpr std::size_t kBlock = std::size_t{64} * 1024, kBlocks = 1024;  // 64 MiB
+  std::vector<void*> blocks;
+  for (std::size_t k = 0; k < kBlocks; ++k) {
+    void* block = std::malloc(kBlock);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kBlock);  // resident, not only reserved
+    blocks.push_back(block);
+  }
+  for (std::size_t k = 0; k + 1 < kBlocks; ++k) std::free(blocks[k]);
+  const std::optional<std::uint64_t> before = ResidentBytes();
+  const bool gaveBack = GiveBackFreedMemory();
+  const std::optional<std::uint64_t> after = ResidentBytes();
+  // Still an allocator that works: what it kept, and gave back, can be had again.
+  void* again = std::malloc(kBlock * 16);
+  ASSERT_NE(again, nullptr);
+  std::memset(again, 2, kBlock * 16);
+  std::free(again);
+  std::free(blocks.back());
+  if (!gaveBack || !before || !after) {
+    GTEST_SKIP() << "this system's allocator gives nothing back, or its resident size is unknown";
+  }
+  EXPECT_LT(*after + kBlock * kBlocks / 2, *before);
+}
+
 TEST(ErrorKindOf, TellsApartWhatTheSaveActsOn) {
   TempFolder folder;
   const std::u16string file = folder.File(u"JWC_TEMP.TXT");

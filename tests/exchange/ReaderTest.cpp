@@ -700,4 +700,81 @@ TEST(Reader, ManyEntitiesGrowEveryArrayByTheRule) {
   EXPECT_EQ(jg.EntNo.capacity(), 5000u);
 }
 
+// Each store is sized to what it will hold, so that none keeps room it never fills (committed
+// memory on Windows): a first count that took a "ci" line for a circle and an arc, or an "sl"
+// line for all three corner solids, leaves a store with room and no entries. The lines come
+// 2001 times, so that a count one short shows too: the store then doubles to 4000.
+struct SizedCase {
+  const char* name;
+  std::u16string_view lines;  // repeated, each time followed by the line end
+  TJwwEntKind kind;           // the kind they become, or ekSkipped for none
+};
+constexpr SizedCase kSizedCases[] = {
+    {"Circle", u"ci 1 2 3", ekCircle},
+    {"Arc", u"ci 1 2 3 0 90 1 0", ekArc},
+    {"CircleWithATokenTooMany", u"ci 1 2 3 ", ekSkipped},
+    {"CircleWithAQuotedToken", u"ci 1 2 \"3 4", ekCircle},
+    {"ArcCutByAnEqualsSign", u"ci 1 2 3 4 5 6 =7", ekArc},
+    {"ArcSeparatedByTabs", u"ci\t1\t2\t3\t0\t90\t1\t0", ekArc},
+    {"NotACircleKeyword", u"cix 1 2", ekSkipped},
+    {"Point", u"pt 1 2", ekPoint},
+    {"Mark", u"pt 1 2 1 0 3", ekMark},
+    {"PointWithFourTokensIsALine", u"pt 1 2 3", ekLine},
+    {"TwoCornerSolid", u"sl 0 0 1 1", ekSolid2},
+    {"ThreeCornerSolid", u"sl 0 0 1 0 1 1", ekSolid3},
+    {"FourCornerSolid", u"sl 0 0 1 0 1 1 0 1", ekSolid4},
+    {"Text", u"ch 0 0 1 0 abc", ekText},
+    {"TextOfADimensionKeywordOutsideOne", u"cs 0 0 1 0 10", ekText},
+    {"Dimension", u"msg\n0 0 1 0\ncs 0 0 1 0 10\n#", ekDim},
+    {"DimensionEndedBeforeItsText", u"msg\n#\n0 0 1 0", ekLine},
+    {"Block", u"BL 0 0 name", ekBlock},
+    {"StraightLine", u"0 0 1 1", ekLine},
+};
+
+TEST(Reader, SizesEachStoreToWhatItHolds) {
+  for (const SnippetEncoding encoding : {SnippetEncoding::Utf8Bom, SnippetEncoding::Ansi}) {
+    for (const std::u16string_view end : {u"\n"sv, u"\r\n"sv}) {
+      for (const SizedCase& c : kSizedCases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << (encoding == SnippetEncoding::Ansi ? " ansi" : " utf8")
+                     << (end.size() == 2 ? " crlf" : " lf"));
+        std::u16string block(c.lines);
+        for (std::size_t at = 0; (at = block.find(u'\n', at)) != std::u16string::npos;) {
+          block.replace(at, 1, end);
+          at += end.size();
+        }
+        block += end;
+        std::u16string text;
+        for (int k = 0; k < 2001; ++k) text += block;
+        TJGdata jg;
+        ASSERT_TRUE(jg.OpenTempFile(WriteTempFile(text, encoding)));
+        const std::size_t entities = c.kind == ekSkipped ? 0 : 3000;
+        ForEachEntityKind([&]<TJwwEntKind K>() {
+          SCOPED_TRACE(testing::Message() << "kind " << K);
+          const auto& store = jg.*(EntityStore<K>().first);
+          EXPECT_EQ(store.size(), K == c.kind ? entities : 0u);
+          EXPECT_EQ(store.capacity(), store.size());
+        });
+        EXPECT_EQ(jg.EntNo.capacity(), entities);
+      }
+    }
+  }
+}
+
+// Lines cut by the end of a read piece are counted as whole ones.
+TEST(Reader, SizesTheStoresOfAFileOfManyPieces) {
+  std::u16string text;
+  for (int k = 0; k < 40'001; ++k) {
+    text += u"ci 100000.123456789 200000.123456789 3.5 0.25 90.125 1 0\r\n";
+    text += u"sl 0.0001 0.0002 1.0003 0.0004 1.0005 1.0006 0.0007 1.0008\r\n";
+  }
+  TJGdata jg;
+  ASSERT_TRUE(jg.OpenTempFile(WriteTempFile(text)));
+  EXPECT_EQ(jg.EntArcN, 40'001);
+  EXPECT_EQ(jg.EntArc.capacity(), 41'000u);
+  EXPECT_EQ(jg.EntSld4.capacity(), 41'000u);
+  EXPECT_EQ(jg.EntCirc.capacity(), 0u);
+  EXPECT_EQ(jg.EntSld2.capacity() + jg.EntSld3.capacity(), 0u);
+}
+
 }  // namespace

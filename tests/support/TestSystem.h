@@ -1,9 +1,9 @@
 // What a test may change about its own process to reach a path the program cannot be led down
 // otherwise: a file-size limit that makes writes fail as a full disk would, a small disk of its
 // own to fill for real, the locale the environment names, file permissions that bind even root, a
-// process that has ended, and the hidden mark of Windows files. Where the system has no such
-// thing, the test skips. Tests of whole programs also start them through the system's shell here,
-// and tests of a killed run kill a copy of their own process.
+// process that has ended, and the hidden mark of Windows files; and how much of the process is
+// resident. Where the system has no such thing, the test skips. Tests of whole programs also start
+// them through the system's shell here, and tests of a killed run kill a copy of their own process.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +103,11 @@ class ReadOnlyFolder {
 // The id of a process that ran and has ended, so that no process has it now; 0 when no process
 // could be started.
 std::uint32_t EndedProcessId();
+
+// How much of this process's memory is resident now, for a test of what freeing gives back to the
+// system; none where that cannot be told. On Windows the heap's own rule decides (large blocks
+// are mapped apart), and Wine's heap gives nothing back, so there is nothing to hold it to.
+std::optional<std::uint64_t> ResidentBytes();
 
 // The hidden mark of a Windows file. POSIX has none: both give false there.
 bool MarkHidden(const std::u16string& fileName);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "common/Platform.h"
 #include "support/TestSystem.h"
@@ -133,6 +134,15 @@ std::uint32_t EndedProcessId() {
     if (errno != EINTR) return 0;
   }
   return static_cast<std::uint32_t>(child);
+}
+
+// Linux's own count; other systems have no /proc, and the file is missing there.
+std::optional<std::uint64_t> ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+  }
+  return std::nullopt;
 }
 
 bool MarkHidden(const std::u16string&) { return false; }

@@ -26,6 +26,8 @@ PermissionsBind::~PermissionsBind() = default;
 ReadOnlyFolder::ReadOnlyFolder(const std::u16string& folder) : folder_(folder) {}
 ReadOnlyFolder::~ReadOnlyFolder() = default;
 
+std::optional<std::uint64_t> ResidentBytes() { return std::nullopt; }
+
 std::uint32_t EndedProcessId() {
   wchar_t command[] = L"cmd.exe /c exit 0";
   STARTUPINFOW startup{};

@@ -1,10 +1,16 @@
-// The preview pane's picture of the 100,000-element chain painted as the Qt window paints it,
-// into an image of the pane's size, on Qt's offscreen platform.
+// The preview pane on the 100,000-element chain and on a chain of 100,000 arcs, fitted and 40
+// wheel notches in round the curve's middle: making a picture (the division and the strokes, on
+// the worker), painting it as the Qt window does into an image of the pane's size (Qt's
+// offscreen platform), and how long the close waits in Detach while a picture is being made
+// against a pane with nothing to do.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
+#include <cmath>
+#include <memory>
 
 #include "Chain.h"
 #include "tool/Form1Layout.h"
@@ -15,19 +21,61 @@ namespace {
 
 constexpr int kElements = 100'000;
 constexpr int kPaneWidth = kPreviewPaneWidth, kPaneHeight = kForm1.clientHeight;
+constexpr double kZoomPerNotch = 1.25;  // as the pane's wheel
 
-// The pane's picture as the binding hands it over.
-const TPaneImage& ChainImage() {
-  static const TPaneImage image = [] {
-    TDashRun run;
-    MeasureChain(run, kElements);
-    return ChainPaneImage(run, kPaneWidth, kPaneHeight, 1);
-  }();
+enum TChainKind { kLinesAndArcs, kArcs };
+
+const TDashRun& MeasuredChain(int kind) {
+  static TDashRun runs[2];
+  static bool measured[2] = {};
+  if (!measured[kind]) {
+    measured[kind] = true;
+    if (kind == kLinesAndArcs) {
+      MeasureChain(runs[kind], kElements);
+    } else {
+      MeasureChain(runs[kind], ArcChain(kElements));
+    }
+  }
+  return runs[kind];
+}
+
+// The curve's middle, where the wheel turns.
+TPoint Middle(const TDashRun& run, const TPreviewView& view, TPixelBox box) {
+  return ViewPixel(view, box, run.Walk().steps[run.Walk().steps.size() / 2].end);
+}
+
+TPreviewView ViewAt(const TDashRun& run, TPixelBox box, int notches) {
+  const TPreviewView fitted = FitView(run.Walk(), *run.JG, box);
+  const TPoint middle = Middle(run, fitted, box);
+  return ZoomedView(fitted, std::pow(kZoomPerNotch, notches), middle.x, middle.y, box);
+}
+
+TPaneImage Picture(const TDashRun& run, int notches) {
+  TPaneImage image = EmptyPaneImage(kPaneWidth, kPaneHeight, 1);
+  FillPaneImage(image, run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(),
+                ViewAt(run, image.picture, notches));
   return image;
 }
 
-void BM_PaintPaneQt(benchmark::State& state) {
-  const TPaneImage& image = ChainImage();
+// Args: the chain (0 lines and arcs, 1 arcs alone), the notches in.
+void BM_PaneMake(benchmark::State& state) {
+  const TDashRun& run = MeasuredChain(static_cast<int>(state.range(0)));
+  TPaneImage image = EmptyPaneImage(kPaneWidth, kPaneHeight, 1);
+  const TPreviewView view = ViewAt(run, image.picture, static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    FillPaneImage(image, run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(), view);
+    benchmark::DoNotOptimize(image.strokes.data());
+  }
+  state.counters["strokes"] = static_cast<double>(image.strokes.size());
+}
+BENCHMARK(BM_PaneMake)
+    ->ArgNames({"arcs", "notches"})
+    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 40}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PanePaint(benchmark::State& state) {
+  const TPaneImage image =
+      Picture(MeasuredChain(static_cast<int>(state.range(0))), static_cast<int>(state.range(1)));
   QImage target(kPaneWidth, kPaneHeight, QImage::Format_RGB32);
   for (auto _ : state) {
     QPainter painter(&target);
@@ -37,7 +85,46 @@ void BM_PaintPaneQt(benchmark::State& state) {
   }
   state.counters["strokes"] = static_cast<double>(image.strokes.size());
 }
-BENCHMARK(BM_PaintPaneQt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanePaint)
+    ->ArgNames({"arcs", "notches"})
+    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 40}})
+    ->Unit(benchmark::kMillisecond);
+
+// Args: the chain, and whether a picture 40 notches in is being made when the close comes. The
+// pane's first check point says that the drawing has begun.
+void BM_PaneDetach(benchmark::State& state) {
+  const TDashRun& run = MeasuredChain(static_cast<int>(state.range(0)));
+  const bool drawing = state.range(1) != 0;
+  const TPixelBox box = EmptyPaneImage(kPaneWidth, kPaneHeight, 1).picture;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto pane = std::make_unique<TPreviewPane>(nullptr);
+    pane->SetSize(kPaneWidth, kPaneHeight, 1);
+    pane->Attach(run.Walk(), *run.JG, run.pn, run.LenA);
+    pane->Show(ChainPattern());
+    pane->Wait();
+    std::atomic<bool> begun{false};
+    if (drawing) {
+      pane->HoldAtCheckPoints([&begun](const std::atomic<bool>&) {
+        begun = true;
+        begun.notify_all();
+      });
+      const TPoint middle = Middle(run, FitView(run.Walk(), *run.JG, box), box);
+      pane->Wheel(40, middle.x, middle.y);
+      begun.wait(false);
+    }
+    state.ResumeTiming();
+    pane->Detach();
+    state.PauseTiming();
+    pane.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PaneDetach)
+    ->ArgNames({"arcs", "drawing"})
+    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// The preview pane's worker: it takes the newest request, divides the curve again only when the
-// values that bear on the division changed, draws the strokes for the view, and offers the
-// picture only if nothing newer was asked meanwhile.
+// The preview pane's worker: it takes the newest request, divides the curve and draws the strokes
+// for the view in one pass, and offers the picture only if nothing newer was asked meanwhile. It
+// keeps nothing of the division between pictures: the pieces of a long curve in a fine pattern
+// take more memory than the rest of the run, and dividing again takes less time than a picture.
 #include "tool/PreviewPane.h"
 
 #include <algorithm>
@@ -20,28 +21,30 @@ TPaneImage EmptyPaneImage(int width, int height, double scale) {
   return image;
 }
 
-void FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg,
-                   const TPreviewDivision& division, const TPreviewView& view) {
-  image.strokes = DrawPreview(walk, jg, division, view, image.picture);
-  image.summary = PreviewSummary(division);
+bool FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg, int pn, double length,
+                   const TDialogValues& shown, const TPreviewView& view,
+                   const TDrawControl& control) {
+  TPreviewPicture picture = DrawPreview(walk, jg, pn, length, shown, view, image.picture, control);
+  if (picture.abandoned) return false;
+  image.strokes = std::move(picture.strokes);
+  image.summary = PreviewSummary(picture.division);
+  return true;
 }
 
 TPreviewPane::TPreviewPane(std::function<void()> ready) : ready_(std::move(ready)) {
   worker_ = std::thread([this] { Work(); });
 }
 
-TPreviewPane::~TPreviewPane() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    quit_ = true;
-    abandon_ = true;
-  }
-  wake_.notify_all();
-  worker_.join();
+TPreviewPane::~TPreviewPane() { Detach(); }
+
+void TPreviewPane::Abandon() {
+  abandon_ = true;
+  abandon_.notify_all();
 }
 
 void TPreviewPane::Ask() {
   ++asked_;
+  Abandon();
   wake_.notify_one();
 }
 
@@ -56,11 +59,23 @@ void TPreviewPane::Attach(const TWalk& walk, const TJGdata& jg, int pn, double l
 }
 
 void TPreviewPane::Detach() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  walk_ = nullptr;
-  jg_ = nullptr;
-  abandon_ = true;
-  done_.wait(lock, [this] { return !busy_; });
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    walk_ = nullptr;
+    jg_ = nullptr;
+    quit_ = true;
+    Abandon();
+  }
+  wake_.notify_all();
+  done_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  image_.reset();
+}
+
+void TPreviewPane::HoldAtCheckPoints(std::function<void(const std::atomic<bool>&)> hold) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  hold_ = std::move(hold);
 }
 
 void TPreviewPane::SetSize(int width, int height, double scale) {
@@ -87,7 +102,6 @@ void TPreviewPane::Show(const TDialogValues& shown) {
   if (request_ == request) return;
   request_ = std::move(request);
   shown_ = shown;
-  abandon_ = true;
   Ask();
 }
 
@@ -129,9 +143,6 @@ void TPreviewPane::Wait() {
 }
 
 void TPreviewPane::Work() {
-  // The worker's own: the division and the request it answers.
-  TPreviewDivision division;
-  std::optional<TRequest> divided;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return quit_ || made_ < asked_; });
@@ -146,29 +157,24 @@ void TPreviewPane::Work() {
     const TJGdata& jg = *jg_;
     const int pn = pn_;
     const double length = length_;
-    const std::optional<TRequest> request = request_;
-    const bool divide = request && request != divided;
+    const bool requested = request_.has_value();
     TDialogValues shown;
-    if (divide) shown = shown_;
+    if (requested) shown = shown_;
     const TPixelBox picture = picture_;
     const int band = band_;
     const bool fitted = fitted_;
     TPreviewView view = view_;
+    const TDrawControl control{&abandon_, hold_};
     abandon_ = false;
     busy_ = true;
     lock.unlock();
 
-    if (divide) {
-      TDivisionBudget budget = kPreviewBudget;
-      budget.stop = &abandon_;
-      division = DividePreview(walk, jg, pn, length, shown, budget);
-      divided = abandon_ ? std::nullopt : request;
-    }
     if (!fitted) view = FitView(walk, jg, picture);
     TPaneImage image;
     image.picture = picture;
     image.summaryHeight = band;
-    if (divided) FillPaneImage(image, walk, jg, division, view);
+    const bool drawn =
+        requested && FillPaneImage(image, walk, jg, pn, length, shown, view, control);
 
     lock.lock();
     busy_ = false;
@@ -180,8 +186,8 @@ void TPreviewPane::Work() {
     }
     // Something newer was asked meanwhile: that is the one to make.
     if (asked_ != asked) continue;
-    // Nothing to show yet, or the division was given up.
-    if (!divided) {
+    // Nothing to show yet, or the picture was given up.
+    if (!drawn) {
       made_ = told_ = asked;
       done_.notify_all();
       continue;

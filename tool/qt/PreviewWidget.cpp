@@ -1,12 +1,16 @@
 // The Qt preview pane: Qt draws it off-screen and shows it whole, so it never flickers.
 #include "tool/qt/PreviewWidget.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <vector>
 
 #include "tool/qt/QtValues.h"
 
@@ -20,24 +24,46 @@ void TPreviewWidget::Arrived() {
   if (binding_.TakePreview(image_)) update();
 }
 
+void TPreviewWidget::Release() { image_ = TPaneImage{}; }
+
 void PaintPane(QPainter& painter, const TPaneImage& image, int width, int height) {
   painter.fillRect(QRect(0, 0, width, height), ColourOf(kPreviewBackground));
   painter.setRenderHint(QPainter::Antialiasing);
+  // A run of lines in one ink is painted with one pen in one call, which is most of a picture.
+  std::vector<QLineF> run;
+  TInk runInk = TInk::Other;
+  const auto paintRun = [&] {
+    if (run.empty()) return;
+    painter.setPen(QPen(ColourOf(InkColour(runInk)), InkWidth(runInk), Qt::SolidLine, Qt::FlatCap));
+    painter.drawLines(run.data(), static_cast<int>(run.size()));
+    run.clear();
+  };
   for (const TStroke& s : image.strokes) {
-    const QColor colour = ColourOf(InkColour(s.ink));
-    const double inkWidth = InkWidth(s.ink);
     if (s.x1 == s.x2 && s.y1 == s.y2) {
+      paintRun();
+      const double radius = InkWidth(s.ink) / 2;
       painter.setPen(Qt::NoPen);
-      painter.setBrush(colour);
-      painter.drawEllipse(QPointF(s.x1, s.y1), inkWidth / 2, inkWidth / 2);
+      painter.setBrush(ColourOf(InkColour(s.ink)));
+      painter.drawEllipse(QPointF(s.x1, s.y1), radius, radius);
       continue;
     }
-    painter.setPen(QPen(colour, inkWidth, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
+    if (s.ink != runInk) paintRun();
+    runInk = s.ink;
+    run.emplace_back(s.x1, s.y1, s.x2, s.y2);
+  }
+  paintRun();
+  // The summary in the pane's width: a long one in a smaller font, never cut off.
+  const QString summary = QString::fromStdU16String(image.summary);
+  const QRectF band(0, image.picture.height, width, image.summaryHeight);
+  QFont font = painter.font();
+  const double room = width - 2 * kSummaryMargin;
+  const double wide = QFontMetricsF(font).horizontalAdvance(summary);
+  if (wide > room && room > 0 && font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * room / wide);
+    painter.setFont(font);
   }
   painter.setPen(Qt::black);
-  painter.drawText(QRect(0, image.picture.height, width, image.summaryHeight), Qt::AlignCenter,
-                   QString::fromStdU16String(image.summary));
+  painter.drawText(band, Qt::AlignCenter, summary);
 }
 
 void TPreviewWidget::paintEvent(QPaintEvent* /*event*/) {

@@ -1,6 +1,7 @@
 // The preview pane on the 100,000-element chain and on a chain of 100,000 arcs, fitted and 40
 // wheel notches in round the curve's middle: making a picture (the division and the strokes, on
-// the worker), painting it as the Qt window does into an image of the pane's size (Qt's
+// the worker, as a change of the dialog makes it; or the strokes of the pieces kept, as a zoom or
+// a pan does), painting it as the Qt window does into an image of the pane's size (Qt's
 // offscreen platform), and how long the close waits in Detach while a picture is being made
 // against a pane with nothing to do.
 #include <benchmark/benchmark.h>
@@ -69,6 +70,36 @@ void BM_PaneMake(benchmark::State& state) {
   state.counters["strokes"] = static_cast<double>(image.strokes.size());
 }
 BENCHMARK(BM_PaneMake)
+    ->ArgNames({"arcs", "notches"})
+    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 40}})
+    ->Unit(benchmark::kMillisecond);
+
+// A zoom or a pan: the picture of the pieces the pane kept from its division.
+void BM_PaneRedraw(benchmark::State& state) {
+  const TDashRun& run = MeasuredChain(static_cast<int>(state.range(0)));
+  const TPixelBox box = EmptyPaneImage(kPaneWidth, kPaneHeight, 1).picture;
+  const TPreviewView view = ViewAt(run, box, static_cast<int>(state.range(1)));
+  TKeptPieces kept;
+  const TPreviewDivision division =
+      DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(), kPreviewBudget,
+                    [&kept](const TDashPiece& piece) { kept.Add(piece); });
+  kept.Close();
+  if (!kept.Whole() || !kept.FineAt(view.scale)) state.SkipWithError("the pieces are not kept");
+  std::size_t strokes = 0;
+  for (auto _ : state) {
+    const TPreviewPicture picture = DrawPreview(
+        run.Walk(), *run.JG,
+        [&](const TPieceVisitor& onPiece) {
+          kept.Visit(onPiece);
+          return division;
+        },
+        view, box);
+    benchmark::DoNotOptimize(picture.strokes.data());
+    strokes = picture.strokes.size();
+  }
+  state.counters["strokes"] = static_cast<double>(strokes);
+}
+BENCHMARK(BM_PaneRedraw)
     ->ArgNames({"arcs", "notches"})
     ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 40}})
     ->Unit(benchmark::kMillisecond);

@@ -579,14 +579,11 @@ double InkWidth(TInk ink) {
   return 1;
 }
 
-TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
-                            const TDialogValues& shown, const TPreviewView& view, TPixelBox box,
-                            const TDrawControl& control, const TDivisionBudget& budget) {
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSource& pieces,
+                            const TPreviewView& view, TPixelBox box, const TDrawControl& control) {
   TPreviewPicture picture;
-  TDivisionBudget bounded = budget;
-  if (bounded.stop == nullptr) bounded.stop = control.stop;
   if (box.width <= 0 || box.height <= 0 || !(view.scale > 0)) {
-    picture.division = DividePreview(walk, jg, pn, length, shown, bounded);
+    picture.division = pieces([](const TDashPiece&) {});
   } else {
     TStrokeList strokes(view, box);
     TDrawCheck check(control);
@@ -595,8 +592,7 @@ TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, int pn, double
     DrawMarks(walk, strokes);
     if (!check.WasStopped()) {
       TDashStrokes dashes(strokes, check);
-      picture.division = DividePreview(walk, jg, pn, length, shown, bounded,
-                                       [&dashes](const TDashPiece& piece) { dashes.Piece(piece); });
+      picture.division = pieces([&dashes](const TDashPiece& piece) { dashes.Piece(piece); });
       dashes.Flush();
     }
     picture.strokes = strokes.Take();
@@ -604,4 +600,70 @@ TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, int pn, double
   }
   if (control.stop != nullptr && control.stop->load()) picture.abandoned = true;
   return picture;
+}
+
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
+                            const TDialogValues& shown, const TPreviewView& view, TPixelBox box,
+                            const TDrawControl& control, const TDivisionBudget& budget) {
+  TDivisionBudget bounded = budget;
+  if (bounded.stop == nullptr) bounded.stop = control.stop;
+  return DrawPreview(
+      walk, jg,
+      [&](const TPieceVisitor& onPiece) {
+        return DividePreview(walk, jg, pn, length, shown, bounded, onPiece);
+      },
+      view, box, control);
+}
+
+void TKeptPieces::Add(const TDashPiece& piece) {
+  if (!whole_) return;
+  if (offsets_.size() == kMostPieces) {
+    LetGo();
+    return;
+  }
+  if (offsets_.size() % kPiecesPerAnchor == 0) anchors_.push_back({piece.x1, piece.y1});
+  const TAnchor& anchor = anchors_.back();
+  TOffsets offsets;
+  float* out[] = {&offsets.x1, &offsets.y1, &offsets.x2, &offsets.y2};
+  const double in[] = {piece.x1 - anchor.x, piece.y1 - anchor.y, piece.x2 - anchor.x,
+                       piece.y2 - anchor.y};
+  // Far beyond a float's range, or no number: such a drawing is divided for each picture.
+  constexpr double kFloatRoom = 1e30;
+  for (int i = 0; i < 4; ++i) {
+    if (!(std::fabs(in[i]) < kFloatRoom)) {
+      LetGo();
+      return;
+    }
+    *out[i] = static_cast<float>(in[i]);
+    rounding_ = std::max(rounding_, std::fabs(in[i] - static_cast<double>(*out[i])));
+  }
+  offsets_.push_back(offsets);
+  dots_.push_back(piece.dot);
+}
+
+void TKeptPieces::Close() {
+  anchors_.shrink_to_fit();
+  offsets_.shrink_to_fit();
+  dots_.shrink_to_fit();
+}
+
+void TKeptPieces::LetGo() {
+  whole_ = false;
+  anchors_ = {};
+  offsets_ = {};
+  dots_ = {};
+}
+
+bool TKeptPieces::FineAt(double scale) const {
+  constexpr double kMostRounding = 1.0 / 64;  // pixels
+  return whole_ && rounding_ * scale <= kMostRounding;
+}
+
+void TKeptPieces::Visit(const TPieceVisitor& onPiece) const {
+  for (std::size_t i = 0; i < offsets_.size(); ++i) {
+    const TAnchor& anchor = anchors_[i / kPiecesPerAnchor];
+    const TOffsets& o = offsets_[i];
+    onPiece(TDashPiece{anchor.x + o.x1, anchor.y + o.y1, anchor.x + o.x2, anchor.y + o.y2,
+                       static_cast<bool>(dots_[i])});
+  }
 }

@@ -29,12 +29,46 @@ struct TPreviewDivision {
   bool partial = false;  // the budget ran out: the pieces cover only the start of the curve
 };
 
+using TPieceVisitor = std::function<void(const TDashPiece&)>;
+
 // OK's check and division for `shown`, each piece handed to `onPiece` in the order OK writes
 // them. `pn` and `length` are the run's, which OK checks against.
 TPreviewDivision DividePreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
                                const TDialogValues& shown,
                                const TDivisionBudget& budget = kPreviewBudget,
-                               const std::function<void(const TDashPiece&)>& onPiece = {});
+                               const TPieceVisitor& onPiece = {});
+
+// OK's pieces kept between the pictures of one division, while they are few, in less than half
+// their size: float offsets from an anchor every few pieces. A view that would show the
+// offsets' rounding divides again instead.
+class TKeptPieces {
+ public:
+  // Room for this many pieces; past it the pieces are let go of.
+  static constexpr std::size_t kMostPieces = std::size_t{1} << 19;
+
+  void Add(const TDashPiece& piece);
+  // Done adding: the room left over goes.
+  void Close();
+  bool Whole() const { return whole_; }
+  // Whether the offsets' rounding stays well within a pixel at `scale` pixels a millimetre.
+  bool FineAt(double scale) const;
+  void Visit(const TPieceVisitor& onPiece) const;
+
+ private:
+  static constexpr std::size_t kPiecesPerAnchor = 64;
+  struct TAnchor {
+    double x = 0, y = 0;
+  };
+  struct TOffsets {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  void LetGo();
+  std::vector<TAnchor> anchors_;
+  std::vector<TOffsets> offsets_;
+  std::vector<bool> dots_;
+  double rounding_ = 0;  // the most an offset's float is off, in millimetres
+  bool whole_ = true;
+};
 
 // The one line under the picture: the refusal, or how many solid pieces and dots there are and
 // how the curve ends.
@@ -115,6 +149,14 @@ struct TPreviewPicture {
   bool abandoned = false;  // stopped at a check point: neither part is whole
 };
 
+// Where a picture's pieces come from: each handed to the visitor in OK's order, and the summary
+// of the division returned.
+using TPieceSource = std::function<TPreviewDivision(const TPieceVisitor& onPiece)>;
+
+// The picture of `pieces` along the curve, in `view`.
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSource& pieces,
+                            const TPreviewView& view, TPixelBox box,
+                            const TDrawControl& control = {});
 // The picture of OK's pieces for `shown` along the curve, in `view`. Only what reaches the
 // picture is drawn, and a stroke that would add no pixel its ink has not already painted is left
 // out, so that the strokes are bounded by the picture's pixels at any zoom, whatever the

@@ -1,7 +1,7 @@
 // The preview pane's worker: it takes the newest request, divides the curve and draws the strokes
-// for the view in one pass, and offers the picture only if nothing newer was asked meanwhile. It
-// keeps nothing of the division between pictures: the pieces of a long curve in a fine pattern
-// take more memory than the rest of the run, and dividing again takes less time than a picture.
+// for the view in one pass, and offers the picture only if nothing newer was asked meanwhile. A
+// zoom or a pan draws the pieces it kept, while they are few; the pieces of a long curve in a
+// fine pattern would take more memory than the rest of the run, and are divided again instead.
 #include "tool/PreviewPane.h"
 
 #include <algorithm>
@@ -143,6 +143,11 @@ void TPreviewPane::Wait() {
 }
 
 void TPreviewPane::Work() {
+  // The worker's own: OK's pieces for the request and the walk they answer, while they are few.
+  TKeptPieces kept;
+  TPreviewDivision keptDivision;
+  std::optional<TRequest> keptFor;
+  const TWalk* keptWalk = nullptr;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return quit_ || made_ < asked_; });
@@ -157,9 +162,9 @@ void TPreviewPane::Work() {
     const TJGdata& jg = *jg_;
     const int pn = pn_;
     const double length = length_;
-    const bool requested = request_.has_value();
+    const std::optional<TRequest> request = request_;
     TDialogValues shown;
-    if (requested) shown = shown_;
+    if (request) shown = shown_;
     const TPixelBox picture = picture_;
     const int band = band_;
     const bool fitted = fitted_;
@@ -173,8 +178,42 @@ void TPreviewPane::Work() {
     TPaneImage image;
     image.picture = picture;
     image.summaryHeight = band;
-    const bool drawn =
-        requested && FillPaneImage(image, walk, jg, pn, length, shown, view, control);
+    bool drawn = false;
+    if (request) {
+      const bool known = keptFor == request && keptWalk == &walk;
+      TKeptPieces fresh;
+      // The old pieces go before the new ones come.
+      if (!known) kept = {};
+      TPieceSource pieces;
+      if (known && kept.FineAt(view.scale)) {
+        pieces = [&](const TPieceVisitor& onPiece) {
+          kept.Visit(onPiece);
+          return keptDivision;
+        };
+      } else {
+        pieces = [&](const TPieceVisitor& onPiece) {
+          TDivisionBudget budget = kPreviewBudget;
+          budget.stop = &abandon_;
+          return DividePreview(walk, jg, pn, length, shown, budget, [&](const TDashPiece& piece) {
+            onPiece(piece);
+            if (!known) fresh.Add(piece);
+          });
+        };
+      }
+      TPreviewPicture made = DrawPreview(walk, jg, pieces, view, picture, control);
+      if (!made.abandoned) {
+        drawn = true;
+        image.strokes = std::move(made.strokes);
+        image.summary = PreviewSummary(made.division);
+        if (!known) {
+          fresh.Close();
+          kept = std::move(fresh);
+          keptDivision = made.division;
+          keptFor = request;
+          keptWalk = &walk;
+        }
+      }
+    }
 
     lock.lock();
     busy_ = false;

@@ -62,7 +62,8 @@ class TPreviewPane {
   // bear on the picture.
   void Show(const TDialogValues& shown);
   // The mouse over the pane, in its pixels: the wheel zooms round the pointer, a drag pans, a
-  // double-click fits the curve again. Each picture divides the curve again as it draws it.
+  // double-click fits the curve again. They draw the pieces kept from the last division while
+  // those are few, and divide again otherwise.
   void Wheel(double notches, double x, double y);
   void Drag(double dx, double dy);
   void Fit();

@@ -369,6 +369,41 @@ TEST(Preview, DenseSelectionKeepsStrokesWithinThePixels) {
   EXPECT_LE(others, static_cast<std::size_t>((kSmall.width + 5) * (kSmall.height + 5)));
 }
 
+// The pieces a zoom draws again are OK's within their rounding, which says how far in they
+// serve; past their room they are let go of.
+TEST(Preview, KeptPiecesAreOkPiecesWithinTheirRounding) {
+  const Pane pane(u"hp1 -20 8.66\n-20 8.66 8.66 5\nci 0 0 10 0 200 0.5 30\n",
+                  RowOne({u"0.3", u"0.2", u"0", u"0.1"}, true));
+  TKeptPieces kept;
+  for (const TDashPiece& piece : pane.pieces) kept.Add(piece);
+  kept.Close();
+  ASSERT_TRUE(kept.Whole());
+  std::vector<TDashPiece> back;
+  kept.Visit([&back](const TDashPiece& piece) { back.push_back(piece); });
+  ASSERT_EQ(back.size(), pane.pieces.size());
+  double off = 0;
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].dot, pane.pieces[i].dot) << i;
+    off = std::max({off, std::fabs(back[i].x1 - pane.pieces[i].x1),
+                    std::fabs(back[i].y1 - pane.pieces[i].y1),
+                    std::fabs(back[i].x2 - pane.pieces[i].x2),
+                    std::fabs(back[i].y2 - pane.pieces[i].y2)});
+  }
+  EXPECT_GT(off, 0);
+  EXPECT_TRUE(kept.FineAt(1 / (128 * off)));
+  EXPECT_FALSE(kept.FineAt(1 / off));
+
+  TKeptPieces many;
+  for (std::size_t i = 0; i <= TKeptPieces::kMostPieces; ++i) {
+    const double x = static_cast<double>(i);
+    many.Add({x, 0, x + 0.5, 0, false});
+  }
+  EXPECT_FALSE(many.Whole());
+  std::size_t visited = 0;
+  many.Visit([&visited](const TDashPiece&) { ++visited; });
+  EXPECT_EQ(visited, 0u);
+}
+
 // The close waits for the worker; the drawing, held at a check point until the close has asked
 // it to stop, stops there and offers no picture.
 TEST(Preview, DetachEndsADrawingHeldAtACheckPoint) {

@@ -384,10 +384,9 @@ TEST(Preview, KeptPiecesAreOkPiecesWithinTheirRounding) {
   double off = 0;
   for (std::size_t i = 0; i < back.size(); ++i) {
     EXPECT_EQ(back[i].dot, pane.pieces[i].dot) << i;
-    off = std::max({off, std::fabs(back[i].x1 - pane.pieces[i].x1),
-                    std::fabs(back[i].y1 - pane.pieces[i].y1),
-                    std::fabs(back[i].x2 - pane.pieces[i].x2),
-                    std::fabs(back[i].y2 - pane.pieces[i].y2)});
+    off = std::max(
+        {off, std::fabs(back[i].x1 - pane.pieces[i].x1), std::fabs(back[i].y1 - pane.pieces[i].y1),
+         std::fabs(back[i].x2 - pane.pieces[i].x2), std::fabs(back[i].y2 - pane.pieces[i].y2)});
   }
   EXPECT_GT(off, 0);
   EXPECT_TRUE(kept.FineAt(1 / (128 * off)));

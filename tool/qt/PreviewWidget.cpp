@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <vector>
 
 #include "tool/qt/QtValues.h"
@@ -58,8 +59,13 @@ void PaintPane(QPainter& painter, const TPaneImage& image, int width, int height
   QFont font = painter.font();
   const double room = width - 2 * kSummaryMargin;
   const double wide = QFontMetricsF(font).horizontalAdvance(summary);
-  if (wide > room && room > 0 && font.pointSizeF() > 0) {
-    font.setPointSizeF(font.pointSizeF() * room / wide);
+  if (wide > room && room > 0) {
+    // A font given in pixels has no point size, and one in points no pixel size.
+    if (font.pixelSize() > 0) {
+      font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * room / wide)));
+    } else if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() * room / wide);
+    }
     painter.setFont(font);
   }
   painter.setPen(Qt::black);

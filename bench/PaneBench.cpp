@@ -121,12 +121,16 @@ BENCHMARK(BM_PanePaint)
     ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 40}})
     ->Unit(benchmark::kMillisecond);
 
-// Args: the chain, and whether a picture 40 notches in is being made when the close comes. The
-// pane's first check point says that the drawing has begun.
+// Args: the chain, and what the pane is doing when the close comes: nothing (0), drawing a
+// picture 40 notches in from the pieces it kept (1), or dividing for a pattern just typed (2).
+// The pane's check points say how far the picture has gone: past the chain's elements, which
+// come first, it is in the division.
 void BM_PaneDetach(benchmark::State& state) {
   const TDashRun& run = MeasuredChain(static_cast<int>(state.range(0)));
-  const bool drawing = state.range(1) != 0;
+  const int doing = static_cast<int>(state.range(1));
   const TPixelBox box = EmptyPaneImage(kPaneWidth, kPaneHeight, 1).picture;
+  const unsigned checksBeforeDivision =
+      static_cast<unsigned>(run.Walk().steps.size()) / kDrawCheckEvery + 8;
   for (auto _ : state) {
     state.PauseTiming();
     auto pane = std::make_unique<TPreviewPane>(nullptr);
@@ -135,15 +139,24 @@ void BM_PaneDetach(benchmark::State& state) {
     pane->Show(ChainPattern());
     pane->Wait();
     std::atomic<bool> begun{false};
-    if (drawing) {
-      pane->HoldAtCheckPoints([&begun](const std::atomic<bool>&) {
+    unsigned checks = 0;
+    const unsigned wanted = doing == 2 ? checksBeforeDivision : 1;
+    if (doing != 0) {
+      pane->HoldAtCheckPoints([&](const std::atomic<bool>&) {
+        if (++checks != wanted) return;
         begun = true;
         begun.notify_all();
       });
+    }
+    if (doing == 1) {
       const TPoint middle = Middle(run, FitView(run.Walk(), *run.JG, box), box);
       pane->Wheel(40, middle.x, middle.y);
-      begun.wait(false);
+    } else if (doing == 2) {
+      TDialogValues typed = ChainPattern();
+      typed.Rows[1].PitchText[2] = u"0.25";
+      pane->Show(typed);
     }
+    if (doing != 0) begun.wait(false);
     state.ResumeTiming();
     pane->Detach();
     state.PauseTiming();
@@ -152,8 +165,8 @@ void BM_PaneDetach(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaneDetach)
-    ->ArgNames({"arcs", "drawing"})
-    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 1}})
+    ->ArgNames({"arcs", "doing"})
+    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 

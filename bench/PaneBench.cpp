@@ -80,7 +80,7 @@ void BM_PaneRedraw(benchmark::State& state) {
   const TPixelBox box = EmptyPaneImage(kPaneWidth, kPaneHeight, 1).picture;
   const TPreviewView view = ViewAt(run, box, static_cast<int>(state.range(1)));
   TKeptPieces kept;
-  const TPreviewDivision division =
+  TPreviewDivision division =
       DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(), kPreviewBudget,
                     [&kept](const TDashPiece& piece) { kept.Add(piece); });
   kept.Close();

@@ -151,7 +151,8 @@ void BM_PreviewUpdate(benchmark::State& state) {
     const TPreviewPicture picture =
         DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, view, kPaneBox);
     benchmark::DoNotOptimize(picture.strokes.data());
-    pieces = static_cast<std::size_t>(picture.division.solids + picture.division.dots);
+    pieces = static_cast<std::size_t>(picture.division.solids) +
+             static_cast<std::size_t>(picture.division.dots);
     if (picture.division.partial || 2 * pieces + 2 < p.dashesByIndex.size()) {
       state.SkipWithError("the preview did not divide the whole chain");
     }

@@ -93,8 +93,8 @@ class TStrokeList {
   TStrokeList(const TPreviewView& view, TPixelBox box)
       : view_(view),
         box_(box),
-        columns_(static_cast<std::size_t>(std::max(box.width, 0)) + 2 * kSlack + 1),
-        rows_(static_cast<std::size_t>(std::max(box.height, 0)) + 2 * kSlack + 1),
+        columns_(static_cast<std::size_t>(std::max(box.width, 0) + 2 * kSlackPixels + 1)),
+        rows_(static_cast<std::size_t>(std::max(box.height, 0) + 2 * kSlackPixels + 1)),
         inked_(columns_ * rows_) {}
 
   double PixelX(double x) const {
@@ -135,7 +135,8 @@ class TStrokeList {
   std::vector<TStroke> Take() { return std::move(strokes_); }
 
  private:
-  static constexpr double kSlack = 2;  // pixels round the picture where a wide ink still shows
+  static constexpr int kSlackPixels = 2;  // round the picture, where a wide ink still shows
+  static constexpr double kSlack = kSlackPixels;
 
   // Cuts the line to the picture and its slack; false where nothing of it is left.
   bool Clip(double& x1, double& y1, double& x2, double& y2) const {

@@ -9,8 +9,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <atomic>
 #include <cmath>
+#include <future>
 #include <memory>
 
 #include "Chain.h"
@@ -138,14 +138,12 @@ void BM_PaneDetach(benchmark::State& state) {
     pane->Attach(run.Walk(), *run.JG, run.pn, run.LenA);
     pane->Show(ChainPattern());
     pane->Wait();
-    std::atomic<bool> begun{false};
+    std::promise<void> begun;
     unsigned checks = 0;
     const unsigned wanted = doing == 2 ? checksBeforeDivision : 1;
     if (doing != 0) {
-      pane->HoldAtCheckPoints([&](const std::atomic<bool>&) {
-        if (++checks != wanted) return;
-        begun = true;
-        begun.notify_all();
+      pane->HoldAtCheckPoints([&] {
+        if (++checks == wanted) begun.set_value();
       });
     }
     if (doing == 1) {
@@ -156,7 +154,7 @@ void BM_PaneDetach(benchmark::State& state) {
       typed.Rows[1].PitchText[2] = u"0.25";
       pane->Show(typed);
     }
-    if (doing != 0) begun.wait(false);
+    if (doing != 0) begun.get_future().wait();
     state.ResumeTiming();
     pane->Detach();
     state.PauseTiming();

@@ -73,7 +73,7 @@ class TDrawCheck {
   bool Stopped() {
     if (stopped_) return true;
     if (++calls_ % kDrawCheckEvery != 0 || control_.stop == nullptr) return false;
-    if (control_.checkPoint) control_.checkPoint(*control_.stop);
+    if (control_.checkPoint) control_.checkPoint();
     stopped_ = control_.stop->load();
     return stopped_;
   }

@@ -137,7 +137,7 @@ struct TStroke {
 // is read, which may hold the drawing there.
 struct TDrawControl {
   const std::atomic<bool>* stop = nullptr;
-  std::function<void(const std::atomic<bool>& stop)> checkPoint;
+  std::function<void()> checkPoint;
 };
 inline constexpr unsigned kDrawCheckEvery = 1024;
 

@@ -39,7 +39,7 @@ TPreviewPane::~TPreviewPane() { Detach(); }
 
 void TPreviewPane::Abandon() {
   abandon_ = true;
-  abandon_.notify_all();
+  abandoned_.notify_all();
 }
 
 void TPreviewPane::Ask() {
@@ -73,7 +73,12 @@ void TPreviewPane::Detach() {
   image_.reset();
 }
 
-void TPreviewPane::HoldAtCheckPoints(std::function<void(const std::atomic<bool>&)> hold) {
+void TPreviewPane::WaitUntilAbandoned() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  abandoned_.wait(lock, [this] { return abandon_.load(); });
+}
+
+void TPreviewPane::HoldAtCheckPoints(std::function<void()> hold) {
   const std::lock_guard<std::mutex> lock(mutex_);
   hold_ = std::move(hold);
 }

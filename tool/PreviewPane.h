@@ -72,9 +72,11 @@ class TPreviewPane {
   bool Take(TPaneImage& image);
   // Waits until the worker has made the picture for what was last asked, or has nothing to do.
   void Wait();
-  // For tests: called on the worker at each check point of a picture, with the flag that ends
-  // it, so that a test can hold the drawing there until the flag is set.
-  void HoldAtCheckPoints(std::function<void(const std::atomic<bool>& stop)> hold);
+  // For tests: called on the worker at each check point of a picture, so that a test can hold
+  // the drawing there; WaitUntilAbandoned, called from it, holds it until the picture is no
+  // longer wanted.
+  void HoldAtCheckPoints(std::function<void()> hold);
+  void WaitUntilAbandoned();
 
  private:
   // What the picture depends on: the values that bear on the division, and the view.
@@ -106,7 +108,8 @@ class TPreviewPane {
   std::optional<TPaneImage> image_;
   bool busy_ = false;  // the worker is making a picture
   bool quit_ = false;
-  std::function<void(const std::atomic<bool>&)> hold_;
+  std::function<void()> hold_;
+  std::condition_variable abandoned_;
   // Read by the division and the drawing while they run: set when their picture is no longer
   // wanted.
   std::atomic<bool> abandon_{false};

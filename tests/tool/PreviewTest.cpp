@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <future>
 #include <string>
@@ -416,19 +415,16 @@ TEST(Preview, DetachEndsADrawingHeldAtACheckPoint) {
   TPreviewPane pane(nullptr);
   std::promise<void> held;
   int checks = 0;
-  bool stoppedWhenFreed = false;
-  pane.HoldAtCheckPoints([&](const std::atomic<bool>& stop) {
+  pane.HoldAtCheckPoints([&] {
     if (++checks > 1) return;
     held.set_value();
-    stop.wait(false);
-    stoppedWhenFreed = stop.load();
+    pane.WaitUntilAbandoned();
   });
   pane.SetSize(kBox.width, kBox.height, 1);
   pane.Attach(run.Walk(), *run.JG, run.pn, run.LenA);
   pane.Show(RowOne({u"3", u"2"}, false));
   held.get_future().wait();
   pane.Detach();
-  EXPECT_TRUE(stoppedWhenFreed);
   EXPECT_EQ(checks, 1);
   TPaneImage image;
   EXPECT_FALSE(pane.Take(image));

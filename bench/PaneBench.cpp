@@ -12,6 +12,8 @@
 #include <cmath>
 #include <future>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "Chain.h"
 #include "tool/Form1Layout.h"
@@ -24,17 +26,39 @@ constexpr int kElements = 100'000;
 constexpr int kPaneWidth = kPreviewPaneWidth, kPaneHeight = kForm1.clientHeight;
 constexpr double kZoomPerNotch = 1.25;  // as the pane's wheel
 
-enum TChainKind { kLinesAndArcs, kArcs };
+enum TChainKind { kLinesAndArcs, kArcs, kAmongOthers };
+constexpr int kOthers = 1'000'000;
+
+// A million short lines strewn over the chain's box, as the selection of a whole drawing holds
+// them beside its curve.
+std::vector<TJwwEntLine> Others(const TDashRun& plain) {
+  const TPixelBox box = EmptyPaneImage(kPaneWidth, kPaneHeight, 1).picture;
+  const TPreviewView view = FitView(plain.Walk(), *plain.JG, box);
+  const TPoint low = ViewWorld(view, box, {0, static_cast<double>(box.height)});
+  const TPoint high = ViewWorld(view, box, {static_cast<double>(box.width), 0});
+  std::mt19937 random(31);
+  std::uniform_real_distribution<double> x(low.x, high.x), y(low.y, high.y), step(-2, 2);
+  std::vector<TJwwEntLine> others(kOthers);
+  for (TJwwEntLine& l : others) {
+    l.x1 = x(random);
+    l.y1 = y(random);
+    l.x2 = l.x1 + step(random);
+    l.y2 = l.y1 + step(random);
+  }
+  return others;
+}
 
 const TDashRun& MeasuredChain(int kind) {
-  static TDashRun runs[2];
-  static bool measured[2] = {};
+  static TDashRun runs[3];
+  static bool measured[3] = {};
   if (!measured[kind]) {
     measured[kind] = true;
     if (kind == kLinesAndArcs) {
       MeasureChain(runs[kind], kElements);
-    } else {
+    } else if (kind == kArcs) {
       MeasureChain(runs[kind], ArcChain(kElements));
+    } else {
+      MeasureChain(runs[kind], Chain(kElements, Others(MeasuredChain(kLinesAndArcs))));
     }
   }
   return runs[kind];
@@ -58,7 +82,8 @@ TPaneImage Picture(const TDashRun& run, int notches) {
   return image;
 }
 
-// Args: the chain (0 lines and arcs, 1 arcs alone), the notches in.
+// Args: the chain (0 lines and arcs, 1 arcs alone, 2 lines and arcs among a million other
+// lines), the notches in.
 void BM_PaneMake(benchmark::State& state) {
   const TDashRun& run = MeasuredChain(static_cast<int>(state.range(0)));
   TPaneImage image = EmptyPaneImage(kPaneWidth, kPaneHeight, 1);
@@ -71,7 +96,7 @@ void BM_PaneMake(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneMake)
     ->ArgNames({"arcs", "notches"})
-    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 40}})
+    ->ArgsProduct({{kLinesAndArcs, kArcs, kAmongOthers}, {0, 40}})
     ->Unit(benchmark::kMillisecond);
 
 // A zoom or a pan: the picture of the pieces the pane kept from its division.
@@ -101,7 +126,7 @@ void BM_PaneRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneRedraw)
     ->ArgNames({"arcs", "notches"})
-    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 40}})
+    ->ArgsProduct({{kLinesAndArcs, kArcs, kAmongOthers}, {0, 40}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_PanePaint(benchmark::State& state) {
@@ -118,7 +143,7 @@ void BM_PanePaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PanePaint)
     ->ArgNames({"arcs", "notches"})
-    ->ArgsProduct({{kLinesAndArcs, kArcs}, {0, 40}})
+    ->ArgsProduct({{kLinesAndArcs, kArcs, kAmongOthers}, {0, 40}})
     ->Unit(benchmark::kMillisecond);
 
 // Args: the chain, and what the pane is doing when the close comes: nothing (0), drawing a

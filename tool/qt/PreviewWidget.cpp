@@ -29,28 +29,37 @@ void TPreviewWidget::Release() { image_ = TPaneImage{}; }
 
 void PaintPane(QPainter& painter, const TPaneImage& image, int width, int height) {
   painter.fillRect(QRect(0, 0, width, height), ColourOf(kPreviewBackground));
-  painter.setRenderHint(QPainter::Antialiasing);
   // A run of lines in one ink is painted with one pen in one call, which is most of a picture.
+  // The selection's own lines, thin and pale, need no smoothing: painted without it they cost a
+  // fraction, and a dense drawing is mostly they.
   std::vector<QLineF> run;
+  std::vector<QPointF> points;
   TInk runInk = TInk::Other;
   const auto paintRun = [&] {
-    if (run.empty()) return;
-    painter.setPen(QPen(ColourOf(InkColour(runInk)), InkWidth(runInk), Qt::SolidLine, Qt::FlatCap));
-    painter.drawLines(run.data(), static_cast<int>(run.size()));
+    const bool smooth = runInk != TInk::Other;
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    const QPen pen(ColourOf(InkColour(runInk)), smooth ? InkWidth(runInk) : 0, Qt::SolidLine,
+                   Qt::FlatCap);
+    painter.setPen(pen);
+    if (!run.empty()) painter.drawLines(run.data(), static_cast<int>(run.size()));
+    if (!points.empty()) painter.drawPoints(points.data(), static_cast<int>(points.size()));
     run.clear();
+    points.clear();
   };
   for (const TStroke& s : image.strokes) {
-    if (s.x1 == s.x2 && s.y1 == s.y2) {
+    if (s.ink != runInk) paintRun();
+    runInk = s.ink;
+    if (s.x1 != s.x2 || s.y1 != s.y2) {
+      run.emplace_back(s.x1, s.y1, s.x2, s.y2);
+    } else if (s.ink == TInk::Other) {
+      points.emplace_back(s.x1, s.y1);
+    } else {
       paintRun();
       const double radius = InkWidth(s.ink) / 2;
       painter.setPen(Qt::NoPen);
       painter.setBrush(ColourOf(InkColour(s.ink)));
       painter.drawEllipse(QPointF(s.x1, s.y1), radius, radius);
-      continue;
     }
-    if (s.ink != runInk) paintRun();
-    runInk = s.ink;
-    run.emplace_back(s.x1, s.y1, s.x2, s.y2);
   }
   paintRun();
   // The summary in the pane's width: a long one in a smaller font, never cut off.

@@ -42,9 +42,11 @@ void TPreviewPane::Abandon() {
   abandoned_.notify_all();
 }
 
-void TPreviewPane::Ask() {
+void TPreviewPane::Ask(bool viewOnly) {
   ++asked_;
-  Abandon();
+  // A redraw of kept pieces is quick: a drag or a wheel lets it finish, so that the pane follows
+  // the pointer, where giving it up for each move would show nothing until the pointer rests.
+  if (!(viewOnly && redrawing_)) Abandon();
   wake_.notify_one();
 }
 
@@ -114,14 +116,14 @@ void TPreviewPane::Wheel(double notches, double x, double y) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!fitted_) return;
   view_ = ZoomedView(view_, std::pow(kZoomPerNotch, notches), x, y, picture_);
-  Ask();
+  Ask(true);
 }
 
 void TPreviewPane::Drag(double dx, double dy) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!fitted_) return;
   view_ = PannedView(view_, dx, dy);
-  Ask();
+  Ask(true);
 }
 
 void TPreviewPane::Fit() {
@@ -175,6 +177,8 @@ void TPreviewPane::Work() {
     const bool fitted = fitted_;
     TPreviewView view = view_;
     const TDrawControl control{&abandon_, hold_};
+    const bool known = request && keptFor == request && keptWalk == walk_;
+    redrawing_ = fitted && known && kept.FineAt(view.scale);
     abandon_ = false;
     busy_ = true;
     lock.unlock();
@@ -185,7 +189,6 @@ void TPreviewPane::Work() {
     image.summaryHeight = band;
     bool drawn = false;
     if (request) {
-      const bool known = keptFor == request && keptWalk == &walk;
       TKeptPieces fresh;
       // The old pieces go before the new ones come.
       if (!known) kept = {};
@@ -222,6 +225,7 @@ void TPreviewPane::Work() {
 
     lock.lock();
     busy_ = false;
+    redrawing_ = false;
     // A fit made for a box that was resized meanwhile stays wanted: the next picture, in the new
     // box, fits the curve again rather than drawing it with this view.
     if (!fitted && picture == picture_) {

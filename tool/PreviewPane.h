@@ -86,7 +86,9 @@ class TPreviewPane {
     bool bothEnds = false;
     friend bool operator==(const TRequest&, const TRequest&) = default;
   };
-  void Ask();  // with mutex_ held: a new picture is wanted, and the one being made is not
+  // With mutex_ held: a new picture is wanted, and the one being made is not, unless the new one
+  // only moves the view and that one only redraws.
+  void Ask(bool viewOnly = false);
   void Abandon();
   void Work();
 
@@ -106,7 +108,8 @@ class TPreviewPane {
   bool fitted_ = false;
   std::uint64_t asked_ = 0, made_ = 0, told_ = 0, taken_ = 0;
   std::optional<TPaneImage> image_;
-  bool busy_ = false;  // the worker is making a picture
+  bool busy_ = false;       // the worker is making a picture
+  bool redrawing_ = false;  // of pieces it kept, for a view that only moved
   bool quit_ = false;
   std::function<void()> hold_;
   std::condition_variable abandoned_;

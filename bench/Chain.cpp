@@ -6,7 +6,10 @@
 #include <random>
 #include <utility>
 
-std::unique_ptr<TJGdata> Chain(int elements, std::vector<TJwwEntLine> others) {
+namespace {
+
+// Every `arcEvery`-th element, counted from 1, is an arc.
+std::unique_ptr<TJGdata> MakeChain(int elements, std::vector<TJwwEntLine> others, int arcEvery) {
   std::mt19937 random(208);
   std::uniform_real_distribution<double> length(0.5, 3), sweep(20, 90), radius(1, 5);
   std::bernoulli_distribution coin(0.5);
@@ -14,7 +17,7 @@ std::unique_ptr<TJGdata> Chain(int elements, std::vector<TJwwEntLine> others) {
   std::vector<TJwwEntArc> arcs;
   double x = 0, y = 0, heading = 0;  // heading in degrees
   for (int i = 0; i < elements; ++i) {
-    if (i % 4 == 3) {
+    if (i % arcEvery == arcEvery - 1) {
       const double r = radius(random), turn = sweep(random);
       const bool left = coin(random);
       const double side = left ? 90 : -90;
@@ -69,8 +72,18 @@ std::unique_ptr<TJGdata> Chain(int elements, std::vector<TJwwEntLine> others) {
   return jg;
 }
 
-void MeasureChain(TDashRun& run, int elements) {
-  run.JG = Chain(elements);
+}  // namespace
+
+std::unique_ptr<TJGdata> Chain(int elements, std::vector<TJwwEntLine> others) {
+  return MakeChain(elements, std::move(others), 4);
+}
+
+std::unique_ptr<TJGdata> ArcChain(int arcs) { return MakeChain(arcs, {}, 1); }
+
+void MeasureChain(TDashRun& run, int elements) { MeasureChain(run, Chain(elements)); }
+
+void MeasureChain(TDashRun& run, std::unique_ptr<TJGdata> chain) {
+  run.JG = std::move(chain);
   run.ListEndPoints();
   run.LenA = run.MeasureCurve(0, 0);
 }
@@ -85,8 +98,7 @@ TDialogValues ChainPattern() {
 
 TPaneImage ChainPaneImage(const TDashRun& run, int width, int height, double scale) {
   TPaneImage image = EmptyPaneImage(width, height, scale);
-  const TPreviewDivision division =
-      DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern());
-  FillPaneImage(image, run.Walk(), *run.JG, division, FitView(run.Walk(), *run.JG, image.picture));
+  FillPaneImage(image, run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(),
+                FitView(run.Walk(), *run.JG, image.picture));
   return image;
 }

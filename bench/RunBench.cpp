@@ -178,30 +178,18 @@ void BM_PreviewUpdate(benchmark::State& state) {
   const TPreviewView view = FitView(run.Walk(), *run.JG, kPaneBox);
   std::size_t strokes = 0, pieces = 0;
   for (auto _ : state) {
-    const TPreviewDivision division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown);
-    const std::vector<TStroke> picture = DrawPreview(run.Walk(), *run.JG, division, view, kPaneBox);
-    benchmark::DoNotOptimize(picture.data());
-    if (division.partial || 2 * division.pieces.size() + 2 < p.dashesByIndex.size()) {
+    const TPreviewPicture picture =
+        DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, view, kPaneBox);
+    benchmark::DoNotOptimize(picture.strokes.data());
+    pieces = static_cast<std::size_t>(picture.division.solids) +
+             static_cast<std::size_t>(picture.division.dots);
+    if (picture.division.partial || 2 * pieces + 2 < p.dashesByIndex.size()) {
       state.SkipWithError("the preview did not divide the whole chain");
     }
-    strokes = picture.size();
-    pieces = division.pieces.size();
+    strokes = picture.strokes.size();
   }
   state.counters["strokes"] = static_cast<double>(strokes);
   state.counters["pieces"] = static_cast<double>(pieces);
-}
-
-// A zoom or a pan: the strokes again from the same division.
-void BM_PreviewRedraw(benchmark::State& state) {
-  Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
-  const TDashRun& run = p.run;
-  const TPreviewDivision division =
-      DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern());
-  const TPreviewView view = FitView(run.Walk(), *run.JG, kPaneBox);
-  for (auto _ : state) {
-    const std::vector<TStroke> picture = DrawPreview(run.Walk(), *run.JG, division, view, kPaneBox);
-    benchmark::DoNotOptimize(picture.data());
-  }
 }
 
 // Times the index alone; `expected` tells whether the walk went where it should.
@@ -260,7 +248,6 @@ BENCHMARK(BM_MeasureChainBesideFarOut)->Arg(50000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_DivideCurve)->ArgsProduct({{1000, 10000, 100000}, {0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideWalk)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewRedraw)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideCurve)
     ->ArgsProduct({{1000, 10000, 100000}, {1}})
     ->Unit(benchmark::kMillisecond)

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <utility>
 
 #include "common/MyFunc.h"
 
@@ -13,8 +15,7 @@ namespace {
 constexpr double kMarginShare = 0.08;  // of the picture's smaller side, round the fitted curve
 constexpr double kFineRun = 2;         // pixels a stretch of fine pieces runs before a new stroke
 constexpr double kArcStepPixels = 3;   // an arc is drawn as chords about this long on the screen
-constexpr int kMostArcChords = 720;
-constexpr float kMarkArm = 4.5F;  // half the size of the start and end marks, in pixels
+constexpr float kMarkArm = 4.5F;       // half the size of the start and end marks, in pixels
 
 bool ArcDrawable(const TJwwEntArc& arc) {
   return arc.cr > 0 && arc.he > 0 && std::isfinite(arc.cr) && std::isfinite(arc.he);
@@ -62,30 +63,127 @@ double SweepOf(const TJwwEntArc& arc) {
   return sweep > 0 ? sweep : 2 * std::numbers::pi;
 }
 
-// The strokes of one picture, with what lies wholly off it left out.
+// Whether an offset of (dx, dy) pixels stays within one pixel.
+bool Within1(double dx, double dy) { return dx * dx + dy * dy < 1; }
+
+// Reads the abandon flag every kDrawCheckEvery calls; once it is set, every call says so.
+class TDrawCheck {
+ public:
+  explicit TDrawCheck(const TDrawControl& control) : control_(control) {}
+  bool Stopped() {
+    if (stopped_) return true;
+    if (++calls_ % kDrawCheckEvery != 0 || control_.stop == nullptr) return false;
+    if (control_.checkPoint) control_.checkPoint();
+    stopped_ = control_.stop->load();
+    return stopped_;
+  }
+  bool WasStopped() const { return stopped_; }
+
+ private:
+  const TDrawControl& control_;
+  unsigned calls_ = 0;
+  bool stopped_ = false;
+};
+
+// The strokes of one picture. A stroke is cut to the picture and a little round it, and left out
+// where every pixel it crosses already has its ink: the lines of a dense drawing pile up on the
+// same pixels, and painting them again shows nothing new.
 class TStrokeList {
  public:
-  TStrokeList(const TPreviewView& view, TPixelBox box) : view_(view), box_(box) {}
+  TStrokeList(const TPreviewView& view, TPixelBox box)
+      : view_(view),
+        box_(box),
+        columns_(static_cast<std::size_t>(std::max(box.width, 0) + 2 * kSlackPixels + 1)),
+        rows_(static_cast<std::size_t>(std::max(box.height, 0) + 2 * kSlackPixels + 1)),
+        inked_(columns_ * rows_) {}
 
-  double PixelX(double x) const { return box_.width / 2.0 + (x - view_.cx) * view_.scale; }
-  double PixelY(double y) const { return box_.height / 2.0 - (y - view_.cy) * view_.scale; }
+  double PixelX(double x) const {
+    return box_.width / 2.0 + view_.dx + (x - view_.cx) * view_.scale;
+  }
+  double PixelY(double y) const {
+    return box_.height / 2.0 + view_.dy - (y - view_.cy) * view_.scale;
+  }
   double Scale() const { return view_.scale; }
   double MarkScale() const { return box_.scale > 0 ? box_.scale : 1; }
 
+  // Whether anything within `radius` pixels of (x, y) can show in the picture.
+  bool Reaches(double x, double y, double radius) const {
+    const double ox = std::max({-kSlack - x, 0.0, x - (box_.width + kSlack)});
+    const double oy = std::max({-kSlack - y, 0.0, y - (box_.height + kSlack)});
+    return ox * ox + oy * oy <= radius * radius;
+  }
+
   void Add(TInk ink, double x1, double y1, double x2, double y2) {
-    constexpr double kSlack = 2;
-    if (std::max(x1, x2) < -kSlack || std::min(x1, x2) > box_.width + kSlack ||
-        std::max(y1, y2) < -kSlack || std::min(y1, y2) > box_.height + kSlack) {
-      return;
+    if (!Clip(x1, y1, x2, y2)) return;
+    const std::uint8_t bit = static_cast<std::uint8_t>(1U << static_cast<unsigned>(ink));
+    // Steps of at most a pixel either way cross every pixel the line does.
+    const double reach = std::max(std::fabs(x2 - x1), std::fabs(y2 - y1));
+    const int steps = static_cast<int>(std::ceil(reach));
+    bool fresh = false;
+    for (int i = 0; i <= steps; ++i) {
+      const double t = steps == 0 ? 0 : static_cast<double>(i) / steps;
+      std::uint8_t& cell = Cell(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+      fresh = fresh || (cell & bit) == 0;
+      cell = static_cast<std::uint8_t>(cell | bit);
     }
-    strokes_.push_back(TStroke{ink, static_cast<float>(x1), static_cast<float>(y1),
-                               static_cast<float>(x2), static_cast<float>(y2)});
+    if (fresh) Push(ink, x1, y1, x2, y2);
+  }
+  // The marks, a few strokes that are always drawn.
+  void AddMark(TInk ink, double x1, double y1, double x2, double y2) {
+    if (Clip(x1, y1, x2, y2)) Push(ink, x1, y1, x2, y2);
   }
   std::vector<TStroke> Take() { return std::move(strokes_); }
 
  private:
+  static constexpr int kSlackPixels = 2;  // round the picture, where a wide ink still shows
+  static constexpr double kSlack = kSlackPixels;
+
+  // Cuts the line to the picture and its slack; false where nothing of it is left.
+  bool Clip(double& x1, double& y1, double& x2, double& y2) const {
+    const double lo[2] = {-kSlack, -kSlack};
+    const double hi[2] = {box_.width + kSlack, box_.height + kSlack};
+    const double from[2] = {x1, y1};
+    const double delta[2] = {x2 - x1, y2 - y1};
+    double t0 = 0, t1 = 1;
+    for (int axis = 0; axis < 2; ++axis) {
+      if (!std::isfinite(from[axis]) || !std::isfinite(delta[axis])) return false;
+      if (delta[axis] == 0) {
+        if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
+        continue;
+      }
+      double a = (lo[axis] - from[axis]) / delta[axis];
+      double b = (hi[axis] - from[axis]) / delta[axis];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+      if (t0 > t1) return false;
+    }
+    if (t1 < 1) {
+      x2 = from[0] + delta[0] * t1;
+      y2 = from[1] + delta[1] * t1;
+    }
+    if (t0 > 0) {
+      x1 = from[0] + delta[0] * t0;
+      y1 = from[1] + delta[1] * t0;
+    }
+    return true;
+  }
+  std::uint8_t& Cell(double x, double y) {
+    const auto place = [](double v, std::size_t count) {
+      const double at = std::floor(v + kSlack);
+      return static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(count - 1)));
+    };
+    return inked_[place(y, rows_) * columns_ + place(x, columns_)];
+  }
+  void Push(TInk ink, double x1, double y1, double x2, double y2) {
+    strokes_.push_back(TStroke{ink, static_cast<float>(x1), static_cast<float>(y1),
+                               static_cast<float>(x2), static_cast<float>(y2)});
+  }
+
   TPreviewView view_;
   TPixelBox box_;
+  std::size_t columns_, rows_;
+  std::vector<std::uint8_t> inked_;  // a bit for each ink that has reached the pixel
   std::vector<TStroke> strokes_;
 };
 
@@ -104,7 +202,8 @@ class TPath {
   void LineTo(double x, double y) {
     curX_ = x;
     curY_ = y;
-    if (std::hypot(curX_ - lastX_, curY_ - lastY_) >= 1) Emit();
+    if (Within1(curX_ - lastX_, curY_ - lastY_)) return;
+    Emit();
   }
   void End() {
     if (open_ && (!drawn_ || curX_ != lastX_ || curY_ != lastY_)) Emit();
@@ -125,18 +224,67 @@ class TPath {
 };
 
 // Chords along an arc's ellipse from parameter `from` over `sweep` radians, about kArcStepPixels
-// long on the screen, into `path` (which is already at the first point).
-void ArcInto(TPath& path, const TStrokeList& strokes, const TJwwEntArc& arc, double from,
-             double sweep) {
-  const double screen = std::fabs(sweep) * arc.cr * std::max(arc.he, 1.0) * strokes.Scale();
-  const int chords =
-      std::clamp(static_cast<int>(std::ceil(screen / kArcStepPixels)), 1, kMostArcChords);
-  for (int i = 1; i <= chords; ++i) {
-    const TPoint p =
-        PointOnEllipse({arc.cx, arc.cy}, arc.cr, arc.he, arc.ka, from + sweep * i / chords);
-    path.LineTo(strokes.PixelX(p.x), strokes.PixelY(p.y));
+// long on the screen, into `path` (which is already at the first point). The stretch is halved
+// until it is short on the screen; a half that cannot reach the picture is passed over whole.
+// No point of a stretch lies farther from its middle than half its length, which is at most its
+// sweep times the larger semi-axis.
+class TArcChords {
+ public:
+  TArcChords(TPath& path, const TStrokeList& strokes, TDrawCheck& check, const TJwwEntArc& arc)
+      : path_(path),
+        strokes_(strokes),
+        check_(check),
+        arc_(arc),
+        radius_(arc.cr * std::max(arc.he, 1.0) * strokes.Scale()) {}
+
+  // The larger semi-axis in pixels.
+  double Radius() const { return radius_; }
+  void Draw(double from, double sweep) {
+    if (!strokes_.Reaches(strokes_.PixelX(arc_.cx), strokes_.PixelY(arc_.cy), radius_)) {
+      SkipTo(from + sweep);
+      return;
+    }
+    Stretch(from, sweep);
   }
-}
+
+ private:
+  static constexpr double kStretchChords = 16;
+
+  TPoint Pixel(double t) const {
+    const TPoint p = PointOnEllipse({arc_.cx, arc_.cy}, arc_.cr, arc_.he, arc_.ka, t);
+    return {strokes_.PixelX(p.x), strokes_.PixelY(p.y)};
+  }
+  void SkipTo(double t) {
+    const TPoint p = Pixel(t);
+    path_.MoveTo(p.x, p.y);
+  }
+  void Stretch(double from, double sweep) {
+    if (check_.Stopped()) return;
+    const double length = std::fabs(sweep) * radius_;
+    if (length <= kArcStepPixels * kStretchChords) {
+      const int chords = std::max(1, static_cast<int>(std::ceil(length / kArcStepPixels)));
+      for (int i = 1; i <= chords; ++i) {
+        const TPoint p = Pixel(from + sweep * i / chords);
+        path_.LineTo(p.x, p.y);
+      }
+      return;
+    }
+    const double half = sweep / 2;
+    const TPoint middle = Pixel(from + half);
+    if (!strokes_.Reaches(middle.x, middle.y, length / 2)) {
+      SkipTo(from + sweep);
+      return;
+    }
+    Stretch(from, half);
+    Stretch(from + half, sweep - half);
+  }
+
+  TPath& path_;
+  const TStrokeList& strokes_;
+  TDrawCheck& check_;
+  const TJwwEntArc& arc_;
+  double radius_;
+};
 
 // A stretch of an arc's ellipse by its parameter, in radians: from `from` over `sweep`, which
 // is negative where the stretch runs clockwise.
@@ -159,105 +307,113 @@ TParameterRange WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, TPoint
   return range;
 }
 
-// The selection without the curve's own elements, which the curve draws.
-void DrawSelection(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, TPixelBox box) {
+// The selection without the curve's own elements, which the curve draws. A line or an ellipse
+// within one pixel is a dot there.
+void DrawSelection(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, TDrawCheck& check) {
   const TWalkedElements curve = WalkedElements(walk, jg);
-  // Elements within one pixel are one dot for that pixel, however many fall there.
-  std::vector<bool> dotted(static_cast<std::size_t>(std::max(box.width, 0)) *
-                           static_cast<std::size_t>(std::max(box.height, 0)));
-  const auto dot = [&](double x, double y) {
-    if (!(x >= 0 && y >= 0 && x < box.width && y < box.height)) return;
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) +
-                           static_cast<std::size_t>(x);
-    if (dotted[at]) return;
-    dotted[at] = true;
-    strokes.Add(TInk::Other, x, y, x, y);
-  };
   const int lines = std::min<int>(jg.EntLineN, static_cast<int>(jg.EntLine.size()));
   for (int i = 0; i < lines; ++i) {
+    if (check.Stopped()) return;
     if (curve.Has(0, i)) continue;
     const TJwwEntLine& l = jg.EntLine[static_cast<std::size_t>(i)];
     const double x1 = strokes.PixelX(l.x1), y1 = strokes.PixelY(l.y1);
     const double x2 = strokes.PixelX(l.x2), y2 = strokes.PixelY(l.y2);
-    if (std::hypot(x2 - x1, y2 - y1) < 1) {
-      dot(x1, y1);
+    if (Within1(x2 - x1, y2 - y1)) {
+      strokes.Add(TInk::Other, x1, y1, x1, y1);
     } else {
       strokes.Add(TInk::Other, x1, y1, x2, y2);
     }
   }
   TPath path(strokes, TInk::Other);
   ForEachArc(jg, curve.arcs, [&](const TJwwEntArc& arc) {
-    if (arc.cr * std::max(arc.he, 1.0) * strokes.Scale() < 1) {
-      dot(strokes.PixelX(arc.cx), strokes.PixelY(arc.cy));
+    if (check.Stopped()) return;
+    TArcChords chords(path, strokes, check, arc);
+    const double cx = strokes.PixelX(arc.cx), cy = strokes.PixelY(arc.cy);
+    if (chords.Radius() < 1) {
+      strokes.Add(TInk::Other, cx, cy, cx, cy);
       return;
     }
+    if (!strokes.Reaches(cx, cy, chords.Radius())) return;
     const double from = arc.sa * std::numbers::pi / 180;
     const TPoint p = PointOnEllipse({arc.cx, arc.cy}, arc.cr, arc.he, arc.ka, from);
     path.MoveTo(strokes.PixelX(p.x), strokes.PixelY(p.y));
-    ArcInto(path, strokes, arc, from, SweepOf(arc));
+    chords.Draw(from, SweepOf(arc));
     path.End();
   });
 }
 
-void DrawCurve(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes) {
+void DrawCurve(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, TDrawCheck& check) {
   if (walk.steps.empty()) return;
   TPath path(strokes, TInk::Curve);
   TPoint at = walk.start;
   path.MoveTo(strokes.PixelX(at.x), strokes.PixelY(at.y));
   for (const TWalkStep& step : walk.steps) {
-    if (step.t1 == 0) {
+    if (check.Stopped()) return;
+    const TJwwEntArc* arc = step.t1 == 0 ? nullptr : &jg.EntArc[static_cast<std::size_t>(step.n)];
+    // An ellipse within a pixel is a chord of its own, as a line is; and one that cannot reach
+    // the picture, since the chord lies within it.
+    const double radius = arc == nullptr ? 0 : arc->cr * std::max(arc->he, 1.0) * strokes.Scale();
+    if (arc == nullptr || radius < 0.5 ||
+        !strokes.Reaches(strokes.PixelX(arc->cx), strokes.PixelY(arc->cy), radius)) {
       path.LineTo(strokes.PixelX(step.end.x), strokes.PixelY(step.end.y));
     } else {
-      const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(step.n)];
-      const TParameterRange range = WalkedRange(arc, step, at);
-      ArcInto(path, strokes, arc, range.from, range.sweep);
+      const TParameterRange range = WalkedRange(*arc, step, at);
+      TArcChords(path, strokes, check, *arc).Draw(range.from, range.sweep);
     }
     at = step.end;
   }
   path.End();
 }
 
-// The pieces in order. Where pieces and the gaps between them are finer than a pixel, the
-// stretch is one lighter stroke every kFineRun pixels, so that it does not read as solid.
-void DrawDashes(const TPreviewDivision& division, TStrokeList& strokes) {
-  bool open = false, fine = false, dot = false;
-  double sx = 0, sy = 0, ex = 0, ey = 0;
-  const auto flush = [&] {
-    if (!open) return;
-    strokes.Add(fine ? TInk::FineDash : dot ? TInk::Dot : TInk::Dash, sx, sy, ex, ey);
-    open = false;
-  };
-  for (const TDashPiece& piece : division.pieces) {
-    const double ax = strokes.PixelX(piece.x1), ay = strokes.PixelY(piece.y1);
-    const double bx = strokes.PixelX(piece.x2), by = strokes.PixelY(piece.y2);
-    const bool small = std::hypot(bx - ax, by - ay) < 1;
-    if (open && small && std::hypot(ax - ex, ay - ey) < 1) {
-      ex = bx;
-      ey = by;
-      fine = true;
-      if (std::hypot(ex - sx, ey - sy) >= kFineRun) {
-        flush();
-        open = true;
-        sx = ex;
-        sy = ey;
+// The pieces in order, as the division hands them on. Where pieces and the gaps between them
+// are finer than a pixel, the stretch is one lighter stroke every kFineRun pixels, so that it
+// does not read as solid.
+class TDashStrokes {
+ public:
+  TDashStrokes(TStrokeList& strokes, TDrawCheck& check) : strokes_(strokes), check_(check) {}
+
+  void Piece(const TDashPiece& piece) {
+    if (check_.Stopped()) return;
+    const double ax = strokes_.PixelX(piece.x1), ay = strokes_.PixelY(piece.y1);
+    const double bx = strokes_.PixelX(piece.x2), by = strokes_.PixelY(piece.y2);
+    const bool small = Within1(bx - ax, by - ay);
+    if (open_ && small && Within1(ax - ex_, ay - ey_)) {
+      ex_ = bx;
+      ey_ = by;
+      fine_ = true;
+      if (!Within1((ex_ - sx_) / kFineRun, (ey_ - sy_) / kFineRun)) {
+        Flush();
+        open_ = true;
+        sx_ = ex_;
+        sy_ = ey_;
       }
-      continue;
+      return;
     }
-    flush();
+    Flush();
     if (small) {
-      open = true;
-      fine = false;
-      dot = piece.dot;
-      sx = ax;
-      sy = ay;
-      ex = bx;
-      ey = by;
+      open_ = true;
+      fine_ = false;
+      dot_ = piece.dot;
+      sx_ = ax;
+      sy_ = ay;
+      ex_ = bx;
+      ey_ = by;
     } else {
-      strokes.Add(TInk::Dash, ax, ay, bx, by);
+      strokes_.Add(TInk::Dash, ax, ay, bx, by);
     }
   }
-  flush();
-}
+  void Flush() {
+    if (!open_) return;
+    strokes_.Add(fine_ ? TInk::FineDash : dot_ ? TInk::Dot : TInk::Dash, sx_, sy_, ex_, ey_);
+    open_ = false;
+  }
+
+ private:
+  TStrokeList& strokes_;
+  TDrawCheck& check_;
+  bool open_ = false, fine_ = false, dot_ = false;
+  double sx_ = 0, sy_ = 0, ex_ = 0, ey_ = 0;
+};
 
 // The start as a square round it and the end as a diamond, hollow, so that the dash or dot on
 // the point itself still shows.
@@ -265,22 +421,23 @@ void DrawMarks(const TWalk& walk, TStrokeList& strokes) {
   if (walk.steps.empty()) return;
   const double sx = strokes.PixelX(walk.start.x), sy = strokes.PixelY(walk.start.y);
   const double a = kMarkArm * strokes.MarkScale();
-  strokes.Add(TInk::Start, sx - a, sy - a, sx + a, sy - a);
-  strokes.Add(TInk::Start, sx + a, sy - a, sx + a, sy + a);
-  strokes.Add(TInk::Start, sx + a, sy + a, sx - a, sy + a);
-  strokes.Add(TInk::Start, sx - a, sy + a, sx - a, sy - a);
+  strokes.AddMark(TInk::Start, sx - a, sy - a, sx + a, sy - a);
+  strokes.AddMark(TInk::Start, sx + a, sy - a, sx + a, sy + a);
+  strokes.AddMark(TInk::Start, sx + a, sy + a, sx - a, sy + a);
+  strokes.AddMark(TInk::Start, sx - a, sy + a, sx - a, sy - a);
   const double ex = strokes.PixelX(walk.end.x), ey = strokes.PixelY(walk.end.y);
   const double d = a * 1.4;
-  strokes.Add(TInk::End, ex, ey - d, ex + d, ey);
-  strokes.Add(TInk::End, ex + d, ey, ex, ey + d);
-  strokes.Add(TInk::End, ex, ey + d, ex - d, ey);
-  strokes.Add(TInk::End, ex - d, ey, ex, ey - d);
+  strokes.AddMark(TInk::End, ex, ey - d, ex + d, ey);
+  strokes.AddMark(TInk::End, ex + d, ey, ex, ey + d);
+  strokes.AddMark(TInk::End, ex, ey + d, ex - d, ey);
+  strokes.AddMark(TInk::End, ex - d, ey, ex, ey - d);
 }
 
 }  // namespace
 
 TPreviewDivision DividePreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
-                               const TDialogValues& shown, const TDivisionBudget& budget) {
+                               const TDialogValues& shown, const TDivisionBudget& budget,
+                               const std::function<void(const TDashPiece&)>& onPiece) {
   TPreviewDivision p;
   const TOkCheck check = CheckOk(shown, pn, length);
   if (!check.Accepted()) {
@@ -290,13 +447,16 @@ TPreviewDivision DividePreview(const TWalk& walk, const TJGdata& jg, int pn, dou
   const double offset = BothEndsOffset(length, check.pattern, shown.BothEnds);
   const TDashes dashes = DivideWalk(walk, jg, check.pattern, offset, &budget);
   p.partial = dashes.overBudget;
-  VisitDashPieces(dashes, shown.BothEnds, [&p](const TDashPiece& piece) {
-    p.pieces.push_back(piece);
+  bool any = false;
+  TDashPiece last;
+  VisitDashPieces(dashes, shown.BothEnds, [&](const TDashPiece& piece) {
     ++(piece.dot ? p.dots : p.solids);
+    any = true;
+    last = piece;
+    if (onPiece) onPiece(piece);
   });
-  if (!p.partial && !p.pieces.empty() &&
-      SamePoint(p.pieces.back().x2, p.pieces.back().y2, walk.end.x, walk.end.y, kSamePoint)) {
-    p.end = p.pieces.back().dot ? TCurveEnd::Dot : TCurveEnd::Solid;
+  if (!p.partial && any && SamePoint(last.x2, last.y2, walk.end.x, walk.end.y, kSamePoint)) {
+    p.end = last.dot ? TCurveEnd::Dot : TCurveEnd::Solid;
   }
   return p;
 }
@@ -347,25 +507,40 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
   if (w > 0) scale = room / w;
   if (h > 0) scale = scale > 0 ? std::min(scale, roomY / h) : roomY / h;
   if (scale > 0 && std::isfinite(scale)) view.scale = scale;
+  view.fitted = view.scale;
   return view;
+}
+
+TPoint ViewPixel(const TPreviewView& view, TPixelBox box, TPoint world) {
+  return {box.width / 2.0 + view.dx + (world.x - view.cx) * view.scale,
+          box.height / 2.0 + view.dy - (world.y - view.cy) * view.scale};
+}
+
+TPoint ViewWorld(const TPreviewView& view, TPixelBox box, TPoint pixel) {
+  return {view.cx + (pixel.x - box.width / 2.0 - view.dx) / view.scale,
+          view.cy - (pixel.y - box.height / 2.0 - view.dy) / view.scale};
 }
 
 TPreviewView ZoomedView(const TPreviewView& view, double factor, double px, double py,
                         TPixelBox box) {
-  if (!(factor > 0) || !std::isfinite(factor)) return view;
-  const double wx = view.cx + (px - box.width / 2.0) / view.scale;
-  const double wy = view.cy - (py - box.height / 2.0) / view.scale;
+  if (!(factor > 0) || !std::isfinite(factor) || !(view.scale > 0)) return view;
+  const double fitted = view.fitted > 0 ? view.fitted : view.scale;
   TPreviewView zoomed = view;
-  zoomed.scale = view.scale * factor;
-  zoomed.cx = wx - (px - box.width / 2.0) / zoomed.scale;
-  zoomed.cy = wy + (py - box.height / 2.0) / zoomed.scale;
+  zoomed.scale = std::clamp(view.scale * factor, fitted / kZoomOutBound, fitted * kZoomInBound);
+  // Pixel offsets from the pointer grow or shrink with the scale; the pointer's own stays.
+  const double f = zoomed.scale / view.scale;
+  const double qx = px - box.width / 2.0, qy = py - box.height / 2.0;
+  zoomed.dx = qx + (view.dx - qx) * f;
+  zoomed.dy = qy + (view.dy - qy) * f;
   return zoomed;
 }
 
 TPreviewView PannedView(const TPreviewView& view, double dx, double dy) {
   TPreviewView panned = view;
-  panned.cx -= dx / view.scale;
-  panned.cy += dy / view.scale;
+  if (std::isfinite(dx) && std::isfinite(dy)) {
+    panned.dx += dx;
+    panned.dy += dy;
+  }
   return panned;
 }
 
@@ -405,14 +580,91 @@ double InkWidth(TInk ink) {
   return 1;
 }
 
-std::vector<TStroke> DrawPreview(const TWalk& walk, const TJGdata& jg,
-                                 const TPreviewDivision& division, const TPreviewView& view,
-                                 TPixelBox box) {
-  TStrokeList strokes(view, box);
-  if (box.width <= 0 || box.height <= 0 || !(view.scale > 0)) return {};
-  DrawSelection(walk, jg, strokes, box);
-  DrawCurve(walk, jg, strokes);
-  DrawMarks(walk, strokes);
-  DrawDashes(division, strokes);
-  return strokes.Take();
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSource& pieces,
+                            const TPreviewView& view, TPixelBox box, const TDrawControl& control) {
+  TPreviewPicture picture;
+  if (box.width <= 0 || box.height <= 0 || !(view.scale > 0)) {
+    picture.division = pieces([](const TDashPiece&) {});
+  } else {
+    TStrokeList strokes(view, box);
+    TDrawCheck check(control);
+    DrawSelection(walk, jg, strokes, check);
+    DrawCurve(walk, jg, strokes, check);
+    DrawMarks(walk, strokes);
+    if (!check.WasStopped()) {
+      TDashStrokes dashes(strokes, check);
+      picture.division = pieces([&dashes](const TDashPiece& piece) { dashes.Piece(piece); });
+      dashes.Flush();
+    }
+    picture.strokes = strokes.Take();
+    picture.abandoned = check.WasStopped();
+  }
+  if (control.stop != nullptr && control.stop->load()) picture.abandoned = true;
+  return picture;
+}
+
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
+                            const TDialogValues& shown, const TPreviewView& view, TPixelBox box,
+                            const TDrawControl& control, const TDivisionBudget& budget) {
+  TDivisionBudget bounded = budget;
+  if (bounded.stop == nullptr) bounded.stop = control.stop;
+  return DrawPreview(
+      walk, jg,
+      [&](const TPieceVisitor& onPiece) {
+        return DividePreview(walk, jg, pn, length, shown, bounded, onPiece);
+      },
+      view, box, control);
+}
+
+void TKeptPieces::Add(const TDashPiece& piece) {
+  if (!whole_) return;
+  if (offsets_.size() == kMostPieces) {
+    LetGo();
+    return;
+  }
+  if (offsets_.size() % kPiecesPerAnchor == 0) anchors_.push_back({piece.x1, piece.y1});
+  const TAnchor& anchor = anchors_.back();
+  TOffsets offsets;
+  float* out[] = {&offsets.x1, &offsets.y1, &offsets.x2, &offsets.y2};
+  const double in[] = {piece.x1 - anchor.x, piece.y1 - anchor.y, piece.x2 - anchor.x,
+                       piece.y2 - anchor.y};
+  // Far beyond a float's range, or no number: such a drawing is divided for each picture.
+  constexpr double kFloatRoom = 1e30;
+  for (int i = 0; i < 4; ++i) {
+    if (!(std::fabs(in[i]) < kFloatRoom)) {
+      LetGo();
+      return;
+    }
+    *out[i] = static_cast<float>(in[i]);
+    rounding_ = std::max(rounding_, std::fabs(in[i] - static_cast<double>(*out[i])));
+  }
+  offsets_.push_back(offsets);
+  dots_.push_back(piece.dot);
+}
+
+void TKeptPieces::Close() {
+  anchors_.shrink_to_fit();
+  offsets_.shrink_to_fit();
+  dots_.shrink_to_fit();
+}
+
+void TKeptPieces::LetGo() {
+  whole_ = false;
+  anchors_ = {};
+  offsets_ = {};
+  dots_ = {};
+}
+
+bool TKeptPieces::FineAt(double scale) const {
+  constexpr double kMostRounding = 1.0 / 64;  // pixels
+  return whole_ && rounding_ * scale <= kMostRounding;
+}
+
+void TKeptPieces::Visit(const TPieceVisitor& onPiece) const {
+  for (std::size_t i = 0; i < offsets_.size(); ++i) {
+    const TAnchor& anchor = anchors_[i / kPiecesPerAnchor];
+    const TOffsets& o = offsets_[i];
+    onPiece(TDashPiece{anchor.x + o.x1, anchor.y + o.y1, anchor.x + o.x2, anchor.y + o.y2,
+                       static_cast<bool>(dots_[i])});
+  }
 }

@@ -3,7 +3,9 @@
 // windows only paint the strokes and the summary they are given.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,20 +19,56 @@ inline constexpr TDivisionBudget kPreviewBudget{2'000'000, 40'000'000};
 
 enum class TCurveEnd { Solid, Dot, Blank };
 
-// OK's check and its pieces for what the dialog shows, made once for each change of the values
-// that bear on them; a change of view only draws them again.
+// What the summary says of OK's division for what the dialog shows: OK's refusal, or how many
+// pieces there are and how the curve ends. The pieces themselves are not kept: a picture
+// divides the curve again as it draws, so that the pane holds no more than its pixels.
 struct TPreviewDivision {
-  std::u16string refusal;          // OK's own message where OK would refuse the row
-  std::vector<TDashPiece> pieces;  // as OK writes them, in order
+  std::u16string refusal;  // OK's own message where OK would refuse the row
   int solids = 0, dots = 0;
   TCurveEnd end = TCurveEnd::Blank;
   bool partial = false;  // the budget ran out: the pieces cover only the start of the curve
 };
 
-// `pn` and `length` are the run's, which OK checks against.
+using TPieceVisitor = std::function<void(const TDashPiece&)>;
+
+// OK's check and division for `shown`, each piece handed to `onPiece` in the order OK writes
+// them. `pn` and `length` are the run's, which OK checks against.
 TPreviewDivision DividePreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
                                const TDialogValues& shown,
-                               const TDivisionBudget& budget = kPreviewBudget);
+                               const TDivisionBudget& budget = kPreviewBudget,
+                               const TPieceVisitor& onPiece = {});
+
+// OK's pieces kept between the pictures of one division, while they are few, in less than half
+// their size: float offsets from an anchor every few pieces. A view that would show the
+// offsets' rounding divides again instead.
+class TKeptPieces {
+ public:
+  // Room for this many pieces; past it the pieces are let go of.
+  static constexpr std::size_t kMostPieces = std::size_t{1} << 19;
+
+  void Add(const TDashPiece& piece);
+  // Done adding: the room left over goes.
+  void Close();
+  bool Whole() const { return whole_; }
+  // Whether the offsets' rounding stays well within a pixel at `scale` pixels a millimetre.
+  bool FineAt(double scale) const;
+  void Visit(const TPieceVisitor& onPiece) const;
+
+ private:
+  static constexpr std::size_t kPiecesPerAnchor = 64;
+  struct TAnchor {
+    double x = 0, y = 0;
+  };
+  struct TOffsets {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  void LetGo();
+  std::vector<TAnchor> anchors_;
+  std::vector<TOffsets> offsets_;
+  std::vector<bool> dots_;
+  double rounding_ = 0;  // the most an offset's float is off, in millimetres
+  bool whole_ = true;
+};
 
 // The one line under the picture: the refusal, or how many solid pieces and dots there are and
 // how the curve ends.
@@ -47,15 +85,31 @@ struct TPixelBox {
 };
 
 // The drawing's millimetres (y up) to the picture's pixels (y down): `scale` pixels a
-// millimetre, the world point (cx, cy) at the picture's centre.
+// millimetre, the world point (cx, cy) at (dx, dy) pixels from the picture's centre. The point
+// stays the one the view was fitted round and the zoom moves the offset instead: an offset in
+// pixels scales back exactly, where a world centre far out loses the digits that bring it back.
 struct TPreviewView {
   double scale = 1;
   double cx = 0, cy = 0;
+  double dx = 0, dy = 0;
+  double fitted = 1;  // the scale it was fitted at, which bounds the zoom
 };
+
+// How far the zoom goes from the fitted scale. In, deep enough to part two joints a micrometre
+// apart on a curve of a kilometre, and short of where doubles lose the picture; out, until the
+// curve is a speck of a pixel: farther shows nothing more, and a view zoomed out round a pointer
+// off the centre keeps fewer digits of the curve's place the farther it goes.
+inline constexpr double kZoomInBound = 1099511627776.0;  // 2^40
+inline constexpr double kZoomOutBound = 1048576.0;       // 2^20
+
+// Where a world point falls in the picture, and which world point lies under a pixel.
+TPoint ViewPixel(const TPreviewView& view, TPixelBox box, TPoint world);
+TPoint ViewWorld(const TPreviewView& view, TPixelBox box, TPoint pixel);
 
 // The curve, or the selection where there is no curve, with a margin all round.
 TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box);
-// `factor` times as large, the world point under pixel (px, py) staying where it is.
+// `factor` times as large, the world point under pixel (px, py) staying where it is; within
+// the zoom's bounds.
 TPreviewView ZoomedView(const TPreviewView& view, double factor, double px, double py,
                         TPixelBox box);
 // Moved with the pointer by (dx, dy) pixels.
@@ -78,9 +132,36 @@ struct TStroke {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-// The strokes in the order to paint them: the selection, the curve, the marks, the dashes.
-// Whatever falls within one pixel is one stroke, so their number follows the picture's pixels,
-// not the number of pieces.
-std::vector<TStroke> DrawPreview(const TWalk& walk, const TJGdata& jg,
-                                 const TPreviewDivision& division, const TPreviewView& view,
-                                 TPixelBox box);
+// How a picture is made: the flag that says it is no longer wanted, read every kDrawCheckEvery
+// lines, arcs, chords or pieces; and, for tests, a call at each of those points before the flag
+// is read, which may hold the drawing there.
+struct TDrawControl {
+  const std::atomic<bool>* stop = nullptr;
+  std::function<void()> checkPoint;
+};
+inline constexpr unsigned kDrawCheckEvery = 1024;
+
+// One picture: its strokes in the order to paint them (the selection, the curve, the marks, the
+// dashes) and what its summary says.
+struct TPreviewPicture {
+  TPreviewDivision division;
+  std::vector<TStroke> strokes;
+  bool abandoned = false;  // stopped at a check point: neither part is whole
+};
+
+// Where a picture's pieces come from: each handed to the visitor in OK's order, and the summary
+// of the division returned.
+using TPieceSource = std::function<TPreviewDivision(const TPieceVisitor& onPiece)>;
+
+// The picture of `pieces` along the curve, in `view`.
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSource& pieces,
+                            const TPreviewView& view, TPixelBox box,
+                            const TDrawControl& control = {});
+// The picture of OK's pieces for `shown` along the curve, in `view`. Only what reaches the
+// picture is drawn, and a stroke that would add no pixel its ink has not already painted is left
+// out, so that the strokes are bounded by the picture's pixels at any zoom, whatever the
+// drawing holds.
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
+                            const TDialogValues& shown, const TPreviewView& view, TPixelBox box,
+                            const TDrawControl& control = {},
+                            const TDivisionBudget& budget = kPreviewBudget);

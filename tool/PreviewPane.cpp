@@ -1,6 +1,7 @@
-// The preview pane's worker: it takes the newest request, divides the curve again only when the
-// values that bear on the division changed, draws the strokes for the view, and offers the
-// picture only if nothing newer was asked meanwhile.
+// The preview pane's worker: it takes the newest request, divides the curve and draws the strokes
+// for the view in one pass, and offers the picture only if nothing newer was asked meanwhile. A
+// zoom or a pan draws the pieces it kept, while they are few; the pieces of a long curve in a
+// fine pattern would take more memory than the rest of the run, and are divided again instead.
 #include "tool/PreviewPane.h"
 
 #include <algorithm>
@@ -20,28 +21,32 @@ TPaneImage EmptyPaneImage(int width, int height, double scale) {
   return image;
 }
 
-void FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg,
-                   const TPreviewDivision& division, const TPreviewView& view) {
-  image.strokes = DrawPreview(walk, jg, division, view, image.picture);
-  image.summary = PreviewSummary(division);
+bool FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg, int pn, double length,
+                   const TDialogValues& shown, const TPreviewView& view,
+                   const TDrawControl& control) {
+  TPreviewPicture picture = DrawPreview(walk, jg, pn, length, shown, view, image.picture, control);
+  if (picture.abandoned) return false;
+  image.strokes = std::move(picture.strokes);
+  image.summary = PreviewSummary(picture.division);
+  return true;
 }
 
 TPreviewPane::TPreviewPane(std::function<void()> ready) : ready_(std::move(ready)) {
   worker_ = std::thread([this] { Work(); });
 }
 
-TPreviewPane::~TPreviewPane() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    quit_ = true;
-    abandon_ = true;
-  }
-  wake_.notify_all();
-  worker_.join();
+TPreviewPane::~TPreviewPane() { Detach(); }
+
+void TPreviewPane::Abandon() {
+  abandon_ = true;
+  abandoned_.notify_all();
 }
 
-void TPreviewPane::Ask() {
+void TPreviewPane::Ask(bool viewOnly) {
   ++asked_;
+  // A redraw of kept pieces is quick: a drag or a wheel lets it finish, so that the pane follows
+  // the pointer, where giving it up for each move would show nothing until the pointer rests.
+  if (!(viewOnly && redrawing_)) Abandon();
   wake_.notify_one();
 }
 
@@ -56,11 +61,28 @@ void TPreviewPane::Attach(const TWalk& walk, const TJGdata& jg, int pn, double l
 }
 
 void TPreviewPane::Detach() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    walk_ = nullptr;
+    jg_ = nullptr;
+    quit_ = true;
+    Abandon();
+  }
+  wake_.notify_all();
+  done_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  image_.reset();
+}
+
+void TPreviewPane::WaitUntilAbandoned() {
   std::unique_lock<std::mutex> lock(mutex_);
-  walk_ = nullptr;
-  jg_ = nullptr;
-  abandon_ = true;
-  done_.wait(lock, [this] { return !busy_; });
+  abandoned_.wait(lock, [this] { return abandon_.load(); });
+}
+
+void TPreviewPane::HoldAtCheckPoints(std::function<void()> hold) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  hold_ = std::move(hold);
 }
 
 void TPreviewPane::SetSize(int width, int height, double scale) {
@@ -87,7 +109,6 @@ void TPreviewPane::Show(const TDialogValues& shown) {
   if (request_ == request) return;
   request_ = std::move(request);
   shown_ = shown;
-  abandon_ = true;
   Ask();
 }
 
@@ -95,14 +116,14 @@ void TPreviewPane::Wheel(double notches, double x, double y) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!fitted_) return;
   view_ = ZoomedView(view_, std::pow(kZoomPerNotch, notches), x, y, picture_);
-  Ask();
+  Ask(true);
 }
 
 void TPreviewPane::Drag(double dx, double dy) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!fitted_) return;
   view_ = PannedView(view_, dx, dy);
-  Ask();
+  Ask(true);
 }
 
 void TPreviewPane::Fit() {
@@ -129,9 +150,11 @@ void TPreviewPane::Wait() {
 }
 
 void TPreviewPane::Work() {
-  // The worker's own: the division and the request it answers.
-  TPreviewDivision division;
-  std::optional<TRequest> divided;
+  // The worker's own: OK's pieces for the request and the walk they answer, while they are few.
+  TKeptPieces kept;
+  TPreviewDivision keptDivision;
+  std::optional<TRequest> keptFor;
+  const TWalk* keptWalk = nullptr;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return quit_ || made_ < asked_; });
@@ -147,31 +170,62 @@ void TPreviewPane::Work() {
     const int pn = pn_;
     const double length = length_;
     const std::optional<TRequest> request = request_;
-    const bool divide = request && request != divided;
     TDialogValues shown;
-    if (divide) shown = shown_;
+    if (request) shown = shown_;
     const TPixelBox picture = picture_;
     const int band = band_;
     const bool fitted = fitted_;
     TPreviewView view = view_;
+    const TDrawControl control{&abandon_, hold_};
+    const bool known = request && keptFor == request && keptWalk == walk_;
+    redrawing_ = fitted && known && kept.FineAt(view.scale);
     abandon_ = false;
     busy_ = true;
     lock.unlock();
 
-    if (divide) {
-      TDivisionBudget budget = kPreviewBudget;
-      budget.stop = &abandon_;
-      division = DividePreview(walk, jg, pn, length, shown, budget);
-      divided = abandon_ ? std::nullopt : request;
-    }
     if (!fitted) view = FitView(walk, jg, picture);
     TPaneImage image;
     image.picture = picture;
     image.summaryHeight = band;
-    if (divided) FillPaneImage(image, walk, jg, division, view);
+    bool drawn = false;
+    if (request) {
+      TKeptPieces fresh;
+      // The old pieces go before the new ones come.
+      if (!known) kept = {};
+      TPieceSource pieces;
+      if (known && kept.FineAt(view.scale)) {
+        pieces = [&](const TPieceVisitor& onPiece) {
+          kept.Visit(onPiece);
+          return keptDivision;
+        };
+      } else {
+        pieces = [&](const TPieceVisitor& onPiece) {
+          TDivisionBudget budget = kPreviewBudget;
+          budget.stop = &abandon_;
+          return DividePreview(walk, jg, pn, length, shown, budget, [&](const TDashPiece& piece) {
+            onPiece(piece);
+            if (!known) fresh.Add(piece);
+          });
+        };
+      }
+      TPreviewPicture made = DrawPreview(walk, jg, pieces, view, picture, control);
+      if (!made.abandoned) {
+        drawn = true;
+        image.strokes = std::move(made.strokes);
+        image.summary = PreviewSummary(made.division);
+        if (!known) {
+          fresh.Close();
+          kept = std::move(fresh);
+          keptDivision = made.division;
+          keptFor = request;
+          keptWalk = &walk;
+        }
+      }
+    }
 
     lock.lock();
     busy_ = false;
+    redrawing_ = false;
     // A fit made for a box that was resized meanwhile stays wanted: the next picture, in the new
     // box, fits the curve again rather than drawing it with this view.
     if (!fitted && picture == picture_) {
@@ -180,8 +234,8 @@ void TPreviewPane::Work() {
     }
     // Something newer was asked meanwhile: that is the one to make.
     if (asked_ != asked) continue;
-    // Nothing to show yet, or the division was given up.
-    if (!divided) {
+    // Nothing to show yet, or the picture was given up.
+    if (!drawn) {
       made_ = told_ = asked;
       done_.notify_all();
       continue;

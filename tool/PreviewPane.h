@@ -25,15 +25,19 @@ struct TPaneImage {
   int summaryHeight = 0;  // the band below it, the pane's full width, that holds the summary
 };
 
-// The height of the summary band at a scale of one window pixel per layout pixel.
+// The height of the summary band at a scale of one window pixel per layout pixel, and the room
+// the summary leaves at each side: a summary wider than the rest is drawn smaller.
 inline constexpr int kSummaryBand = 20;
+inline constexpr int kSummaryMargin = 4;
 
 // The pane of `width` x `height` window pixels, `scale` of them to a layout pixel, as its picture
 // and its summary band: an image without strokes yet.
 TPaneImage EmptyPaneImage(int width, int height, double scale);
-// The picture of `division` in `view`, filled into `image`'s parts.
-void FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg,
-                   const TPreviewDivision& division, const TPreviewView& view);
+// The picture of OK's pieces for `shown` in `view`, filled into `image`'s parts; false where
+// `control` stopped it, and the image is then left as it was.
+bool FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg, int pn, double length,
+                   const TDialogValues& shown, const TPreviewView& view,
+                   const TDrawControl& control = {});
 
 class TPreviewPane {
  public:
@@ -47,7 +51,9 @@ class TPreviewPane {
   // The curve to show, once the selection is read: `pn` and `length` are what OK checks. The
   // walk and the store must stay as they are until Detach.
   void Attach(const TWalk& walk, const TJGdata& jg, int pn, double length);
-  // Ends the worker's work and waits for it; nothing is computed after this.
+  // Ends the worker's work and waits for it, then ends the worker and lets go of the picture
+  // that waits, so that the close has their memory; nothing is computed after this. A picture
+  // being made stops at its next check point.
   void Detach();
 
   // The pane's size in the window's pixels, `scale` of them to a layout pixel.
@@ -56,7 +62,8 @@ class TPreviewPane {
   // bear on the picture.
   void Show(const TDialogValues& shown);
   // The mouse over the pane, in its pixels: the wheel zooms round the pointer, a drag pans, a
-  // double-click fits the curve again. None of them divides the curve again.
+  // double-click fits the curve again. They draw the pieces kept from the last division while
+  // those are few, and divide again otherwise.
   void Wheel(double notches, double x, double y);
   void Drag(double dx, double dy);
   void Fit();
@@ -65,6 +72,11 @@ class TPreviewPane {
   bool Take(TPaneImage& image);
   // Waits until the worker has made the picture for what was last asked, or has nothing to do.
   void Wait();
+  // For tests: called on the worker at each check point of a picture, so that a test can hold
+  // the drawing there; WaitUntilAbandoned, called from it, holds it until the picture is no
+  // longer wanted.
+  void HoldAtCheckPoints(std::function<void()> hold);
+  void WaitUntilAbandoned();
 
  private:
   // What the picture depends on: the values that bear on the division, and the view.
@@ -74,7 +86,10 @@ class TPreviewPane {
     bool bothEnds = false;
     friend bool operator==(const TRequest&, const TRequest&) = default;
   };
-  void Ask();  // with mutex_ held: a new picture is wanted
+  // With mutex_ held: a new picture is wanted, and the one being made is not, unless the new one
+  // only moves the view and that one only redraws.
+  void Ask(bool viewOnly = false);
+  void Abandon();
   void Work();
 
   std::function<void()> ready_;
@@ -93,9 +108,13 @@ class TPreviewPane {
   bool fitted_ = false;
   std::uint64_t asked_ = 0, made_ = 0, told_ = 0, taken_ = 0;
   std::optional<TPaneImage> image_;
-  bool busy_ = false;  // the worker is making a picture
+  bool busy_ = false;       // the worker is making a picture
+  bool redrawing_ = false;  // of pieces it kept, for a view that only moved
   bool quit_ = false;
-  // Read by the division while it runs: set when its answer is no longer wanted.
+  std::function<void()> hold_;
+  std::condition_variable abandoned_;
+  // Read by the division and the drawing while they run: set when their picture is no longer
+  // wanted.
   std::atomic<bool> abandon_{false};
   std::thread worker_;
 };

@@ -1,10 +1,12 @@
 // The preview pane as the user reads it: which pixels along a known curve are solid, dotted or
 // blank for the division's worked examples, what a refused row shows, how many strokes a fine
-// pattern makes, and how the view fits, zooms and pans.
+// pattern, a dense selection and a deep zoom make, how the view fits, zooms and pans, and that
+// the close ends a picture being made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "common/MyFunc.h"
 #include "tests/tool/RunSnippet.h"
 #include "tool/Preview.h"
+#include "tool/PreviewPane.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ TDialogValues RowOne(const std::vector<std::u16string_view>& pitches, bool bothE
 struct Pane {
   TDashRun run;
   TPreviewDivision division;
+  std::vector<TDashPiece> pieces;
   TPreviewView view;
   std::vector<TStroke> strokes;
 
@@ -78,15 +82,18 @@ struct Pane {
        const TDivisionBudget& budget = kPreviewBudget) {
     LoadSnippet(run, snippet);
     MeasureFromPoint1(run);
-    division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, budget);
+    division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, budget,
+                             [this](const TDashPiece& piece) { pieces.push_back(piece); });
     view = FitView(run.Walk(), *run.JG, kBox);
-    strokes = DrawPreview(run.Walk(), *run.JG, division, view, kBox);
+    const TPreviewPicture picture =
+        DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, view, kBox, {}, budget);
+    EXPECT_EQ(PreviewSummary(picture.division), PreviewSummary(division));
+    strokes = picture.strokes;
   }
   // The ink shown at a point of the drawing.
   int InkAt(double x, double y) const {
-    const TInkPicture picture(strokes, kBox);
-    return picture.At(kBox.width / 2.0 + (x - view.cx) * view.scale,
-                      kBox.height / 2.0 - (y - view.cy) * view.scale);
+    const TPoint at = ViewPixel(view, kBox, {x, y});
+    return TInkPicture(strokes, kBox).At(at.x, at.y);
   }
 };
 
@@ -204,9 +211,9 @@ TEST(Preview, PiecesAreWhatOkWrites) {
     const Pane pane(c.snippet, shown);
     const std::vector<TDashPiece> answer = AnswerPieces(c.snippet, shown);
     ASSERT_FALSE(answer.empty());
-    ASSERT_EQ(pane.division.pieces.size(), answer.size());
+    ASSERT_EQ(pane.pieces.size(), answer.size());
     for (std::size_t i = 0; i < answer.size(); ++i) {
-      const TDashPiece& p = pane.division.pieces[i];
+      const TDashPiece& p = pane.pieces[i];
       const TDashPiece& a = answer[i];
       EXPECT_EQ(p.dot, a.dot) << i;
       // The answer's digits, not the pane's, are what the text rounds.
@@ -242,7 +249,7 @@ TEST(Preview, FinePatternMakesAFewLighterStrokes) {
 TEST(Preview, DivisionPastItsBudgetShowsTheStartAndSaysSo) {
   const Pane pane(u"hp1 0 0\n0 0 1000 0\n", RowOne({u"1", u"1"}, true), TDivisionBudget{100, 0});
   EXPECT_TRUE(pane.division.partial);
-  EXPECT_LE(pane.division.pieces.size(), 50u);
+  EXPECT_LE(pane.pieces.size(), 50u);
   EXPECT_EQ(PreviewSummary(pane.division), u"実線 49 本、点 0 個まで（多すぎるため途中まで表示）");
   // Pieces of a millimetre at a quarter of a pixel each: the start reads as a lighter stretch,
   // the rest as the bare curve.
@@ -254,20 +261,173 @@ TEST(Preview, ViewFitsTheCurveAndZoomsAroundThePointer) {
   const Pane pane(u"hp1 0 0\n0 0 100 0\nlc5\n0 50 1000 50\n", RowOne({u"3", u"2"}, false));
   // The curve fills the width but its margins; the other line is no part of the fit.
   EXPECT_NEAR(pane.view.scale * 100, kBox.width * (1 - 2 * 0.08), 1e-9);
-  EXPECT_NEAR(pane.view.cx, 50, 1e-12);
+  EXPECT_NEAR(ViewWorld(pane.view, kBox, {kBox.width / 2.0, 0}).x, 50, 1e-12);
   const TPreviewView zoomed = ZoomedView(pane.view, 2, 40, 100, kBox);
   EXPECT_EQ(zoomed.scale, 2 * pane.view.scale);
-  const auto worldX = [](const TPreviewView& v, double px) {
-    return v.cx + (px - kBox.width / 2.0) / v.scale;
-  };
-  const auto worldY = [](const TPreviewView& v, double py) {
-    return v.cy - (py - kBox.height / 2.0) / v.scale;
-  };
-  EXPECT_NEAR(worldX(zoomed, 40), worldX(pane.view, 40), 1e-9);
-  EXPECT_NEAR(worldY(zoomed, 100), worldY(pane.view, 100), 1e-9);
+  const TPoint before = ViewWorld(pane.view, kBox, {40, 100});
+  const TPoint after = ViewWorld(zoomed, kBox, {40, 100});
+  EXPECT_NEAR(after.x, before.x, 1e-9);
+  EXPECT_NEAR(after.y, before.y, 1e-9);
   const TPreviewView panned = PannedView(pane.view, 30, -10);
-  EXPECT_NEAR(worldX(panned, 130), worldX(pane.view, 100), 1e-9);
-  EXPECT_NEAR(worldY(panned, 90), worldY(pane.view, 100), 1e-9);
+  const TPoint moved = ViewWorld(panned, kBox, {130, 90});
+  const TPoint under = ViewWorld(pane.view, kBox, {100, 100});
+  EXPECT_NEAR(moved.x, under.x, 1e-9);
+  EXPECT_NEAR(moved.y, under.y, 1e-9);
+}
+
+// Notch by notch, as the wheel gives them: in and out again round the same pointer, or out and
+// in, the view comes back, also far out, where a world centre would have lost its digits, and
+// at the bounds, which hold.
+TEST(Preview, ZoomInAndOutAgainReturnsTheView) {
+  const Pane pane(u"hp1 0 0\n0 0 100 0\nci 100 10 10 270 90 1 0\n", RowOne({u"3", u"2"}, false));
+  struct Case {
+    double notch;  // one turn of the wheel, a fraction on a fine wheel
+    int turns;     // signed: in first, or out first
+    double px, py;
+  };
+  const Case cases[] = {{1, 40, 150, 170},      {1, -62, 0, 0},      {0.25, 300, 299, 339},
+                        {0.25, -240, 299, 339}, {1, 124, 12.5, 300}, {1.5, 80, 150, 10}};
+  const double zoomPerNotch = 1.25;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.notch << " x " << c.turns);
+    TPreviewView view = PannedView(pane.view, 7, -3);
+    const int sign = c.turns > 0 ? 1 : -1;
+    for (int i = 0; i < std::abs(c.turns); ++i)
+      view = ZoomedView(view, std::pow(zoomPerNotch, sign * c.notch), c.px, c.py, kBox);
+    for (int i = 0; i < std::abs(c.turns); ++i)
+      view = ZoomedView(view, std::pow(zoomPerNotch, -sign * c.notch), c.px, c.py, kBox);
+    const TPreviewView start = PannedView(pane.view, 7, -3);
+    EXPECT_NEAR(view.scale / start.scale, 1, 1e-12);
+    const TPoint centre = ViewPixel(view, kBox, ViewWorld(start, kBox, {150, 170}));
+    EXPECT_NEAR(centre.x, 150, 1e-6);
+    EXPECT_NEAR(centre.y, 170, 1e-6);
+  }
+  TPreviewView far = pane.view;
+  for (int i = 0; i < 3500; ++i) far = ZoomedView(far, 1 / zoomPerNotch, 10, 10, kBox);
+  EXPECT_DOUBLE_EQ(far.scale, pane.view.scale / kZoomOutBound);
+  for (int i = 0; i < 3500; ++i) far = ZoomedView(far, zoomPerNotch, 10, 10, kBox);
+  EXPECT_DOUBLE_EQ(far.scale, pane.view.scale * kZoomInBound);
+  EXPECT_TRUE(std::isfinite(far.dx) && std::isfinite(far.dy));
+}
+
+// The picture of one arc of a curve and of many circles round it, zoomed in as far as the
+// wheel goes round a point of the arc: the arc still passes through that point, and the strokes
+// stay within the pane's pixels, however large the arcs are on the screen.
+TEST(Preview, DeepZoomOverArcsKeepsStrokesWithinThePixels) {
+  std::u16string snippet = u"hp1 -10 0\nci 0 0 10 0 180 1 0\n";
+  for (int i = 1; i <= 200; ++i) {
+    snippet += u"ci 0 0 " + IntToText(10 + i) + u" 0 360 1 0\n";
+    snippet += u"ci 0.5 0 " + IntToText(i) + u" 0 360 0.5 " + IntToText(i) + u"\n";
+  }
+  const Pane pane(snippet, RowOne({u"3", u"2"}, false));
+  const TPoint onArc{10 * std::cos(1.0), 10 * std::sin(1.0)};
+  for (const int notches : {0, 40, 80, 124, 200}) {
+    SCOPED_TRACE(notches);
+    const TPoint pointer = ViewPixel(pane.view, kBox, onArc);
+    const TPreviewView view =
+        ZoomedView(pane.view, std::pow(1.25, notches), pointer.x, pointer.y, kBox);
+    const TPreviewPicture picture =
+        DrawPreview(pane.run.Walk(), *pane.run.JG, pane.run.pn, pane.run.LenA,
+                    RowOne({u"3", u"2"}, false), view, kBox);
+    EXPECT_LE(picture.strokes.size(), 2u * kBox.width * kBox.height);
+    const TPoint at = ViewPixel(view, kBox, onArc);
+    const TInkPicture inks(picture.strokes, kBox);
+    // The curve is three pixels wide: its pixel or one next to it shows the curve or a piece.
+    bool shown = false;
+    for (const double ox : {-1.0, 0.0, 1.0}) {
+      for (const double oy : {-1.0, 0.0, 1.0}) {
+        const int ink = inks.At(at.x + ox, at.y + oy);
+        shown = shown || ink == kCurve || ink == kDash;
+      }
+    }
+    EXPECT_TRUE(shown) << at.x << ", " << at.y;
+    for (const TStroke& s : picture.strokes) {
+      for (const float v : {s.x1, s.x2}) EXPECT_TRUE(v >= -3 && v <= kBox.width + 3) << v;
+      for (const float v : {s.y1, s.y2}) EXPECT_TRUE(v >= -3 && v <= kBox.height + 3) << v;
+    }
+  }
+}
+
+// Thousands of lines over a small picture are no more strokes than its pixels, each seen once.
+TEST(Preview, DenseSelectionKeepsStrokesWithinThePixels) {
+  std::u16string snippet = u"hp1 0 0\n0 0 10 0\n";
+  for (int i = 0; i < 3000; ++i) {
+    snippet += IntToText(i % 11) + u" -5 " + IntToText(10 - i % 7) + u" 5\n";
+    snippet += u"0." + IntToText(i % 10) + u" 0.1 0." + IntToText(i % 9) + u" 0.2\n";
+  }
+  TDashRun run;
+  LoadSnippet(run, snippet);
+  MeasureFromPoint1(run);
+  constexpr TPixelBox kSmall{24, 16};
+  const TPreviewPicture picture =
+      DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, RowOne({u"3", u"2"}, false),
+                  FitView(run.Walk(), *run.JG, kSmall), kSmall);
+  std::size_t others = 0;
+  for (const TStroke& s : picture.strokes) others += s.ink == TInk::Other ? 1 : 0;
+  EXPECT_GT(others, 0u);
+  EXPECT_LE(others, static_cast<std::size_t>((kSmall.width + 5) * (kSmall.height + 5)));
+}
+
+// The pieces a zoom draws again are OK's within their rounding, which says how far in they
+// serve; past their room they are let go of.
+TEST(Preview, KeptPiecesAreOkPiecesWithinTheirRounding) {
+  const Pane pane(u"hp1 -20 8.66\n-20 8.66 8.66 5\nci 0 0 10 0 200 0.5 30\n",
+                  RowOne({u"0.3", u"0.2", u"0", u"0.1"}, true));
+  TKeptPieces kept;
+  for (const TDashPiece& piece : pane.pieces) kept.Add(piece);
+  kept.Close();
+  ASSERT_TRUE(kept.Whole());
+  std::vector<TDashPiece> back;
+  kept.Visit([&back](const TDashPiece& piece) { back.push_back(piece); });
+  ASSERT_EQ(back.size(), pane.pieces.size());
+  double off = 0;
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].dot, pane.pieces[i].dot) << i;
+    off = std::max(
+        {off, std::fabs(back[i].x1 - pane.pieces[i].x1), std::fabs(back[i].y1 - pane.pieces[i].y1),
+         std::fabs(back[i].x2 - pane.pieces[i].x2), std::fabs(back[i].y2 - pane.pieces[i].y2)});
+  }
+  EXPECT_GT(off, 0);
+  EXPECT_TRUE(kept.FineAt(1 / (128 * off)));
+  EXPECT_FALSE(kept.FineAt(1 / off));
+
+  TKeptPieces many;
+  for (std::size_t i = 0; i <= TKeptPieces::kMostPieces; ++i) {
+    const double x = static_cast<double>(i);
+    many.Add({x, 0, x + 0.5, 0, false});
+  }
+  EXPECT_FALSE(many.Whole());
+  std::size_t visited = 0;
+  many.Visit([&visited](const TDashPiece&) { ++visited; });
+  EXPECT_EQ(visited, 0u);
+}
+
+// The close waits for the worker; the drawing, held at a check point until the close has asked
+// it to stop, stops there and offers no picture.
+TEST(Preview, DetachEndsADrawingHeldAtACheckPoint) {
+  std::u16string snippet = u"hp1 0 0\n0 0 10 0\n";
+  for (int i = 0; i < 3 * static_cast<int>(kDrawCheckEvery); ++i) {
+    snippet += IntToText(i % 50) + u" 20 " + IntToText(i % 37) + u" 30\n";
+  }
+  TDashRun run;
+  LoadSnippet(run, snippet);
+  MeasureFromPoint1(run);
+  TPreviewPane pane(nullptr);
+  std::promise<void> held;
+  int checks = 0;
+  pane.HoldAtCheckPoints([&] {
+    if (++checks > 1) return;
+    held.set_value();
+    pane.WaitUntilAbandoned();
+  });
+  pane.SetSize(kBox.width, kBox.height, 1);
+  pane.Attach(run.Walk(), *run.JG, run.pn, run.LenA);
+  pane.Show(RowOne({u"3", u"2"}, false));
+  held.get_future().wait();
+  pane.Detach();
+  EXPECT_EQ(checks, 1);
+  TPaneImage image;
+  EXPECT_FALSE(pane.Take(image));
 }
 
 }  // namespace

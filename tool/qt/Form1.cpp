@@ -107,6 +107,8 @@ void TForm1::PlaceWindow() {
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
+    // The picture goes before the answer is made, which wants the memory.
+    static_cast<TPreviewWidget*>(controls_[DialogIndices().Preview])->Release();
     binding_.Close(pos().x(), pos().y());
   }
   event->accept();

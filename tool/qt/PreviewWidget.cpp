@@ -1,12 +1,17 @@
 // The Qt preview pane: Qt draws it off-screen and shows it whole, so it never flickers.
 #include "tool/qt/PreviewWidget.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <algorithm>
+#include <vector>
 
 #include "tool/qt/QtValues.h"
 
@@ -20,24 +25,60 @@ void TPreviewWidget::Arrived() {
   if (binding_.TakePreview(image_)) update();
 }
 
+void TPreviewWidget::Release() { image_ = TPaneImage{}; }
+
 void PaintPane(QPainter& painter, const TPaneImage& image, int width, int height) {
   painter.fillRect(QRect(0, 0, width, height), ColourOf(kPreviewBackground));
-  painter.setRenderHint(QPainter::Antialiasing);
+  // A run of lines in one ink is painted with one pen in one call, which is most of a picture.
+  // The selection's own lines, thin and pale, need no smoothing: painted without it they cost a
+  // fraction, and a dense drawing is mostly they.
+  std::vector<QLineF> run;
+  std::vector<QPointF> points;
+  TInk runInk = TInk::Other;
+  const auto paintRun = [&] {
+    const bool smooth = runInk != TInk::Other;
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    const QPen pen(ColourOf(InkColour(runInk)), smooth ? InkWidth(runInk) : 0, Qt::SolidLine,
+                   Qt::FlatCap);
+    painter.setPen(pen);
+    if (!run.empty()) painter.drawLines(run.data(), static_cast<int>(run.size()));
+    if (!points.empty()) painter.drawPoints(points.data(), static_cast<int>(points.size()));
+    run.clear();
+    points.clear();
+  };
   for (const TStroke& s : image.strokes) {
-    const QColor colour = ColourOf(InkColour(s.ink));
-    const double inkWidth = InkWidth(s.ink);
-    if (s.x1 == s.x2 && s.y1 == s.y2) {
+    if (s.ink != runInk) paintRun();
+    runInk = s.ink;
+    if (s.x1 != s.x2 || s.y1 != s.y2) {
+      run.emplace_back(s.x1, s.y1, s.x2, s.y2);
+    } else if (s.ink == TInk::Other) {
+      points.emplace_back(s.x1, s.y1);
+    } else {
+      paintRun();
+      const double radius = InkWidth(s.ink) / 2;
       painter.setPen(Qt::NoPen);
-      painter.setBrush(colour);
-      painter.drawEllipse(QPointF(s.x1, s.y1), inkWidth / 2, inkWidth / 2);
-      continue;
+      painter.setBrush(ColourOf(InkColour(s.ink)));
+      painter.drawEllipse(QPointF(s.x1, s.y1), radius, radius);
     }
-    painter.setPen(QPen(colour, inkWidth, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
+  }
+  paintRun();
+  // The summary in the pane's width: a long one in a smaller font, never cut off.
+  const QString summary = QString::fromStdU16String(image.summary);
+  const QRectF band(0, image.picture.height, width, image.summaryHeight);
+  QFont font = painter.font();
+  const double room = width - 2 * kSummaryMargin;
+  const double wide = QFontMetricsF(font).horizontalAdvance(summary);
+  if (wide > room && room > 0) {
+    // A font given in pixels has no point size, and one in points no pixel size.
+    if (font.pixelSize() > 0) {
+      font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * room / wide)));
+    } else if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() * room / wide);
+    }
+    painter.setFont(font);
   }
   painter.setPen(Qt::black);
-  painter.drawText(QRect(0, image.picture.height, width, image.summaryHeight), Qt::AlignCenter,
-                   QString::fromStdU16String(image.summary));
+  painter.drawText(band, Qt::AlignCenter, summary);
 }
 
 void TPreviewWidget::paintEvent(QPaintEvent* /*event*/) {

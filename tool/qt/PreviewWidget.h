@@ -18,6 +18,8 @@ class TPreviewWidget : public QWidget {
   TPreviewWidget(TDialogBinding& binding, QWidget* parent);
   // A new picture waits in the binding.
   void Arrived();
+  // The window is closing: it paints nothing more, and its picture's memory goes.
+  void Release();
   // What it paints now.
   const TPaneImage& Image() const { return image_; }
 

@@ -218,6 +218,8 @@ void TForm1::CloseNow() {
     GetWindowRect(hwnd_, &outer);
     place = {outer.left, outer.top};
   }
+  // The picture goes before the answer is made, which wants the memory.
+  previewImage_ = TPaneImage{};
   binding_.Close(place.x, place.y);
   DestroyWindow(hwnd_);
 }

@@ -66,7 +66,26 @@ void PaintPane(HDC dc, const TPaneImage& image, int width, int height, HFONT fon
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
   const std::wstring summary = Wide(image.summary);
-  DrawTextW(dc, summary.c_str(), static_cast<int>(summary.size()), &band,
+  const int length = static_cast<int>(summary.size());
+  // The summary in the pane's width: a long one in a smaller font, never cut off.
+  HFONT smaller = nullptr;
+  SIZE wide{};
+  const int room = width - 2 * Round(kSummaryMargin * scale);
+  if (GetTextExtentPoint32W(dc, summary.c_str(), length, &wide) != 0 && wide.cx > room &&
+      room > 0) {
+    LOGFONTW shape{};
+    const HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+    if (GetObjectW(current, sizeof shape, &shape) != 0) {
+      const int height = shape.lfHeight != 0 ? shape.lfHeight : -Round(12 * scale);
+      shape.lfHeight = MulDiv(height, room, static_cast<int>(wide.cx));
+      shape.lfWidth = 0;
+      smaller = CreateFontIndirectW(&shape);
+    }
+  }
+  const HGDIOBJ beforeSmaller = smaller != nullptr ? SelectObject(dc, smaller) : nullptr;
+  DrawTextW(dc, summary.c_str(), length, &band,
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (beforeSmaller != nullptr) SelectObject(dc, beforeSmaller);
+  if (smaller != nullptr) DeleteObject(smaller);
   if (oldFont != nullptr) SelectObject(dc, oldFont);
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -336,6 +337,34 @@ TEST(Dialog, PreviewPaneShowsTheRefusalAndTakesNoFocus) {
   EXPECT_TRUE(s.messages.empty());
   EXPECT_EQ(s.Find<QWidget>("Preview")->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(form.Binding().TestDoor().OKflag);
+}
+
+// The longest summary, of a division over its budget, in the pane's own font: the band shows
+// it whole, with paper left at both ends.
+TEST(Dialog, PreviewSummaryFitsThePane) {
+  Session s;
+  s.WriteCurve();
+  s.Open();
+  QWidget* preview = s.Find<QWidget>("Preview");
+  TPaneImage image = EmptyPaneImage(preview->width(), preview->height(), 1);
+  image.summary = u"実線 999999 本、点 999999 個まで（多すぎるため途中まで表示）";
+  QImage painted(preview->width(), preview->height(), QImage::Format_RGB32);
+  QPainter painter(&painted);
+  painter.setFont(preview->font());
+  PaintPane(painter, image, preview->width(), preview->height());
+  painter.end();
+  int first = -1, last = -1;
+  for (int x = 0; x < painted.width(); ++x) {
+    for (int y = image.picture.height; y < painted.height(); ++y) {
+      if (qGray(painted.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+  }
+  EXPECT_GT(first, 0);
+  EXPECT_LT(last, painted.width() - 1);
+  EXPECT_GT(last - first, painted.width() / 2);
 }
 
 struct OkCase {

@@ -445,16 +445,20 @@ TPreviewDivision DividePreview(const TWalk& walk, const TJGdata& jg, int pn, dou
     return p;
   }
   const double offset = BothEndsOffset(length, check.pattern, shown.BothEnds);
-  const TDashes dashes = DivideWalk(walk, jg, check.pattern, offset, &budget);
-  p.partial = dashes.overBudget;
   bool any = false;
   TDashPiece last;
-  VisitDashPieces(dashes, shown.BothEnds, [&](const TDashPiece& piece) {
+  const auto count = [&](const TDashPiece& piece) {
     ++(piece.dot ? p.dots : p.solids);
     any = true;
     last = piece;
     if (onPiece) onPiece(piece);
-  });
+  };
+  // The pieces are counted and drawn as the division makes them: a list of a long curve's dash
+  // points would cost the pane more than the whole selection's store.
+  TDashPieces<decltype(count)> pieces(shown.BothEnds, count);
+  const TDivisionEnd end = DivideWalkInto(walk, jg, check.pattern, offset, pieces, &budget);
+  pieces.End(end.end, end.overBudget);
+  p.partial = end.overBudget;
   if (!p.partial && any && SamePoint(last.x2, last.y2, walk.end.x, walk.end.y, kSamePoint)) {
     p.end = last.dot ? TCurveEnd::Dot : TCurveEnd::Solid;
   }

@@ -54,13 +54,15 @@ import os
 import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The xwd reader the Windows end-to-end test looks at its screenshots with.
+sys.path.insert(0, os.path.join(ROOT, "tests", "windows"))
+from screenshot import parse_xwd  # noqa: E402
 TITLE = "q208－破線な曲線"
 # Only ends a wait that would otherwise hang; a run takes seconds.
 HANG_SECONDS = 300
@@ -115,25 +117,6 @@ class Display:
             self.server.wait()
 
 
-def read_xwd(data):
-    """The pixels of an xwd dump: width, height and a function giving (r, g, b) at (x, y)."""
-    h = struct.unpack(">25I", data[:100])
-    header_size, width, height, byte_order = h[0], h[4], h[5], h[7]
-    bpp, bytes_per_line = h[11], h[12]
-    masks, ncolors = h[14:17], h[19]
-    start = header_size + 12 * ncolors
-    size = bpp // 8
-    order = "little" if byte_order == 0 else "big"
-    shifts = [(m & -m).bit_length() - 1 for m in masks]
-
-    def pixel(x, y):
-        at = start + y * bytes_per_line + size * x
-        v = int.from_bytes(data[at:at + size], order)
-        return tuple((v & m) >> s for m, s in zip(masks, shifts))
-
-    return width, height, pixel
-
-
 def pane_look(env, window):
     """What the pane shows: its pixels inside the paper, and whether any is ink. The pane is the
     white paper in the window's right part, found as the box of its white pixels, so that the
@@ -141,7 +124,7 @@ def pane_look(env, window):
     shot = subprocess.run(["xwd", "-id", window, "-silent"], env=env, capture_output=True)
     if shot.returncode != 0 or len(shot.stdout) < 100:
         return None, False
-    width, height, pixel = read_xwd(shot.stdout)
+    width, height, pixel = parse_xwd(shot.stdout)
     left = max(0, width - PANE_WIDTH - 20)
     rows = [[pixel(x, y) for x in range(left, width)] for y in range(height)]
     whites = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if p == WHITE]

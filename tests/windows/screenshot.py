@@ -17,14 +17,18 @@ MIN_SHAPES = 6
 
 
 def read_xwd(path):
-    data = open(path, "rb").read()
+    return parse_xwd(open(path, "rb").read(), path)
+
+
+def parse_xwd(data, name="xwd"):
+    """The pixels of an xwd dump: width, height and a function giving (r, g, b) at (x, y)."""
     h = struct.unpack(">25I", data[:100])
     header_size, bpp, bytes_per_line = h[0], h[11], h[12]
     width, height, byte_order = h[4], h[5], h[7]
     masks = h[14:17]
     ncolors = h[19]
     if bpp not in (24, 32):
-        sys.exit(f"{path}: {bpp} bits per pixel; only 24 and 32 are read here")
+        sys.exit(f"{name}: {bpp} bits per pixel; only 24 and 32 are read here")
     start = header_size + 12 * ncolors
     size = bpp // 8
     order = "little" if byte_order == 0 else "big"

@@ -1,7 +1,7 @@
 // Whole text files: read with their byte-order mark, as a whole or line by line, whole or not at
 // all; saved so that a failure never leaves less than the old file, also from a text handed over
-// while it is made; and what a killed save left cleared away. Everything inside the program is UTF-16; the bytes reach the disk through the
-// platform seam's file calls.
+// while it is made; and what a killed save left cleared away. Everything inside the program is
+// UTF-16; the bytes reach the disk through the platform seam's file calls.
 #pragma once
 
 #include <filesystem>

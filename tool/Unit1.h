@@ -17,6 +17,7 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "tool/Findings.h"
 
 // The shape of the pattern table, which both windows show and the settings file keeps.
 inline constexpr int kPatternRows = 20;   // rows of the pattern table: RB1..RB20
@@ -276,7 +277,11 @@ class TJointIndex {
   // The same answer by a scan of the first pn entries: what the index falls back on where its
   // cells stop, and what tests hold it to.
   static int Scan(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp, int lay,
-                  int col, int ltp);
+                  int col, int ltp, int from = 0);
+  // The lowest usable entry above `after` that Find would also accept, changing nothing: each
+  // joint's every way, one at a time, once a walk is over.
+  int NextAt(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
+             int ltp, int after) const;
 
  private:
   // The entries whose cell and attributes hash alike, as a list of nodes in ascending order.
@@ -382,6 +387,10 @@ class TDashRun {
 
   // The curve as the start-up walked it, for as long as the selection is held.
   const TWalk& Walk() const { return walk_; }
+  // Why that curve ends where it ends, and what it left on the way, as the start-up found it.
+  const TFindings& Findings() const { return findings_; }
+  // The same worked out now from the walk and the end points it consumed, changing nothing.
+  TFindings FindFindings() const;
 
  private:
   void SetStatus(const std::u16string& text);
@@ -413,6 +422,7 @@ class TDashRun {
 
   TJointIndex joints_;
   TWalk walk_;
+  TFindings findings_;
   // Why the settings file there was could not be read at start-up; empty when it was read or
   // there was none. Such a file is kept as it is.
   std::u16string datUnread_;

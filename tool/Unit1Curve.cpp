@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/MyFunc.h"
+#include "tool/PreviewPane.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -246,9 +247,39 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
   return best;
 }
 
+int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay,
+                        int col, int ltp, int after) const {
+  // Find's search of the same cells, reading the lists as they stand.
+  if (slots_.empty()) return -1;
+  const std::optional<TAxisKey> ax = AxisKey(x), ay = AxisKey(y);
+  if (!ax || !ay) return -1;
+  const bool exactX = ax->exact, exactY = ay->exact;
+  std::int64_t x0 = ax->key, x1 = ax->key, y0 = ay->key, y1 = ay->key;
+  if ((oneKey_ && !(lgrp == key_[0] && lay == key_[1] && col == key_[2] && ltp == key_[3])) ||
+      (!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
+      (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
+    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp, after + 1);
+  }
+  int best = -1;
+  for (std::int64_t kx = x0; kx <= x1; ++kx) {
+    for (std::int64_t ky = y0; ky <= y1; ++ky) {
+      const Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, lgrp, lay, col, ltp))];
+      for (int link = slot.head; link >= 0; link = nodes_[static_cast<std::size_t>(link)].next) {
+        const int i = nodes_[static_cast<std::size_t>(link)].entry;
+        if (best >= 0 && i >= best) break;
+        const TPntField& e = pnt[static_cast<std::size_t>(i)];
+        if (i > after && e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) {
+          best = i;
+        }
+      }
+    }
+  }
+  return best;
+}
+
 int TJointIndex::Scan(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp,
-                      int lay, int col, int ltp) {
-  for (int i = 0; i < pn; ++i) {
+                      int lay, int col, int ltp, int from) {
+  for (int i = std::max(from, 0); i < pn; ++i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
     if (e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) return i;
   }
@@ -404,4 +435,203 @@ double TDashRun::MeasureCurve(double x, double y) {
   if (walk_.steps.empty()) return 0;
   SetStatus(u"");
   return walk_.length;
+}
+
+// ---- Findings ------------------------------------------------------------------------------
+
+namespace {
+
+// Gaps under this many pixels of the pane, fitted round the curve at its layout size, cannot be
+// told from a joint there.
+constexpr double kNearPixels = 4;
+
+TFinding Finding(TFindingKind kind, TPoint to = {}) {
+  TFinding f;
+  f.kind = kind;
+  f.to = to;
+  return f;
+}
+
+TJoinKey KeyOf(const TPntField& e) { return {e.lgrp, e.lay, e.col, e.ltp}; }
+
+// The end an element is entered by, as the end-point list computes it.
+TPoint OwnEnd(const TJGdata& jg, const TWalkStep& step) {
+  if (step.t1 == 0) {
+    const TJwwEntLine& l = jg.EntLine[Index(step.n)];
+    return step.t2 == 0 ? TPoint{l.x1, l.y1} : TPoint{l.x2, l.y2};
+  }
+  const TJwwEntArc& a = jg.EntArc[Index(step.n)];
+  return ArcEndPoint(a, step.t2 == 0 ? a.sa : a.ea);
+}
+
+// The whole element's length, as the walk measures an element entered at its own end.
+double FullLength(const TJGdata& jg, const TWalkStep& step) {
+  if (step.t1 == 0) {
+    const TJwwEntLine& l = jg.EntLine[Index(step.n)];
+    return Distance(l.x1, l.y1, l.x2, l.y2);
+  }
+  const TJwwEntArc& a = jg.EntArc[Index(step.n)];
+  const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
+  return EllipseArcLength(a.cx, a.cy, a.cr, a.he, FrameAngleDeg(a, s.x, s.y),
+                          FrameAngleDeg(a, e.x, e.y), a.ka);
+}
+
+}  // namespace
+
+TFindings TDashRun::FindFindings() const {
+  TFindings found;
+  if (!JG || walk_.steps.empty()) return found;
+  const TJGdata& jg = *JG;
+  const TJoinKey curve{walk_.lgrp, walk_.lay, walk_.col, walk_.ltp};
+  const TPoint far = walk_.end;
+  const TWalkStep& first = walk_.steps.front();
+  const TPoint ownStart = OwnEnd(jg, first);
+  found.nearWithin =
+      kNearPixels /
+      FitView(walk_, jg, {kPreviewPaneWidth, kForm1.clientHeight - kSummaryBand, 1}).scale;
+
+  // The far end against every end point outside the curve, in one pass: the first that joins
+  // with other attributes, and the nearest of the rest.
+  const TWalkedElements walked = WalkedElements(walk_, jg);
+  TFinding joined = Finding(TFindingKind::OtherAttributes);
+  bool joins = false;
+  TElementRef lastJoined;
+  TFinding nearest = Finding(TFindingKind::NearGap);
+  double nearestGap = 0;
+  bool anyNear = false;
+  ForEachEndPoint(
+      jg, [](const TJwwEntAttr&) { return true; },
+      [&](const TPntField& e) {
+        if (walked.Has(e.t1, e.n)) return;
+        const TElementRef ref{e.t1, e.n};
+        if (SameJoint(e.x, e.y, far.x, far.y)) {
+          if (!joins) {
+            joins = true;
+            joined.element = ref;
+            joined.other = KeyOf(e);
+            joined.to = {e.x, e.y};
+          } else if (!(ref == joined.element) && !(ref == lastJoined)) {
+            ++joined.count;
+          }
+          lastJoined = ref;
+          return;
+        }
+        const double gap = Distance(far.x, far.y, e.x, e.y);
+        if (!anyNear || Nearer(gap, nearestGap)) {
+          anyNear = true;
+          nearestGap = gap;
+          nearest.element = ref;
+          nearest.other = KeyOf(e);
+          nearest.to = {e.x, e.y};
+        }
+      });
+
+  std::optional<TFinding> atFar;
+  if (joins) {
+    atFar = joined;
+  } else if (walk_.steps.size() > 1 && SameJoint(far.x, far.y, ownStart.x, ownStart.y)) {
+    atFar = Finding(TFindingKind::Closed, ownStart);
+  } else {
+    // An inner joint the far end meets, with some length walked since: zero-length lines at the
+    // end bring the walk back to where it was, which is no loop.
+    double since = 0;
+    for (std::size_t s = walk_.steps.size() - 1; s-- > 0 && !atFar;) {
+      since += walk_.steps[s + 1].length;
+      const TPoint j = walk_.steps[s].end;
+      if (since > kJoinTolerance && SameJoint(far.x, far.y, j.x, j.y)) {
+        atFar = Finding(TFindingKind::RunsIntoItself, j);
+      }
+    }
+    if (!atFar && anyNear && nearestGap < found.nearWithin) {
+      nearest.length = nearestGap;
+      atFar = nearest;
+    }
+  }
+  if (atFar) {
+    atFar->at = far;
+    atFar->curve = curve;
+    if (atFar->element.n < 0) atFar->other = curve;
+    atFar->diffs = KeyDiffs(curve, atFar->other);
+  }
+
+  // Every joint of the walk where other usable ways of the curve's attributes met, and are
+  // still unwalked: the index holds them, and the walk consumed the one it took.
+  TFinding forks = Finding(TFindingKind::Fork);
+  const auto waysAt = [&](TPoint at, const auto& onWay) {
+    for (int i = joints_.NextAt(pnt, at.x, at.y, curve.lgrp, curve.lay, curve.col, curve.ltp, -1);
+         i >= 0;
+         i = joints_.NextAt(pnt, at.x, at.y, curve.lgrp, curve.lay, curve.col, curve.ltp, i)) {
+      const int partner = pnt[Index(i)].t2 == 0 ? i + 1 : i - 1;
+      onWay(i, partner);
+    }
+  };
+  for (std::size_t s = 0; s + 1 < walk_.steps.size(); ++s) {
+    const TPoint at = walk_.steps[s].end;
+    TFork fork;
+    fork.at = at;
+    fork.step = s + 1;
+    waysAt(at, [&](int i, int partner) {
+      const TPntField& p = pnt[Index(partner)];
+      // A line of no length at the joint leads nowhere else.
+      if (SameJoint(p.x, p.y, at.x, at.y)) return;
+      fork.left.push_back({pnt[Index(i)].t1, pnt[Index(i)].n});
+    });
+    if (!fork.left.empty()) {
+      forks.count += fork.left.size();
+      forks.forks.push_back(std::move(fork));
+    }
+  }
+  if (!forks.forks.empty()) {
+    forks.at = forks.forks.front().at;
+    forks.element = forks.forks.front().left.front();
+  }
+
+  // The start: where the start point lies on the first element, and what goes on beyond the
+  // element's own end, walked with flags of its own.
+  std::vector<TFinding> atStart;
+  const TElementRef firstRef{first.t1, first.n};
+  if (!SameJoint(walk_.start.x, walk_.start.y, ownStart.x, ownStart.y)) {
+    const double grows = first.length - FullLength(jg, first);
+    if (grows != 0) {
+      TFinding f =
+          Finding(grows < 0 ? TFindingKind::StartInside : TFindingKind::StartBeyond, ownStart);
+      f.element = firstRef;
+      f.length = std::fabs(grows);
+      atStart.push_back(f);
+    }
+  }
+  TFinding beyond = Finding(TFindingKind::StartInnerJoint, ownStart);
+  beyond.element = firstRef;
+  std::vector<bool> own;
+  TPoint at = ownStart;
+  for (bool more = true; more;) {
+    more = false;
+    waysAt(at, [&](int i, int partner) {
+      if (more) return;
+      if (own.empty()) own.assign(Index(pn), false);
+      if (own[Index(i)]) return;
+      own[Index(i)] = own[Index(partner)] = true;
+      const TPntField& e = pnt[Index(i)];
+      const TPntField& p = pnt[Index(partner)];
+      beyond.elements.push_back({e.t1, e.n});
+      beyond.length += PieceLength(i, e.x, e.y, p.x, p.y);
+      at = {p.x, p.y};
+      more = true;
+    });
+  }
+  if (!beyond.elements.empty()) {
+    beyond.count = beyond.elements.size();
+    atStart.push_back(std::move(beyond));
+  }
+
+  if (atFar) found.list.push_back(*atFar);
+  if (!forks.forks.empty()) found.list.push_back(std::move(forks));
+  for (TFinding& f : atStart) {
+    f.at = walk_.start;
+    f.curve = f.other = curve;
+    found.list.push_back(std::move(f));
+  }
+  std::stable_sort(found.list.begin(), found.list.end(),
+                   [](const TFinding& a, const TFinding& b) { return a.kind < b.kind; });
+  return found;
 }

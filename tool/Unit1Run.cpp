@@ -80,6 +80,7 @@ void TDashRun::ReadSelection() {
   const TPoint indicated = IndicatedPoint1(*JG);
   ListEndPointsNear(indicated.x, indicated.y);
   LenA = MeasureCurve(indicated.x, indicated.y);
+  findings_ = FindFindings();
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
   // What the read and the measurement freed, the pane's worker would not reuse: it allocates in
   // an arena of its own.

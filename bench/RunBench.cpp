@@ -234,6 +234,69 @@ void BM_MeasureChainBesideFarOut(benchmark::State& state) {
   MeasureShape(state, ChainBesideFarOut, WalkedTheChainOnly);
 }
 
+// The 100,000-element chain among a million short lines strewn over its box, its end points
+// listed and its curve measured as the start-up does.
+TDashRun& ChainAmongOthers() {
+  static std::unique_ptr<TDashRun> run;
+  if (!run) {
+    run = std::make_unique<TDashRun>();
+    TDashRun plain;
+    MeasureChain(plain, 100'000);
+    const TPreviewView view = FitView(plain.Walk(), *plain.JG, {kPreviewPaneWidth, 343, 1});
+    const double half = 200 / view.scale;
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> x(view.cx - half, view.cx + half),
+        y(view.cy - half, view.cy + half), step(-2, 2);
+    std::vector<TJwwEntLine> others(1'000'000);
+    for (TJwwEntLine& l : others) {
+      l.x1 = x(random);
+      l.y1 = y(random);
+      l.x2 = l.x1 + step(random);
+      l.y2 = l.y1 + step(random);
+    }
+    run->JG = Chain(100'000, std::move(others));
+    run->ListEndPointsNear(0, 0);
+    run->LenA = run->MeasureCurve(0, 0);
+  }
+  return *run;
+}
+
+// What the findings are measured against: the start-up's end points of the start's key and its
+// walk, without the read.
+void BM_StartUpWalkAmongOthers(benchmark::State& state) {
+  TDashRun& run = ChainAmongOthers();
+  for (auto _ : state) {
+    run.ListEndPointsNear(0, 0);
+    benchmark::DoNotOptimize(run.MeasureCurve(0, 0));
+  }
+  state.counters["elements"] = static_cast<double>(run.Walk().steps.size());
+}
+
+// The walk alone, the end points listed already.
+void BM_WalkAmongOthers(benchmark::State& state) {
+  TDashRun& run = ChainAmongOthers();
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.ResetEndPointFlags();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(run.MeasureCurve(0, 0));
+  }
+}
+
+void BM_FindingsAmongOthers(benchmark::State& state) {
+  TDashRun& run = ChainAmongOthers();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const TFindings findings = run.FindFindings();
+    found = findings.list.size();
+    benchmark::DoNotOptimize(findings.list.data());
+  }
+  state.counters["findings"] = static_cast<double>(found);
+  // What the findings hold while they are worked out: a bit for every line and arc of the store,
+  // which tells the curve's own ends from the others'.
+  state.counters["bytes"] = static_cast<double>(run.JG->EntLineN + run.JG->EntArcN) / 8;
+}
+
 // range(0): elements in the chain; range(1): 0 the joint index, 1 the linear scan.
 BENCHMARK(BM_MeasureCurve)
     ->ArgsProduct({{1000, 10000, 50000, 100000}, {0}})
@@ -248,6 +311,9 @@ BENCHMARK(BM_MeasureChainBesideFarOut)->Arg(50000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_DivideCurve)->ArgsProduct({{1000, 10000, 100000}, {0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideWalk)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewUpdate)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpWalkAmongOthers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkAmongOthers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindingsAmongOthers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivideCurve)
     ->ArgsProduct({{1000, 10000, 100000}, {1}})
     ->Unit(benchmark::kMillisecond)

@@ -503,6 +503,13 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
   if (extent.empty) return view;
   view.cx = (extent.minX + extent.maxX) / 2;
   view.cy = (extent.minY + extent.maxY) / 2;
+  view.scale = FittedScale(extent, box);
+  view.fitted = view.scale;
+  return view;
+}
+
+double FittedScale(const TExtent& extent, TPixelBox box) {
+  if (extent.empty) return 1;
   const double margin = kMarginShare * std::min(box.width, box.height);
   const double w = extent.maxX - extent.minX, h = extent.maxY - extent.minY;
   const double room = std::max(box.width - 2 * margin, 1.0);
@@ -510,9 +517,7 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
   double scale = 0;
   if (w > 0) scale = room / w;
   if (h > 0) scale = scale > 0 ? std::min(scale, roomY / h) : roomY / h;
-  if (scale > 0 && std::isfinite(scale)) view.scale = scale;
-  view.fitted = view.scale;
-  return view;
+  return scale > 0 && std::isfinite(scale) ? scale : 1;
 }
 
 TPoint ViewPixel(const TPreviewView& view, TPixelBox box, TPoint world) {

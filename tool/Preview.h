@@ -108,6 +108,8 @@ TPoint ViewWorld(const TPreviewView& view, TPixelBox box, TPoint pixel);
 
 // The curve, or the selection where there is no curve, with a margin all round.
 TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box);
+// The pixels a millimetre that fit `extent` into `box` with FitView's margin; 1 for a point.
+double FittedScale(const TExtent& extent, TPixelBox box);
 // `factor` times as large, the world point under pixel (px, py) staying where it is; within
 // the zoom's bounds.
 TPreviewView ZoomedView(const TPreviewView& view, double factor, double px, double py,

@@ -476,6 +476,50 @@ double FullLength(const TJGdata& jg, const TWalkStep& step) {
                           FrameAngleDeg(a, e.x, e.y), a.ka);
 }
 
+// The end points of ForEachEndPoint that lie within `reach` of `at` in x and in y, in the list's
+// order: one pass over the store that looks no closer at the others than at their coordinates,
+// and at an arc's ends only where its ellipse comes that near.
+template <class OnEnd>
+void ForEachEndPointWithin(const TJGdata& jg, TPoint at, double reach, const OnEnd& onEnd) {
+  const auto within = [&](double x, double y) {
+    return std::fabs(x - at.x) <= reach && std::fabs(y - at.y) <= reach;
+  };
+  const auto end = [&](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
+                       const TJwwEntAttr& att) {
+    if (!within(x, y)) return;
+    TPntField e;
+    e.x = x;
+    e.y = y;
+    e.t1 = t1;
+    e.t2 = t2;
+    e.n = n;
+    e.lgrp = att.LGrp;
+    e.lay = att.Lay;
+    e.col = att.Col;
+    e.ltp = att.Ltp;
+    e.wid = att.Wid;
+    e.fl = true;
+    onEnd(e);
+  };
+  for (int i = 0; i < LinesOf(jg); ++i) {
+    const TJwwEntLine& l = jg.EntLine[Index(i)];
+    if (!within(l.x1, l.y1) && !within(l.x2, l.y2)) continue;
+    end(l.x1, l.y1, 0, 0, i, l.att);
+    end(l.x2, l.y2, 0, 1, i, l.att);
+  }
+  for (int i = 0; i < ArcsOf(jg); ++i) {
+    const TJwwEntArc& a = jg.EntArc[Index(i)];
+    if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
+    // Every point of the ellipse lies within its larger radius of the centre.
+    const double out = a.cr * std::max(1.0, a.he) * (1 + 1e-9) + reach;
+    if (!(std::fabs(a.cx - at.x) <= out && std::fabs(a.cy - at.y) <= out)) continue;
+    const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
+    if (SameJoint(s.x, s.y, e.x, e.y)) continue;
+    end(s.x, s.y, 1, 0, i, a.att);
+    end(e.x, e.y, 1, 1, i, a.att);
+  }
+}
+
 }  // namespace
 
 TFindings TDashRun::FindFindings() const {
@@ -486,9 +530,21 @@ TFindings TDashRun::FindFindings() const {
   const TPoint far = walk_.end;
   const TWalkStep& first = walk_.steps.front();
   const TPoint ownStart = OwnEnd(jg, first);
+  // The fitted pane's scale over a box that holds the curve: an arc's whole ellipse where FitView
+  // takes only its walked part, which would cost a good part of the walk again. A larger box can
+  // only make more gaps near.
+  TExtent extent;
+  extent.Add(walk_.start.x, walk_.start.y);
+  for (const TWalkStep& step : walk_.steps) {
+    extent.Add(step.end.x, step.end.y);
+    if (step.t1 == 0) continue;
+    const TJwwEntArc& a = jg.EntArc[Index(step.n)];
+    const double r = a.cr * std::max(1.0, a.he);
+    extent.Add(a.cx - r, a.cy - r);
+    extent.Add(a.cx + r, a.cy + r);
+  }
   found.nearWithin =
-      kNearPixels /
-      FitView(walk_, jg, {kPreviewPaneWidth, kForm1.clientHeight - kSummaryBand, 1}).scale;
+      kNearPixels / FittedScale(extent, {kPreviewPaneWidth, kForm1.clientHeight - kSummaryBand, 1});
 
   // The far end against every end point outside the curve, in one pass: the first that joins
   // with other attributes, and the nearest of the rest.
@@ -499,32 +555,30 @@ TFindings TDashRun::FindFindings() const {
   TFinding nearest = Finding(TFindingKind::NearGap);
   double nearestGap = 0;
   bool anyNear = false;
-  ForEachEndPoint(
-      jg, [](const TJwwEntAttr&) { return true; },
-      [&](const TPntField& e) {
-        if (walked.Has(e.t1, e.n)) return;
-        const TElementRef ref{e.t1, e.n};
-        if (SameJoint(e.x, e.y, far.x, far.y)) {
-          if (!joins) {
-            joins = true;
-            joined.element = ref;
-            joined.other = KeyOf(e);
-            joined.to = {e.x, e.y};
-          } else if (!(ref == joined.element) && !(ref == lastJoined)) {
-            ++joined.count;
-          }
-          lastJoined = ref;
-          return;
-        }
-        const double gap = Distance(far.x, far.y, e.x, e.y);
-        if (!anyNear || Nearer(gap, nearestGap)) {
-          anyNear = true;
-          nearestGap = gap;
-          nearest.element = ref;
-          nearest.other = KeyOf(e);
-          nearest.to = {e.x, e.y};
-        }
-      });
+  ForEachEndPointWithin(jg, far, std::max(found.nearWithin, kQueryMargin), [&](const TPntField& e) {
+    if (walked.Has(e.t1, e.n)) return;
+    const TElementRef ref{e.t1, e.n};
+    if (SameJoint(e.x, e.y, far.x, far.y)) {
+      if (!joins) {
+        joins = true;
+        joined.element = ref;
+        joined.other = KeyOf(e);
+        joined.to = {e.x, e.y};
+      } else if (!(ref == joined.element) && !(ref == lastJoined)) {
+        ++joined.count;
+      }
+      lastJoined = ref;
+      return;
+    }
+    const double gap = Distance(far.x, far.y, e.x, e.y);
+    if (!anyNear || Nearer(gap, nearestGap)) {
+      anyNear = true;
+      nearestGap = gap;
+      nearest.element = ref;
+      nearest.other = KeyOf(e);
+      nearest.to = {e.x, e.y};
+    }
+  });
 
   std::optional<TFinding> atFar;
   if (joins) {
@@ -557,6 +611,10 @@ TFindings TDashRun::FindFindings() const {
   // Every joint of the walk where other usable ways of the curve's attributes met, and are
   // still unwalked: the index holds them, and the walk consumed the one it took.
   TFinding forks = Finding(TFindingKind::Fork);
+  // Where the walk took every end point of its attributes, no joint has a way left: a read of
+  // the flags in their order spares a look-up at every joint.
+  const bool anyLeft =
+      std::any_of(pnt.begin(), pnt.begin() + pn, [](const TPntField& e) { return e.fl; });
   const auto waysAt = [&](TPoint at, const auto& onWay) {
     for (int i = joints_.NextAt(pnt, at.x, at.y, curve.lgrp, curve.lay, curve.col, curve.ltp, -1);
          i >= 0;
@@ -565,7 +623,7 @@ TFindings TDashRun::FindFindings() const {
       onWay(i, partner);
     }
   };
-  for (std::size_t s = 0; s + 1 < walk_.steps.size(); ++s) {
+  for (std::size_t s = 0; anyLeft && s + 1 < walk_.steps.size(); ++s) {
     const TPoint at = walk_.steps[s].end;
     TFork fork;
     fork.at = at;
@@ -604,7 +662,7 @@ TFindings TDashRun::FindFindings() const {
   beyond.element = firstRef;
   std::vector<bool> own;
   TPoint at = ownStart;
-  for (bool more = true; more;) {
+  for (bool more = anyLeft; more;) {
     more = false;
     waysAt(at, [&](int i, int partner) {
       if (more) return;

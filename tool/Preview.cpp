@@ -447,11 +447,12 @@ std::array<TPoint, 4> MarkCorners(const TMark& mark, const TStrokeList& strokes)
 
 // The marks over everything else, each on a light outline of its own, so that they stand out
 // on the grey of a million pieces as on bare paper. Every outline goes first: no mark's outline
-// hides part of a mark beside it. The outline's edges reach past the corners by half its width,
-// since the windows paint flat ends that would leave each corner notched.
+// hides part of a mark beside it. The windows paint flat ends, so an outline's edge reaches past
+// the mark's corner by as much light as it leaves on either side, and no farther: a longer one
+// would cut into the last dash beside the end's tip.
 void DrawMarks(std::span<const TMark> marks, TStrokeList& strokes) {
-  const double reach = InkWidth(TInk::Outline) * strokes.MarkScale() / 2;
   for (const TMark& mark : marks) {
+    const double reach = (InkWidth(TInk::Outline) - InkWidth(mark.ink)) / 2 * strokes.MarkScale();
     const std::array<TPoint, 4> c = MarkCorners(mark, strokes);
     for (std::size_t i = 0; i < c.size(); ++i) {
       const TPoint& p = c[i];
@@ -620,7 +621,7 @@ double InkWidth(TInk ink) {
     case TInk::Dot:
       return 3.5;
     case TInk::Outline:
-      return 4.5;  // a mark's width and a pixel and a half of light on either side
+      return 3.5;  // a mark's width and a pixel of light on either side
   }
   return 1;
 }

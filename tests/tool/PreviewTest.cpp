@@ -345,12 +345,16 @@ TEST(Preview, MarksShowOverAPaneFullOfPieces) {
         // outline again, and the grey inside.
         const double length = std::hypot(s->x2 - s->x1, s->y2 - s->y1);
         const double nx = (s->y1 - s->y2) / length, ny = (s->x2 - s->x1) / length;
-        const double light = 1.5 * pane.box.scale;
         EXPECT_EQ(picture.At(mx, my), static_cast<int>(ink));
-        EXPECT_EQ(picture.At(mx + nx * light, my + ny * light), static_cast<int>(TInk::Outline));
-        EXPECT_EQ(picture.At(mx - nx * light, my - ny * light), static_cast<int>(TInk::Outline));
-        for (const double side : {outside, -outside}) {
-          const int beyond = picture.At(mx + nx * side, my + ny * side);
+        for (const double side : {1.0, -1.0}) {
+          bool light = false;
+          for (double off = InkWidth(ink) / 2; off <= InkWidth(TInk::Outline) / 2; off += 0.25) {
+            const double o = side * off * pane.box.scale;
+            light =
+                light || picture.At(mx + nx * o, my + ny * o) == static_cast<int>(TInk::Outline);
+          }
+          EXPECT_TRUE(light) << side;
+          const int beyond = picture.At(mx + nx * side * outside, my + ny * side * outside);
           EXPECT_TRUE(beyond == kCurve || beyond == kDash || beyond == kDot ||
                       beyond == static_cast<int>(TInk::FineDash))
               << beyond;

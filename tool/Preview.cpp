@@ -3,9 +3,11 @@
 #include "tool/Preview.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
 #include <utility>
 
 #include "common/MyFunc.h"
@@ -415,22 +417,58 @@ class TDashStrokes {
   double sx_ = 0, sy_ = 0, ex_ = 0, ey_ = 0;
 };
 
+// A mark at a point of the drawing, of a size in pixels whatever the zoom.
+enum class TMarkShape { Square, Diamond };
+struct TMark {
+  TInk ink = TInk::Start;
+  TMarkShape shape = TMarkShape::Square;
+  TPoint at;  // in the drawing's millimetres
+};
+
 // The start as a square round it and the end as a diamond, hollow, so that the dash or dot on
-// the point itself still shows.
-void DrawMarks(const TWalk& walk, TStrokeList& strokes) {
-  if (walk.steps.empty()) return;
-  const double sx = strokes.PixelX(walk.start.x), sy = strokes.PixelY(walk.start.y);
+// the point itself still shows. The end is the walk's: a division stopped at its budget ends
+// short of it, and the mark still says where the curve ends.
+std::vector<TMark> CurveMarks(const TWalk& walk) {
+  if (walk.steps.empty()) return {};
+  return {{TInk::Start, TMarkShape::Square, walk.start},
+          {TInk::End, TMarkShape::Diamond, walk.end}};
+}
+
+// A mark's corners in the picture's pixels, in order round it.
+std::array<TPoint, 4> MarkCorners(const TMark& mark, const TStrokeList& strokes) {
+  const double x = strokes.PixelX(mark.at.x), y = strokes.PixelY(mark.at.y);
   const double a = kMarkArm * strokes.MarkScale();
-  strokes.AddMark(TInk::Start, sx - a, sy - a, sx + a, sy - a);
-  strokes.AddMark(TInk::Start, sx + a, sy - a, sx + a, sy + a);
-  strokes.AddMark(TInk::Start, sx + a, sy + a, sx - a, sy + a);
-  strokes.AddMark(TInk::Start, sx - a, sy + a, sx - a, sy - a);
-  const double ex = strokes.PixelX(walk.end.x), ey = strokes.PixelY(walk.end.y);
-  const double d = a * 1.4;
-  strokes.AddMark(TInk::End, ex, ey - d, ex + d, ey);
-  strokes.AddMark(TInk::End, ex + d, ey, ex, ey + d);
-  strokes.AddMark(TInk::End, ex, ey + d, ex - d, ey);
-  strokes.AddMark(TInk::End, ex - d, ey, ex, ey - d);
+  if (mark.shape == TMarkShape::Square) {
+    return {{{x - a, y - a}, {x + a, y - a}, {x + a, y + a}, {x - a, y + a}}};
+  }
+  const double d = a * 1.4;  // a diamond as wide as the square looks as large
+  return {{{x, y - d}, {x + d, y}, {x, y + d}, {x - d, y}}};
+}
+
+// The marks over everything else, each on a light outline of its own, so that they stand out
+// on the grey of a million pieces as on bare paper. Every outline goes first: no mark's outline
+// hides part of a mark beside it. The windows paint flat ends, so an outline's edge reaches past
+// the mark's corner by as much light as it leaves on either side, and no farther: a longer one
+// would cut into the last dash beside the end's tip.
+void DrawMarks(std::span<const TMark> marks, TStrokeList& strokes) {
+  for (const TMark& mark : marks) {
+    const double reach = (InkWidth(TInk::Outline) - InkWidth(mark.ink)) / 2 * strokes.MarkScale();
+    const std::array<TPoint, 4> c = MarkCorners(mark, strokes);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      const TPoint& p = c[i];
+      const TPoint& q = c[(i + 1) % c.size()];
+      const double length = std::hypot(q.x - p.x, q.y - p.y);
+      const double ux = (q.x - p.x) / length * reach, uy = (q.y - p.y) / length * reach;
+      strokes.AddMark(TInk::Outline, p.x - ux, p.y - uy, q.x + ux, q.y + uy);
+    }
+  }
+  for (const TMark& mark : marks) {
+    const std::array<TPoint, 4> c = MarkCorners(mark, strokes);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      const TPoint& q = c[(i + 1) % c.size()];
+      strokes.AddMark(mark.ink, c[i].x, c[i].y, q.x, q.y);
+    }
+  }
 }
 
 }  // namespace
@@ -568,6 +606,8 @@ TColour InkColour(TInk ink) {
       return {0, 150, 0};
     case TInk::End:
       return {210, 0, 0};
+    case TInk::Outline:
+      return {255, 255, 255};
   }
   return {};
 }
@@ -585,6 +625,8 @@ double InkWidth(TInk ink) {
       return 1.5;
     case TInk::Dot:
       return 3.5;
+    case TInk::Outline:
+      return 3.5;  // a mark's width and a pixel of light on either side
   }
   return 1;
 }
@@ -599,12 +641,12 @@ TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSo
     TDrawCheck check(control);
     DrawSelection(walk, jg, strokes, check);
     DrawCurve(walk, jg, strokes, check);
-    DrawMarks(walk, strokes);
     if (!check.WasStopped()) {
       TDashStrokes dashes(strokes, check);
       picture.division = pieces([&dashes](const TDashPiece& piece) { dashes.Piece(piece); });
       dashes.Flush();
     }
+    DrawMarks(CurveMarks(walk), strokes);
     picture.strokes = strokes.Take();
     picture.abandoned = check.WasStopped();
   }

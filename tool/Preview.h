@@ -121,8 +121,8 @@ TPreviewView PannedView(const TPreviewView& view, double dx, double dy);
 
 // What a stroke is of, which decides its colour: the selection's other lines and arcs, the
 // curve's elements, a solid piece, a stretch where pieces and gaps are finer than a pixel, a
-// dot, the start and the end of the curve.
-enum class TInk { Other, Curve, Dash, FineDash, Dot, Start, End };
+// dot, the start and the end of the curve, and the light outline under every mark.
+enum class TInk { Other, Curve, Dash, FineDash, Dot, Start, End, Outline };
 TColour InkColour(TInk ink);
 // How wide an ink is drawn, in layout pixels (a window multiplies by its scale): the curve wider
 // than its dashes, so that it shows on both sides of them and in every blank; a dot's diameter.
@@ -143,8 +143,8 @@ struct TDrawControl {
 };
 inline constexpr unsigned kDrawCheckEvery = 1024;
 
-// One picture: its strokes in the order to paint them (the selection, the curve, the marks, the
-// dashes) and what its summary says.
+// One picture: its strokes in the order to paint them (the selection, the curve, the dashes,
+// the marks' outlines and the marks) and what its summary says.
 struct TPreviewPicture {
   TPreviewDivision division;
   std::vector<TStroke> strokes;

@@ -21,13 +21,18 @@ namespace {
 constexpr TPixelBox kBox{300, 340};
 
 // The strokes painted one over the other into a picture of inks, as a window paints them: a
-// line covers the pixels it passes through, a dot its own pixel.
+// line covers the pixels it passes through, a dot its own pixel. With `wide`, each stroke covers
+// the pixels whose middles lie within half its ink's width of it, its ends flat and a dot round.
 class TInkPicture {
  public:
-  TInkPicture(const std::vector<TStroke>& strokes, TPixelBox box)
+  TInkPicture(const std::vector<TStroke>& strokes, TPixelBox box, bool wide = false)
       : box_(box),
         inks_(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height), kNone) {
     for (const TStroke& s : strokes) {
+      if (wide) {
+        PaintWide(s);
+        continue;
+      }
       const double length = std::hypot(s.x2 - s.x1, s.y2 - s.y1);
       const int samples = static_cast<int>(std::ceil(length * 4)) + 1;
       for (int i = 0; i <= samples; ++i) {
@@ -45,6 +50,24 @@ class TInkPicture {
 
  private:
   static constexpr int kNone = -1;
+  void PaintWide(const TStroke& s) {
+    const double half = InkWidth(s.ink) * box_.scale / 2;
+    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, length = std::hypot(dx, dy);
+    const int x0 = static_cast<int>(std::floor(std::min(s.x1, s.x2) - half));
+    const int x1 = static_cast<int>(std::ceil(std::max(s.x1, s.x2) + half));
+    const int y0 = static_cast<int>(std::floor(std::min(s.y1, s.y2) - half));
+    const int y1 = static_cast<int>(std::ceil(std::max(s.y1, s.y2) + half));
+    for (int py = y0; py <= y1; ++py) {
+      for (int px = x0; px <= x1; ++px) {
+        const double cx = px + 0.5 - s.x1, cy = py + 0.5 - s.y1;
+        const bool covered = length == 0 ? std::hypot(cx, cy) <= std::max(half, 0.5)
+                                         : std::fabs(cx * dy - cy * dx) / length <= half &&
+                                               (cx * dx + cy * dy) >= 0 &&
+                                               (cx * dx + cy * dy) <= length * length;
+        if (covered) Set(px + 0.5, py + 0.5, static_cast<int>(s.ink));
+      }
+    }
+  }
   void Set(double x, double y, int ink) {
     const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
     if (px < 0 || py < 0 || px >= box_.width || py >= box_.height) return;
@@ -78,22 +101,25 @@ struct Pane {
   TPreviewView view;
   std::vector<TStroke> strokes;
 
+  TPixelBox box;
+
   Pane(std::u16string_view snippet, const TDialogValues& shown,
-       const TDivisionBudget& budget = kPreviewBudget) {
+       const TDivisionBudget& budget = kPreviewBudget, TPixelBox inBox = kBox)
+      : box(inBox) {
     LoadSnippet(run, snippet);
     MeasureFromPoint1(run);
     division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, budget,
                              [this](const TDashPiece& piece) { pieces.push_back(piece); });
-    view = FitView(run.Walk(), *run.JG, kBox);
+    view = FitView(run.Walk(), *run.JG, box);
     const TPreviewPicture picture =
-        DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, view, kBox, {}, budget);
+        DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, view, box, {}, budget);
     EXPECT_EQ(PreviewSummary(picture.division), PreviewSummary(division));
     strokes = picture.strokes;
   }
   // The ink shown at a point of the drawing.
   int InkAt(double x, double y) const {
-    const TPoint at = ViewPixel(view, kBox, {x, y});
-    return TInkPicture(strokes, kBox).At(at.x, at.y);
+    const TPoint at = ViewPixel(view, box, {x, y});
+    return TInkPicture(strokes, box).At(at.x, at.y);
   }
 };
 
@@ -134,7 +160,7 @@ const std::vector<PixelCase> kPixelCases = {
      u"hp1 0 0\n0 0 12 0\n",
      {u"3", u"2"},
      true,
-     {{3.5, 0, kDash}, {5, 0, kCurve}, {7.5, 0, kDash}, {10, 0, kCurve}, {11.7, 0, kDash}},
+     {{3.5, 0, kDash}, {5, 0, kCurve}, {7.5, 0, kDash}, {10, 0, kCurve}, {11.5, 0, kDash}},
      u"実線 3 本、点 0 個、終わりは実線"},
     {"SolidTurnsTheCorner",
      u"hp1 0 0\n0 0 2 0\n2 0 2 10\n",
@@ -255,6 +281,90 @@ TEST(Preview, DivisionPastItsBudgetShowsTheStartAndSaysSo) {
   // the rest as the bare curve.
   EXPECT_EQ(pane.InkAt(10.5, 0), static_cast<int>(TInk::FineDash));
   EXPECT_EQ(pane.InkAt(500.5, 0), kCurve);
+}
+
+// A curve that starts in the middle of 500 mm square, runs to and fro across it in runs a
+// millimetre apart and comes back to end in the middle: fitted, the runs lie half a pixel
+// apart, and the pieces of a millimetre pattern make the pane grey round both ends.
+std::u16string Zigzag() {
+  std::u16string snippet = u"hp1 150 250\n150 250 500 0\n";
+  for (int i = 0; i < 500; ++i) {
+    const bool back = i % 2 == 0;
+    snippet += IntToText(back ? 500 : 0) + u" " + IntToText(i) + u" " + IntToText(back ? 0 : 500) +
+               u" " + IntToText(i + 1) + u"\n";
+  }
+  return snippet + u"500 500 350 250\n";
+}
+
+// The start and end marks come last, on their outlines, and show on a pane full of pieces at
+// both scales the windows draw at; the end mark stands at the curve's end also where the
+// division stopped at its budget near the start.
+TEST(Preview, MarksShowOverAPaneFullOfPieces) {
+  struct Case {
+    const char* name;
+    TDivisionBudget budget;
+    TPixelBox box;
+  };
+  const Case cases[] = {{"Whole", kPreviewBudget, kBox},
+                        {"TwiceTheScale", kPreviewBudget, {600, 680, 2}},
+                        {"PastItsBudget", {2000, 0}, kBox}};
+  const std::u16string zigzag = Zigzag();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pane pane(zigzag, RowOne({u"1", u"1"}, false), c.budget, c.box);
+    EXPECT_EQ(pane.division.partial, c.budget.points < kPreviewBudget.points);
+    const std::vector<TStroke>& strokes = pane.strokes;
+    const auto isMark = [](TInk ink) {
+      return ink == TInk::Outline || ink == TInk::Start || ink == TInk::End;
+    };
+    const auto firstMark = std::find_if(strokes.begin(), strokes.end(),
+                                        [&](const TStroke& s) { return isMark(s.ink); });
+    ASSERT_NE(firstMark, strokes.end());
+    EXPECT_TRUE(
+        std::all_of(firstMark, strokes.end(), [&](const TStroke& s) { return isMark(s.ink); }));
+    const auto firstInk = std::find_if(firstMark, strokes.end(),
+                                       [](const TStroke& s) { return s.ink != TInk::Outline; });
+    EXPECT_TRUE(std::none_of(firstInk, strokes.end(),
+                             [](const TStroke& s) { return s.ink == TInk::Outline; }));
+
+    const TInkPicture picture(strokes, pane.box, true);
+    const double outside = (InkWidth(TInk::Outline) / 2 + 1) * pane.box.scale;
+    for (const auto& [ink, at] : {std::pair{TInk::Start, pane.run.Walk().start},
+                                  std::pair{TInk::End, pane.run.Walk().end}}) {
+      SCOPED_TRACE(static_cast<int>(ink));
+      const TPoint centre = ViewPixel(pane.view, pane.box, at);
+      double sx = 0, sy = 0;
+      int edges = 0;
+      for (auto s = firstInk; s != strokes.end(); ++s) {
+        if (s->ink != ink) continue;
+        ++edges;
+        const double mx = (s->x1 + s->x2) / 2, my = (s->y1 + s->y2) / 2;
+        sx += mx;
+        sy += my;
+        // Across the edge's middle: the grey of the pieces, the light outline, the mark, the
+        // outline again, and the grey inside.
+        const double length = std::hypot(s->x2 - s->x1, s->y2 - s->y1);
+        const double nx = (s->y1 - s->y2) / length, ny = (s->x2 - s->x1) / length;
+        EXPECT_EQ(picture.At(mx, my), static_cast<int>(ink));
+        for (const double side : {1.0, -1.0}) {
+          bool light = false;
+          for (double off = InkWidth(ink) / 2; off <= InkWidth(TInk::Outline) / 2; off += 0.25) {
+            const double o = side * off * pane.box.scale;
+            light =
+                light || picture.At(mx + nx * o, my + ny * o) == static_cast<int>(TInk::Outline);
+          }
+          EXPECT_TRUE(light) << side;
+          const int beyond = picture.At(mx + nx * side * outside, my + ny * side * outside);
+          EXPECT_TRUE(beyond == kCurve || beyond == kDash || beyond == kDot ||
+                      beyond == static_cast<int>(TInk::FineDash))
+              << beyond;
+        }
+      }
+      EXPECT_EQ(edges, 4);
+      EXPECT_NEAR(sx / edges, centre.x, 0.01);
+      EXPECT_NEAR(sy / edges, centre.y, 0.01);
+    }
+  }
 }
 
 TEST(Preview, ViewFitsTheCurveAndZoomsAroundThePointer) {

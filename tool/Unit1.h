@@ -77,6 +77,9 @@ struct TWalk {
   TPoint end;                    // the far end of the last element; (0, 0) without one
   int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;  // the first element's attributes
   double length = 0;                                 // the steps' lengths added in walk order
+  // The steps at whose far end another way of the curve's attributes was still usable when the
+  // walk went on: the only joints that can be forks, unless the walk came back for that way.
+  std::vector<std::size_t> crowdedJoints;
 };
 
 // The points of one division: point 0 is the start, and the gap from point i - 1 to point i is
@@ -282,6 +285,8 @@ class TJointIndex {
   // joint's every way, one at a time, once a walk is over.
   int NextAt(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
              int ltp, int after) const;
+  // Whether Build has made the index, which a test's own joint search may leave unmade.
+  bool Built() const { return !slots_.empty(); }
 
  private:
   // The entries whose cell and attributes hash alike, as a list of nodes in ascending order.

@@ -424,6 +424,14 @@ TWalk TDashRun::WalkCurve(double x, double y) {
     at = step.end;
     walk.end = at;
     a = NextJoint(at.x, at.y);
+    // Asked while the joint's cells are still in the cache, a second way costs the walk little;
+    // asked of every joint once the walk is over, it cost a fifth of the walk again.
+    if (a >= 0) {
+      const int other = joints_.Built()
+                            ? joints_.NextAt(pnt, at.x, at.y, at1, at2, at3, at4, a)
+                            : TJointIndex::Scan(pnt, pn, at.x, at.y, at1, at2, at3, at4, a + 1);
+      if (other >= 0) walk.crowdedJoints.push_back(walk.steps.size() - 1);
+    }
   }
   return walk;
 }
@@ -623,7 +631,8 @@ TFindings TDashRun::FindFindings() const {
       onWay(i, partner);
     }
   };
-  for (std::size_t s = 0; anyLeft && s + 1 < walk_.steps.size(); ++s) {
+  for (const std::size_t s : walk_.crowdedJoints) {
+    if (!anyLeft || s + 1 >= walk_.steps.size()) break;
     const TPoint at = walk_.steps[s].end;
     TFork fork;
     fork.at = at;

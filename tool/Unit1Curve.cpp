@@ -98,6 +98,23 @@ int ArcsOf(const TJGdata& jg) {
   return std::max(std::min<int>(jg.EntArcN, static_cast<int>(jg.EntArc.size())), 0);
 }
 
+// One end of a line or arc as the list holds it, usable.
+TPntField UsableEnd(TPoint at, std::uint8_t t1, std::uint8_t t2, int n, const TJwwEntAttr& att) {
+  TPntField e;
+  e.x = at.x;
+  e.y = at.y;
+  e.t1 = t1;
+  e.t2 = t2;
+  e.n = n;
+  e.lgrp = att.LGrp;
+  e.lay = att.Lay;
+  e.col = att.Col;
+  e.ltp = att.Ltp;
+  e.wid = att.Wid;
+  e.fl = true;
+  return e;
+}
+
 // Every usable end point of the store in the order of the list: both ends of each line, then of
 // each arc that has a curve to walk. Only elements whose attributes `wanted` takes are looked at,
 // so that a search for one key pays nothing for the ends of the others.
@@ -105,19 +122,7 @@ template <class Wanted, class OnEnd>
 void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd) {
   const auto end = [&onEnd](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
                             const TJwwEntAttr& at) {
-    TPntField e;
-    e.x = x;
-    e.y = y;
-    e.t1 = t1;
-    e.t2 = t2;
-    e.n = n;
-    e.lgrp = at.LGrp;
-    e.lay = at.Lay;
-    e.col = at.Col;
-    e.ltp = at.Ltp;
-    e.wid = at.Wid;
-    e.fl = true;
-    onEnd(e);
+    onEnd(UsableEnd({x, y}, t1, t2, n, at));
   };
   for (int i = 0; i < LinesOf(jg); ++i) {
     const TJwwEntLine& l = jg.EntLine[Index(i)];
@@ -494,20 +499,7 @@ void ForEachEndPointWithin(const TJGdata& jg, TPoint at, double reach, const OnE
   };
   const auto end = [&](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
                        const TJwwEntAttr& att) {
-    if (!within(x, y)) return;
-    TPntField e;
-    e.x = x;
-    e.y = y;
-    e.t1 = t1;
-    e.t2 = t2;
-    e.n = n;
-    e.lgrp = att.LGrp;
-    e.lay = att.Lay;
-    e.col = att.Col;
-    e.ltp = att.Ltp;
-    e.wid = att.Wid;
-    e.fl = true;
-    onEnd(e);
+    if (within(x, y)) onEnd(UsableEnd({x, y}, t1, t2, n, att));
   };
   for (int i = 0; i < LinesOf(jg); ++i) {
     const TJwwEntLine& l = jg.EntLine[Index(i)];

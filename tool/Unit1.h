@@ -415,6 +415,9 @@ class TDashRun {
   // Makes the elements of the walk from step `walked` on usable again.
   void GiveBackUnwalked(const TWalk& walk, std::size_t walked);
 
+  // Where the host's selection is read from and the answer goes.
+  std::u16string ExchangeFile() const;
+
   // The steps of RunGaibuProc, in their order.
   bool DividedCurve();      // false: OK divides nothing
   void MarkCurveSkipped();  // the curve's lines and arcs are left out of the answer

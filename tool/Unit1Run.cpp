@@ -33,6 +33,8 @@ TPoint IndicatedPoint1(const TJGdata& jg) {
 }  // namespace
 
 TDashRun::TDashRun() = default;
+
+std::u16string TDashRun::ExchangeFile() const { return ExeDir + u"JWC_TEMP.TXT"; }
 TDashRun::~TDashRun() = default;
 
 void TDashRun::SetStatus(const std::u16string& text) {
@@ -74,7 +76,7 @@ TDialogValues TDashRun::DialogValues() const {
 
 void TDashRun::ReadSelection() {
   JG = std::make_unique<TJGdata>();
-  JG->OpenTempFile(ExeDir + u"JWC_TEMP.TXT");
+  JG->OpenTempFile(ExchangeFile());
   JG->S_Init();
 
   const TPoint indicated = IndicatedPoint1(*JG);
@@ -161,13 +163,12 @@ void TDashRun::FormClose(const TDialogValues& shown, int left, int top) {
 
 void TDashRun::RunGaibuProc() {
   if (!JG) return;
-  // What the pane and its worker freed before the close stays with the allocator, much of it in
-  // the worker's arena, where the answer never allocates.
-  GiveBackFreedMemory();
   SetStatus(u"処理中です");
   const bool divided = DividedCurve();
   MarkCurveSkipped();
   ReleaseWalk();
+  // What the pane and its worker freed before the close, and the end points just released, stay
+  // with the allocator, much of it in the worker's arena, where the answer never allocates.
   GiveBackFreedMemory();
   AttachAnswer();
   StartAnswer();
@@ -231,7 +232,7 @@ void TDashRun::ReleaseWalk() {
 void TDashRun::AttachAnswer() {
   // Held whole, the answer of a long curve in a fine pattern is twice the selection, beside the
   // store; handed on as it is made, it takes a piece of memory.
-  JG->AttachTempFile(ExeDir + u"JWC_TEMP.TXT");
+  JG->AttachTempFile(ExchangeFile());
 }
 
 void TDashRun::StartAnswer() {
@@ -264,7 +265,7 @@ void TDashRun::AddDashes() {
 }
 
 void TDashRun::SaveAnswer() {
-  const std::u16string answer = ExeDir + u"JWC_TEMP.TXT";
+  const std::u16string answer = ExchangeFile();
   const TSaveResult saved = JG->SaveTempFile(answer);
   if (!saved) {
     // The host would take a silent end for Cancel; the user has to know the OK was lost.

@@ -98,7 +98,7 @@ TDialogValues ChainPattern() {
 
 TPaneImage ChainPaneImage(const TDashRun& run, int width, int height, double scale) {
   TPaneImage image = EmptyPaneImage(width, height, scale);
-  FillPaneImage(image, run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(),
+  FillPaneImage(image, run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA, ChainPattern(),
                 FitView(run.Walk(), *run.JG, image.picture));
   return image;
 }

@@ -77,7 +77,7 @@ TPreviewView ViewAt(const TDashRun& run, TPixelBox box, int notches) {
 
 TPaneImage Picture(const TDashRun& run, int notches) {
   TPaneImage image = EmptyPaneImage(kPaneWidth, kPaneHeight, 1);
-  FillPaneImage(image, run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(),
+  FillPaneImage(image, run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA, ChainPattern(),
                 ViewAt(run, image.picture, notches));
   return image;
 }
@@ -89,7 +89,8 @@ void BM_PaneMake(benchmark::State& state) {
   TPaneImage image = EmptyPaneImage(kPaneWidth, kPaneHeight, 1);
   const TPreviewView view = ViewAt(run, image.picture, static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    FillPaneImage(image, run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(), view);
+    FillPaneImage(image, run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA, ChainPattern(),
+                  view);
     benchmark::DoNotOptimize(image.strokes.data());
   }
   state.counters["strokes"] = static_cast<double>(image.strokes.size());
@@ -113,7 +114,7 @@ void BM_PaneRedraw(benchmark::State& state) {
   std::size_t strokes = 0;
   for (auto _ : state) {
     const TPreviewPicture picture = DrawPreview(
-        run.Walk(), *run.JG,
+        run.Walk(), *run.JG, run.Findings().list,
         [&](const TPieceVisitor& onPiece) {
           kept.Visit(onPiece);
           return division;
@@ -160,7 +161,7 @@ void BM_PaneDetach(benchmark::State& state) {
     state.PauseTiming();
     auto pane = std::make_unique<TPreviewPane>(nullptr);
     pane->SetSize(kPaneWidth, kPaneHeight, 1);
-    pane->Attach(run.Walk(), *run.JG, run.pn, run.LenA);
+    pane->Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
     pane->Show(ChainPattern());
     pane->Wait();
     std::promise<void> begun;

@@ -178,8 +178,8 @@ void BM_PreviewUpdate(benchmark::State& state) {
   const TPreviewView view = FitView(run.Walk(), *run.JG, kPaneBox);
   std::size_t strokes = 0, pieces = 0;
   for (auto _ : state) {
-    const TPreviewPicture picture =
-        DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, view, kPaneBox);
+    const TPreviewPicture picture = DrawPreview(run.Walk(), *run.JG, run.Findings().list, run.pn,
+                                                run.LenA, shown, view, kPaneBox);
     benchmark::DoNotOptimize(picture.strokes.data());
     pieces = static_cast<std::size_t>(picture.division.solids) +
              static_cast<std::size_t>(picture.division.dots);

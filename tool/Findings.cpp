@@ -60,32 +60,41 @@ unsigned KeyDiffs(const TJoinKey& a, const TJoinKey& b) {
 std::u16string FindingText(const TFinding& f, bool zusun) {
   switch (f.kind) {
     case TFindingKind::StartInside:
-      return u"開始点が" + ElementWord(f.element) + u"の途中です：手前の " +
-             Length(f.length, zusun) + u" は消えます";
+      return u"始点より手前の " + Length(f.length, zusun) + u" は消えます";
     case TFindingKind::OtherAttributes: {
       std::u16string text = u"終点の先の" + ElementWord(f.element) + u"は" + Differences(f);
       if (f.count > 0) text += u"（ほか " + IntToText(static_cast<int>(f.count)) + u" 本）";
       return text;
     }
-    case TFindingKind::NearGap: {
-      std::u16string text =
-          u"終点の先の" + ElementWord(f.element) + u"と " + Gap(f.length, zusun) + u" 離れています";
-      if (f.diffs != 0) text += u"（属性も違います）";
-      return text;
+    case TFindingKind::NearGap:
+      return u"終点の先の" + ElementWord(f.element) + (f.diffs != 0 ? u"（属性違い）" : u"") +
+             u"と " + Gap(f.length, zusun) + u" 離れています";
+    case TFindingKind::Fork: {
+      const std::u16string left =
+          u"橙の " + IntToText(static_cast<int>(f.count)) + u" 本はそのまま";
+      if (f.forks.size() == 1 && f.element.n >= 0) {
+        return u"分岐：" + ElementWord(f.taken) + u"へ進み、" + left;
+      }
+      return u"分岐 " + IntToText(static_cast<int>(f.forks.size())) + u" か所：" + left;
     }
-    case TFindingKind::Fork:
-      return u"分岐 " + IntToText(static_cast<int>(f.forks.size())) +
-             u" か所：たどらなかった線は破線になりません";
     case TFindingKind::StartInnerJoint:
-      return u"開始点の反対側の " + IntToText(static_cast<int>(f.count)) + u" 本 " +
-             Length(f.length, zusun) + u" は破線になりません";
+      return u"始点の反対側 " + IntToText(static_cast<int>(f.count)) + u" 本 " +
+             Length(f.length, zusun) + u" はそのまま";
     case TFindingKind::StartBeyond:
-      return u"開始点が" + ElementWord(f.element) + u"の外です：" + Length(f.length, zusun) +
-             u" 延びます";
+      return ElementWord(f.element) + u"が始点まで " + Length(f.length, zusun) + u" 延びます";
     case TFindingKind::RunsIntoItself:
       return u"終点が曲線の途中に戻っています";
     case TFindingKind::Closed:
       return u"曲線は閉じています";
   }
   return {};
+}
+
+std::u16string FindingLine(const TFindings& findings, std::size_t shown, bool zusun) {
+  if (findings.list.empty()) return u"終点の先に線はありません";
+  const std::size_t at = shown % findings.list.size();
+  std::u16string line = FindingText(findings.list[at], zusun);
+  if (findings.list.size() == 1) return line;
+  return IntToText(static_cast<int>(at + 1)) + u"/" +
+         IntToText(static_cast<int>(findings.list.size())) + u" " + line;
 }

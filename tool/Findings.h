@@ -55,8 +55,10 @@ struct TFinding {
   // StartBeyond (the part that goes, or the growth, lies between the two points); the joint of
   // RunsIntoItself and Closed.
   TPoint to;
-  // The element that does not join, the near one, or the first element of the walk.
+  // The element that does not join, the near one, the first element of the walk, or the first
+  // of the ways left at the first fork.
   TElementRef element;
+  TElementRef taken;  // Fork: the element the walk took at the first fork
   // StartInnerJoint: the elements beyond the start, in their order from it.
   std::vector<TElementRef> elements;
   std::vector<TFork> forks;  // Fork: each joint with a choice, in walk order
@@ -78,3 +80,6 @@ struct TFindings {
 // The band's line for one finding, in the dialog's voice; lengths as the length line gives them,
 // with its unit.
 std::u16string FindingText(const TFinding& finding, bool zusun);
+// The band's second line: finding `shown` of the list, counted round, after its place in the
+// list where there are several; or, with none, that nothing goes on from the far end.
+std::u16string FindingLine(const TFindings& findings, std::size_t shown, bool zusun);

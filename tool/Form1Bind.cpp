@@ -112,7 +112,7 @@ void TDialogBinding::ReadSelection() {
   read_ = true;
   run_.ReadSelection();
   ShowLabels();
-  if (run_.JG) preview_.Attach(run_.Walk(), *run_.JG, run_.pn, run_.LenA);
+  if (run_.JG) preview_.Attach(run_.Walk(), *run_.JG, run_.Findings(), run_.pn, run_.LenA);
   preview_.Show(ReadDialog(controls_));
 }
 

@@ -9,6 +9,7 @@
 //   closing, by any way   -> the controls' values and the window's place to TDashRun::FormClose
 //   a control changed     -> the preview pane follows what the dialog shows
 //   wheel, drag, double-click on the pane -> the pane's view
+//   a click on the pane's band  -> the band says the next finding
 #pragma once
 
 #include <array>
@@ -99,6 +100,8 @@ class TDialogBinding {
   void PreviewFit() { preview_.Fit(); }
   // The newest picture, once previewReady has said so; false when it is not newer.
   bool TakePreview(TPaneImage& image) { return preview_.Take(image); }
+  // A click on the pane's band: it says the next finding. False where it has no other.
+  bool PreviewNextFinding(TPaneImage& image) { return preview_.NextFinding(image); }
   // Waits until the pane has made the picture for what the dialog shows: for tests, which wait
   // for that event and not for a time.
   void WaitForPreview() { preview_.Wait(); }

@@ -36,9 +36,17 @@ struct TFormSpec {
 // as high as the window.
 inline constexpr int kDialogAreaWidth = 471;
 inline constexpr int kPreviewPaneWidth = 300;
+// Under the pane's picture, a band across its width of two lines: what OK would write, and why
+// the curve ends where it ends. A line's height and the paper it leaves at either side, in
+// layout pixels; a text wider than the rest is drawn smaller.
+inline constexpr int kPaneBandLine = 20;
+inline constexpr int kPaneBandLines = 2;
+inline constexpr int kPaneBandMargin = 4;
 inline constexpr TFormSpec kForm1{
     u"Form1", kAppTitle, kDialogAreaWidth + kPreviewPaneWidth, 363, {192, 220, 192}, u"Tahoma", 13,
 };
+// The pane's picture at the layout's own size, above the band.
+inline constexpr int kPreviewPictureHeight = kForm1.clientHeight - kPaneBandLine * kPaneBandLines;
 
 // Preview: the pane that shows the curve with its dashes; it never takes the focus.
 enum class TControlKind {

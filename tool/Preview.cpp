@@ -87,6 +87,10 @@ class TDrawCheck {
   bool stopped_ = false;
 };
 
+// A bit for each ink.
+using TInkBits = std::uint16_t;
+static_assert(static_cast<unsigned>(TInk::ForkRing) < 16);
+
 // The strokes of one picture. A stroke is cut to the picture and a little round it, and left out
 // where every pixel it crosses already has its ink: the lines of a dense drawing pile up on the
 // same pixels, and painting them again shows nothing new.
@@ -117,16 +121,16 @@ class TStrokeList {
 
   void Add(TInk ink, double x1, double y1, double x2, double y2) {
     if (!Clip(x1, y1, x2, y2)) return;
-    const std::uint8_t bit = static_cast<std::uint8_t>(1U << static_cast<unsigned>(ink));
+    const TInkBits bit = static_cast<TInkBits>(1U << static_cast<unsigned>(ink));
     // Steps of at most a pixel either way cross every pixel the line does.
     const double reach = std::max(std::fabs(x2 - x1), std::fabs(y2 - y1));
     const int steps = static_cast<int>(std::ceil(reach));
     bool fresh = false;
     for (int i = 0; i <= steps; ++i) {
       const double t = steps == 0 ? 0 : static_cast<double>(i) / steps;
-      std::uint8_t& cell = Cell(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+      TInkBits& cell = Cell(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
       fresh = fresh || (cell & bit) == 0;
-      cell = static_cast<std::uint8_t>(cell | bit);
+      cell = static_cast<TInkBits>(cell | bit);
     }
     if (fresh) Push(ink, x1, y1, x2, y2);
   }
@@ -170,7 +174,7 @@ class TStrokeList {
     }
     return true;
   }
-  std::uint8_t& Cell(double x, double y) {
+  TInkBits& Cell(double x, double y) {
     const auto place = [](double v, std::size_t count) {
       const double at = std::floor(v + kSlack);
       return static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(count - 1)));
@@ -185,7 +189,7 @@ class TStrokeList {
   TPreviewView view_;
   TPixelBox box_;
   std::size_t columns_, rows_;
-  std::vector<std::uint8_t> inked_;  // a bit for each ink that has reached the pixel
+  std::vector<TInkBits> inked_;  // a bit for each ink that has reached the pixel
   std::vector<TStroke> strokes_;
 };
 
@@ -294,19 +298,53 @@ struct TParameterRange {
   double from = 0, sweep = 0;
 };
 
-// The parameter range the walk covers on an arc, from `entered` to its far end.
-TParameterRange WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, TPoint entered) {
+// The parameter range on an arc's ellipse from `from` to `to`, counter-clockwise where the walk
+// enters the arc at its start.
+TParameterRange RangeBetween(const TJwwEntArc& arc, TPoint from, TPoint to, bool fromStart) {
   TParameterRange range;
-  range.from = EllipseParameter(entered, arc.cx, arc.cy, arc.he, arc.ka);
-  const double to = EllipseParameter(step.end, arc.cx, arc.cy, arc.he, arc.ka);
+  range.from = EllipseParameter(from, arc.cx, arc.cy, arc.he, arc.ka);
+  const double end = EllipseParameter(to, arc.cx, arc.cy, arc.he, arc.ka);
   constexpr double kTurn = 2 * std::numbers::pi;
-  range.sweep = to - range.from;
-  if (step.t2 == 0) {
+  range.sweep = end - range.from;
+  if (fromStart) {
     while (range.sweep < 0) range.sweep += kTurn;
   } else {
     while (range.sweep > 0) range.sweep -= kTurn;
   }
   return range;
+}
+
+// The parameter range the walk covers on an arc, from `entered` to its far end.
+TParameterRange WalkedRange(const TJwwEntArc& arc, const TWalkStep& step, TPoint entered) {
+  return RangeBetween(arc, entered, step.end, step.t2 == 0);
+}
+
+// A line of the store whole; within one pixel, a dot.
+void DrawLine(const TJwwEntLine& l, TInk ink, TStrokeList& strokes) {
+  const double x1 = strokes.PixelX(l.x1), y1 = strokes.PixelY(l.y1);
+  const double x2 = strokes.PixelX(l.x2), y2 = strokes.PixelY(l.y2);
+  if (Within1(x2 - x1, y2 - y1)) {
+    strokes.Add(ink, x1, y1, x1, y1);
+  } else {
+    strokes.Add(ink, x1, y1, x2, y2);
+  }
+}
+
+// An arc of the store whole, into `path`; an ellipse within one pixel is a dot.
+void DrawArc(const TJwwEntArc& arc, TPath& path, TInk ink, TStrokeList& strokes,
+             TDrawCheck& check) {
+  TArcChords chords(path, strokes, check, arc);
+  const double cx = strokes.PixelX(arc.cx), cy = strokes.PixelY(arc.cy);
+  if (chords.Radius() < 1) {
+    strokes.Add(ink, cx, cy, cx, cy);
+    return;
+  }
+  if (!strokes.Reaches(cx, cy, chords.Radius())) return;
+  const double from = arc.sa * std::numbers::pi / 180;
+  const TPoint p = PointOnEllipse({arc.cx, arc.cy}, arc.cr, arc.he, arc.ka, from);
+  path.MoveTo(strokes.PixelX(p.x), strokes.PixelY(p.y));
+  chords.Draw(from, SweepOf(arc));
+  path.End();
 }
 
 // The selection without the curve's own elements, which the curve draws. A line or an ellipse
@@ -316,32 +354,86 @@ void DrawSelection(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, T
   const int lines = std::min<int>(jg.EntLineN, static_cast<int>(jg.EntLine.size()));
   for (int i = 0; i < lines; ++i) {
     if (check.Stopped()) return;
-    if (curve.Has(0, i)) continue;
-    const TJwwEntLine& l = jg.EntLine[static_cast<std::size_t>(i)];
-    const double x1 = strokes.PixelX(l.x1), y1 = strokes.PixelY(l.y1);
-    const double x2 = strokes.PixelX(l.x2), y2 = strokes.PixelY(l.y2);
-    if (Within1(x2 - x1, y2 - y1)) {
-      strokes.Add(TInk::Other, x1, y1, x1, y1);
-    } else {
-      strokes.Add(TInk::Other, x1, y1, x2, y2);
-    }
+    if (!curve.Has(0, i)) DrawLine(jg.EntLine[static_cast<std::size_t>(i)], TInk::Other, strokes);
   }
   TPath path(strokes, TInk::Other);
   ForEachArc(jg, curve.arcs, [&](const TJwwEntArc& arc) {
-    if (check.Stopped()) return;
-    TArcChords chords(path, strokes, check, arc);
-    const double cx = strokes.PixelX(arc.cx), cy = strokes.PixelY(arc.cy);
-    if (chords.Radius() < 1) {
-      strokes.Add(TInk::Other, cx, cy, cx, cy);
-      return;
-    }
-    if (!strokes.Reaches(cx, cy, chords.Radius())) return;
-    const double from = arc.sa * std::numbers::pi / 180;
-    const TPoint p = PointOnEllipse({arc.cx, arc.cy}, arc.cr, arc.he, arc.ka, from);
-    path.MoveTo(strokes.PixelX(p.x), strokes.PixelY(p.y));
-    chords.Draw(from, SweepOf(arc));
-    path.End();
+    if (!check.Stopped()) DrawArc(arc, path, TInk::Other, strokes, check);
   });
+}
+
+// One line or arc the findings name, whole.
+void DrawElement(const TJGdata& jg, const TElementRef& e, TInk ink, TStrokeList& strokes,
+                 TDrawCheck& check) {
+  if (e.n < 0) return;
+  const std::size_t n = static_cast<std::size_t>(e.n);
+  if (e.t1 == 0) {
+    if (n < jg.EntLine.size()) DrawLine(jg.EntLine[n], ink, strokes);
+    return;
+  }
+  if (n >= jg.EntArc.size() || !ArcDrawable(jg.EntArc[n])) return;
+  TPath path(strokes, ink);
+  DrawArc(jg.EntArc[n], path, ink, strokes, check);
+}
+
+// The first element of the walk between `from` and `to`, the way the walk runs on it: along a
+// line, or along an arc's ellipse whatever its range.
+void DrawStretch(const TJGdata& jg, const TWalkStep& first, TPoint from, TPoint to, TInk ink,
+                 TStrokeList& strokes, TDrawCheck& check) {
+  TPath path(strokes, ink);
+  path.MoveTo(strokes.PixelX(from.x), strokes.PixelY(from.y));
+  const TJwwEntArc* arc = first.t1 == 0 ? nullptr : &jg.EntArc[static_cast<std::size_t>(first.n)];
+  if (arc == nullptr || !ArcDrawable(*arc)) {
+    path.LineTo(strokes.PixelX(to.x), strokes.PixelY(to.y));
+  } else {
+    const TParameterRange range = RangeBetween(*arc, from, to, first.t2 == 0);
+    TArcChords(path, strokes, check, *arc).Draw(range.from, range.sweep);
+  }
+  path.End();
+}
+
+// What the findings name beside the curve, over the selection and under the curve: the element
+// that does not join, the ways the walk left, and the part before the start that goes.
+void DrawFindingElements(const TWalk& walk, const TJGdata& jg, std::span<const TFinding> findings,
+                         TStrokeList& strokes, TDrawCheck& check) {
+  for (const TFinding& f : findings) {
+    switch (f.kind) {
+      case TFindingKind::OtherAttributes:
+      case TFindingKind::NearGap:
+        DrawElement(jg, f.element, TInk::Foreign, strokes, check);
+        break;
+      case TFindingKind::Fork:
+        for (const TFork& fork : f.forks) {
+          for (const TElementRef& e : fork.left) {
+            if (check.Stopped()) return;
+            DrawElement(jg, e, TInk::Branch, strokes, check);
+          }
+        }
+        break;
+      case TFindingKind::StartInnerJoint:
+        for (const TElementRef& e : f.elements) {
+          if (check.Stopped()) return;
+          DrawElement(jg, e, TInk::Branch, strokes, check);
+        }
+        break;
+      case TFindingKind::StartInside:
+        DrawStretch(jg, walk.steps.front(), f.to, f.at, TInk::Lost, strokes, check);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The stretch by which the first element grows to the start, over the curve's own ink: the
+// dashes go on along it.
+void DrawGrowth(const TWalk& walk, const TJGdata& jg, std::span<const TFinding> findings,
+                TStrokeList& strokes, TDrawCheck& check) {
+  for (const TFinding& f : findings) {
+    if (f.kind == TFindingKind::StartBeyond) {
+      DrawStretch(jg, walk.steps.front(), f.at, f.to, TInk::Growth, strokes, check);
+    }
+  }
 }
 
 void DrawCurve(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, TDrawCheck& check) {
@@ -418,11 +510,12 @@ class TDashStrokes {
 };
 
 // A mark at a point of the drawing, of a size in pixels whatever the zoom.
-enum class TMarkShape { Square, Diamond };
+enum class TMarkShape { Square, Diamond, Ring };
 struct TMark {
   TInk ink = TInk::Start;
   TMarkShape shape = TMarkShape::Square;
-  TPoint at;  // in the drawing's millimetres
+  TPoint at;          // in the drawing's millimetres
+  double radius = 0;  // a ring's, in layout pixels
 };
 
 // The start as a square round it and the end as a diamond, hollow, so that the dash or dot on
@@ -434,40 +527,90 @@ std::vector<TMark> CurveMarks(const TWalk& walk) {
           {TInk::End, TMarkShape::Diamond, walk.end}};
 }
 
+// A ring round a joint or a gap the findings name, large enough to find on the fitted pane:
+// a gap too small to see there is a point inside it, and a gap zoomed wide stays within it up to
+// a size.
+constexpr double kRingRadius = 8;
+constexpr double kMostRingRadius = 3 * kRingRadius;
+// Rings past this many would cover the picture and tell no more.
+constexpr std::size_t kMostRings = 1000;
+
+std::vector<TMark> FindingMarks(std::span<const TFinding> findings, const TStrokeList& strokes) {
+  std::vector<TMark> marks;
+  const auto ring = [&](TInk ink, TPoint at, double radius) {
+    const double r = radius * strokes.MarkScale();
+    if (marks.size() < kMostRings &&
+        strokes.Reaches(strokes.PixelX(at.x), strokes.PixelY(at.y), r)) {
+      marks.push_back({ink, TMarkShape::Ring, at, radius});
+    }
+  };
+  for (const TFinding& f : findings) {
+    if (f.kind == TFindingKind::NearGap) {
+      const double gap = Distance(f.at.x, f.at.y, f.to.x, f.to.y) * strokes.Scale();
+      const double radius =
+          std::clamp(gap / strokes.MarkScale() / 2 + kMarkArm, kRingRadius, kMostRingRadius);
+      ring(TInk::GapRing, {(f.at.x + f.to.x) / 2, (f.at.y + f.to.y) / 2}, radius);
+    } else if (f.kind == TFindingKind::Fork) {
+      for (const TFork& fork : f.forks) ring(TInk::ForkRing, fork.at, kRingRadius);
+    }
+  }
+  return marks;
+}
+
 // A mark's corners in the picture's pixels, in order round it.
-std::array<TPoint, 4> MarkCorners(const TMark& mark, const TStrokeList& strokes) {
+std::vector<TPoint> MarkCorners(const TMark& mark, const TStrokeList& strokes) {
   const double x = strokes.PixelX(mark.at.x), y = strokes.PixelY(mark.at.y);
   const double a = kMarkArm * strokes.MarkScale();
-  if (mark.shape == TMarkShape::Square) {
-    return {{{x - a, y - a}, {x + a, y - a}, {x + a, y + a}, {x - a, y + a}}};
+  switch (mark.shape) {
+    case TMarkShape::Square:
+      return {{x - a, y - a}, {x + a, y - a}, {x + a, y + a}, {x - a, y + a}};
+    case TMarkShape::Diamond: {
+      const double d = a * 1.4;  // a diamond as wide as the square looks as large
+      return {{x, y - d}, {x + d, y}, {x, y + d}, {x - d, y}};
+    }
+    case TMarkShape::Ring:
+      break;
   }
-  const double d = a * 1.4;  // a diamond as wide as the square looks as large
-  return {{{x, y - d}, {x + d, y}, {x, y + d}, {x - d, y}}};
+  // Chords of about three pixels, as an arc is drawn.
+  const double r = mark.radius * strokes.MarkScale();
+  const int chords = std::max(12, static_cast<int>(std::ceil(2 * std::numbers::pi * r / 3)));
+  std::vector<TPoint> corners;
+  corners.reserve(static_cast<std::size_t>(chords));
+  for (int i = 0; i < chords; ++i) {
+    const double t = 2 * std::numbers::pi * i / chords;
+    corners.push_back({x + r * std::cos(t), y + r * std::sin(t)});
+  }
+  return corners;
 }
 
 // The marks over everything else, each on a light outline of its own, so that they stand out
 // on the grey of a million pieces as on bare paper. Every outline goes first: no mark's outline
 // hides part of a mark beside it. The windows paint flat ends, so an outline's edge reaches past
 // the mark's corner by as much light as it leaves on either side, and no farther: a longer one
-// would cut into the last dash beside the end's tip.
+// would cut into the last dash beside the end's tip. The curve's own two marks are always drawn;
+// a ring, of which there may be one at every fork, adds only pixels its ink has not painted.
 void DrawMarks(std::span<const TMark> marks, TStrokeList& strokes) {
+  const auto add = [&strokes](const TMark& mark, TInk ink, TPoint p, TPoint q) {
+    if (mark.shape == TMarkShape::Ring) {
+      strokes.Add(ink, p.x, p.y, q.x, q.y);
+    } else {
+      strokes.AddMark(ink, p.x, p.y, q.x, q.y);
+    }
+  };
   for (const TMark& mark : marks) {
     const double reach = (InkWidth(TInk::Outline) - InkWidth(mark.ink)) / 2 * strokes.MarkScale();
-    const std::array<TPoint, 4> c = MarkCorners(mark, strokes);
+    const std::vector<TPoint> c = MarkCorners(mark, strokes);
     for (std::size_t i = 0; i < c.size(); ++i) {
       const TPoint& p = c[i];
       const TPoint& q = c[(i + 1) % c.size()];
       const double length = std::hypot(q.x - p.x, q.y - p.y);
       const double ux = (q.x - p.x) / length * reach, uy = (q.y - p.y) / length * reach;
-      strokes.AddMark(TInk::Outline, p.x - ux, p.y - uy, q.x + ux, q.y + uy);
+      add(mark, TInk::Outline, {p.x - ux, p.y - uy}, {q.x + ux, q.y + uy});
     }
   }
   for (const TMark& mark : marks) {
-    const std::array<TPoint, 4> c = MarkCorners(mark, strokes);
-    for (std::size_t i = 0; i < c.size(); ++i) {
-      const TPoint& q = c[(i + 1) % c.size()];
-      strokes.AddMark(mark.ink, c[i].x, c[i].y, q.x, q.y);
-    }
+    const std::vector<TPoint> c = MarkCorners(mark, strokes);
+    for (std::size_t i = 0; i < c.size(); ++i) add(mark, mark.ink, c[i], c[(i + 1) % c.size()]);
   }
 }
 
@@ -512,7 +655,8 @@ std::u16string PreviewSummary(const TPreviewDivision& division) {
   return line + u"、終わりは" + std::u16string(kEnds[static_cast<int>(division.end)]);
 }
 
-TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
+TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box,
+                     std::span<const TFinding> findings) {
   TExtent extent;
   if (!walk.steps.empty()) {
     extent.Add(walk.start.x, walk.start.y);
@@ -525,6 +669,17 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box) {
         AddArc(extent, arc, range.from, range.sweep);
       }
       at = step.end;
+    }
+    // What goes with the selection and is not redrawn is part of what the user must see.
+    const TWalkStep& first = walk.steps.front();
+    for (const TFinding& f : findings) {
+      if (f.kind != TFindingKind::StartInside) continue;
+      extent.Add(f.to.x, f.to.y);
+      if (first.t1 != 0) {
+        const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(first.n)];
+        const TParameterRange range = RangeBetween(arc, f.to, f.at, first.t2 == 0);
+        AddArc(extent, arc, range.from, range.sweep);
+      }
     }
   } else {
     const int lines = std::min<int>(jg.EntLineN, static_cast<int>(jg.EntLine.size()));
@@ -608,6 +763,16 @@ TColour InkColour(TInk ink) {
       return {210, 0, 0};
     case TInk::Outline:
       return {255, 255, 255};
+    case TInk::Foreign:
+    case TInk::GapRing:
+      return {205, 0, 205};
+    case TInk::Branch:
+    case TInk::ForkRing:
+      return {245, 145, 0};
+    case TInk::Lost:
+      return {235, 60, 60};
+    case TInk::Growth:
+      return {0, 170, 170};
   }
   return {};
 }
@@ -617,11 +782,18 @@ double InkWidth(TInk ink) {
     case TInk::Other:
       return 1;
     case TInk::Curve:
+    case TInk::Foreign:
+    case TInk::Branch:
+    case TInk::Lost:
       return 3;
+    case TInk::Growth:
+      return 5;  // under the curve's ink, and wider, so that it shows on both sides of it
     case TInk::Dash:
     case TInk::FineDash:
     case TInk::Start:
     case TInk::End:
+    case TInk::GapRing:
+    case TInk::ForkRing:
       return 1.5;
     case TInk::Dot:
       return 3.5;
@@ -631,7 +803,8 @@ double InkWidth(TInk ink) {
   return 1;
 }
 
-TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSource& pieces,
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg,
+                            std::span<const TFinding> findings, const TPieceSource& pieces,
                             const TPreviewView& view, TPixelBox box, const TDrawControl& control) {
   TPreviewPicture picture;
   if (box.width <= 0 || box.height <= 0 || !(view.scale > 0)) {
@@ -640,13 +813,18 @@ TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSo
     TStrokeList strokes(view, box);
     TDrawCheck check(control);
     DrawSelection(walk, jg, strokes, check);
+    if (!walk.steps.empty()) DrawFindingElements(walk, jg, findings, strokes, check);
     DrawCurve(walk, jg, strokes, check);
+    if (!walk.steps.empty()) DrawGrowth(walk, jg, findings, strokes, check);
     if (!check.WasStopped()) {
       TDashStrokes dashes(strokes, check);
       picture.division = pieces([&dashes](const TDashPiece& piece) { dashes.Piece(piece); });
       dashes.Flush();
     }
-    DrawMarks(CurveMarks(walk), strokes);
+    // The rings first: the curve's own marks stay whole over them.
+    std::vector<TMark> marks = FindingMarks(findings, strokes);
+    for (const TMark& mark : CurveMarks(walk)) marks.push_back(mark);
+    DrawMarks(marks, strokes);
     picture.strokes = strokes.Take();
     picture.abandoned = check.WasStopped();
   }
@@ -654,13 +832,14 @@ TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSo
   return picture;
 }
 
-TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg,
+                            std::span<const TFinding> findings, int pn, double length,
                             const TDialogValues& shown, const TPreviewView& view, TPixelBox box,
                             const TDrawControl& control, const TDivisionBudget& budget) {
   TDivisionBudget bounded = budget;
   if (bounded.stop == nullptr) bounded.stop = control.stop;
   return DrawPreview(
-      walk, jg,
+      walk, jg, findings,
       [&](const TPieceVisitor& onPiece) {
         return DividePreview(walk, jg, pn, length, shown, bounded, onPiece);
       },

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,10 @@ inline constexpr double kZoomOutBound = 1048576.0;       // 2^20
 TPoint ViewPixel(const TPreviewView& view, TPixelBox box, TPoint world);
 TPoint ViewWorld(const TPreviewView& view, TPixelBox box, TPoint pixel);
 
-// The curve, or the selection where there is no curve, with a margin all round.
-TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box);
+// The curve and the part before its start that goes, or the selection where there is no curve,
+// with a margin all round.
+TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box,
+                     std::span<const TFinding> findings = {});
 // The pixels a millimetre that fit `extent` into `box` with FitView's margin; 1 for a point.
 double FittedScale(const TExtent& extent, TPixelBox box);
 // `factor` times as large, the world point under pixel (px, py) staying where it is; within
@@ -121,8 +124,26 @@ TPreviewView PannedView(const TPreviewView& view, double dx, double dy);
 
 // What a stroke is of, which decides its colour: the selection's other lines and arcs, the
 // curve's elements, a solid piece, a stretch where pieces and gaps are finer than a pixel, a
-// dot, the start and the end of the curve, and the light outline under every mark.
-enum class TInk { Other, Curve, Dash, FineDash, Dot, Start, End, Outline };
+// dot, the start and the end of the curve, and the light outline under every mark; then what
+// the findings mark: an element that does not join the far end, a way the walk left, the part
+// of the first element before the start that goes, the growth of an element to the start, and
+// the rings round a gap and a fork, in the colours of the element and the way they belong to.
+enum class TInk {
+  Other,
+  Curve,
+  Dash,
+  FineDash,
+  Dot,
+  Start,
+  End,
+  Outline,
+  Foreign,
+  Branch,
+  Lost,
+  Growth,
+  GapRing,
+  ForkRing,
+};
 TColour InkColour(TInk ink);
 // How wide an ink is drawn, in layout pixels (a window multiplies by its scale): the curve wider
 // than its dashes, so that it shows on both sides of them and in every blank; a dot's diameter.
@@ -143,8 +164,9 @@ struct TDrawControl {
 };
 inline constexpr unsigned kDrawCheckEvery = 1024;
 
-// One picture: its strokes in the order to paint them (the selection, the curve, the dashes,
-// the marks' outlines and the marks) and what its summary says.
+// One picture: its strokes in the order to paint them (the selection, the elements the findings
+// name, the curve and an element's growth, the dashes, the marks' outlines and the marks) and
+// what its summary says.
 struct TPreviewPicture {
   TPreviewDivision division;
   std::vector<TStroke> strokes;
@@ -155,15 +177,17 @@ struct TPreviewPicture {
 // of the division returned.
 using TPieceSource = std::function<TPreviewDivision(const TPieceVisitor& onPiece)>;
 
-// The picture of `pieces` along the curve, in `view`.
-TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, const TPieceSource& pieces,
+// The picture of `pieces` along the curve, with each of `findings` marked where it is, in `view`.
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg,
+                            std::span<const TFinding> findings, const TPieceSource& pieces,
                             const TPreviewView& view, TPixelBox box,
                             const TDrawControl& control = {});
 // The picture of OK's pieces for `shown` along the curve, in `view`. Only what reaches the
 // picture is drawn, and a stroke that would add no pixel its ink has not already painted is left
 // out, so that the strokes are bounded by the picture's pixels at any zoom, whatever the
 // drawing holds.
-TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg, int pn, double length,
+TPreviewPicture DrawPreview(const TWalk& walk, const TJGdata& jg,
+                            std::span<const TFinding> findings, int pn, double length,
                             const TDialogValues& shown, const TPreviewView& view, TPixelBox box,
                             const TDrawControl& control = {},
                             const TDivisionBudget& budget = kPreviewBudget);

@@ -16,18 +16,20 @@ constexpr double kZoomPerNotch = 1.25;
 
 TPaneImage EmptyPaneImage(int width, int height, double scale) {
   TPaneImage image;
-  image.summaryHeight = static_cast<int>(std::lround(kSummaryBand * scale));
-  image.picture = {width, std::max(height - image.summaryHeight, 0), scale};
+  image.bandHeight = static_cast<int>(std::lround(kPaneBandLine * kPaneBandLines * scale));
+  image.picture = {width, std::max(height - image.bandHeight, 0), scale};
   return image;
 }
 
-bool FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg, int pn, double length,
-                   const TDialogValues& shown, const TPreviewView& view,
-                   const TDrawControl& control) {
-  TPreviewPicture picture = DrawPreview(walk, jg, pn, length, shown, view, image.picture, control);
+bool FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg,
+                   const TFindings& findings, int pn, double length, const TDialogValues& shown,
+                   const TPreviewView& view, const TDrawControl& control) {
+  TPreviewPicture picture =
+      DrawPreview(walk, jg, findings.list, pn, length, shown, view, image.picture, control);
   if (picture.abandoned) return false;
   image.strokes = std::move(picture.strokes);
   image.summary = PreviewSummary(picture.division);
+  if (!walk.steps.empty()) image.finding = FindingLine(findings, 0, jg.Zusun);
   return true;
 }
 
@@ -50,10 +52,13 @@ void TPreviewPane::Ask(bool viewOnly) {
   wake_.notify_one();
 }
 
-void TPreviewPane::Attach(const TWalk& walk, const TJGdata& jg, int pn, double length) {
+void TPreviewPane::Attach(const TWalk& walk, const TJGdata& jg, const TFindings& findings, int pn,
+                          double length) {
   const std::lock_guard<std::mutex> lock(mutex_);
   walk_ = &walk;
   jg_ = &jg;
+  findings_ = &findings;
+  finding_ = 0;
   pn_ = pn;
   length_ = length;
   fitted_ = false;
@@ -65,6 +70,7 @@ void TPreviewPane::Detach() {
     const std::lock_guard<std::mutex> lock(mutex_);
     walk_ = nullptr;
     jg_ = nullptr;
+    findings_ = nullptr;
     quit_ = true;
     Abandon();
   }
@@ -88,9 +94,9 @@ void TPreviewPane::HoldAtCheckPoints(std::function<void()> hold) {
 void TPreviewPane::SetSize(int width, int height, double scale) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const TPaneImage parts = EmptyPaneImage(width, height, scale);
-  if (parts.picture == picture_ && parts.summaryHeight == band_) return;
+  if (parts.picture == picture_ && parts.bandHeight == band_) return;
   picture_ = parts.picture;
-  band_ = parts.summaryHeight;
+  band_ = parts.bandHeight;
   // Another scale or size: the same division, fitted again.
   fitted_ = false;
   Ask();
@@ -132,12 +138,26 @@ void TPreviewPane::Fit() {
   Ask();
 }
 
+std::u16string TPreviewPane::FindingLine() const {
+  if (walk_ == nullptr || walk_->steps.empty() || findings_ == nullptr) return {};
+  return ::FindingLine(*findings_, finding_, jg_->Zusun);
+}
+
 bool TPreviewPane::Take(TPaneImage& image) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!image_ || made_ <= taken_) return false;
   image = std::move(*image_);
   image_.reset();
+  image.finding = FindingLine();
   taken_ = made_;
+  return true;
+}
+
+bool TPreviewPane::NextFinding(TPaneImage& image) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (findings_ == nullptr || findings_->list.size() < 2) return false;
+  finding_ = (finding_ + 1) % findings_->list.size();
+  image.finding = FindingLine();
   return true;
 }
 
@@ -167,6 +187,7 @@ void TPreviewPane::Work() {
     const std::uint64_t asked = asked_;
     const TWalk& walk = *walk_;
     const TJGdata& jg = *jg_;
+    const TFindings& findings = *findings_;
     const int pn = pn_;
     const double length = length_;
     const std::optional<TRequest> request = request_;
@@ -183,10 +204,10 @@ void TPreviewPane::Work() {
     busy_ = true;
     lock.unlock();
 
-    if (!fitted) view = FitView(walk, jg, picture);
+    if (!fitted) view = FitView(walk, jg, picture, findings.list);
     TPaneImage image;
     image.picture = picture;
-    image.summaryHeight = band;
+    image.bandHeight = band;
     bool drawn = false;
     if (request) {
       TKeptPieces fresh;
@@ -208,7 +229,7 @@ void TPreviewPane::Work() {
           });
         };
       }
-      TPreviewPicture made = DrawPreview(walk, jg, pieces, view, picture, control);
+      TPreviewPicture made = DrawPreview(walk, jg, findings.list, pieces, view, picture, control);
       if (!made.abandoned) {
         drawn = true;
         image.strokes = std::move(made.strokes);

@@ -17,27 +17,23 @@
 
 #include "tool/Preview.h"
 
-// One picture for the window to paint: strokes in the pane's pixels above the summary line.
+// One picture for the window to paint: strokes in the pane's pixels above the band, whose first
+// line is the summary and whose second the finding the user has reached.
 struct TPaneImage {
   std::vector<TStroke> strokes;
-  std::u16string summary;
-  TPixelBox picture;      // where the strokes are drawn, from the pane's top left
-  int summaryHeight = 0;  // the band below it, the pane's full width, that holds the summary
+  std::u16string summary, finding;
+  TPixelBox picture;   // where the strokes are drawn, from the pane's top left
+  int bandHeight = 0;  // the band below it, the pane's full width
 };
 
-// The height of the summary band at a scale of one window pixel per layout pixel, and the room
-// the summary leaves at each side: a summary wider than the rest is drawn smaller.
-inline constexpr int kSummaryBand = 20;
-inline constexpr int kSummaryMargin = 4;
-
 // The pane of `width` x `height` window pixels, `scale` of them to a layout pixel, as its picture
-// and its summary band: an image without strokes yet.
+// and its band: an image without strokes yet.
 TPaneImage EmptyPaneImage(int width, int height, double scale);
 // The picture of OK's pieces for `shown` in `view`, filled into `image`'s parts; false where
 // `control` stopped it, and the image is then left as it was.
-bool FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg, int pn, double length,
-                   const TDialogValues& shown, const TPreviewView& view,
-                   const TDrawControl& control = {});
+bool FillPaneImage(TPaneImage& image, const TWalk& walk, const TJGdata& jg,
+                   const TFindings& findings, int pn, double length, const TDialogValues& shown,
+                   const TPreviewView& view, const TDrawControl& control = {});
 
 class TPreviewPane {
  public:
@@ -48,9 +44,11 @@ class TPreviewPane {
   TPreviewPane(const TPreviewPane&) = delete;
   TPreviewPane& operator=(const TPreviewPane&) = delete;
 
-  // The curve to show, once the selection is read: `pn` and `length` are what OK checks. The
-  // walk and the store must stay as they are until Detach.
-  void Attach(const TWalk& walk, const TJGdata& jg, int pn, double length);
+  // The curve to show, once the selection is read, and the findings to mark on it and say in the
+  // band: `pn` and `length` are what OK checks. The walk, the store and the findings must stay
+  // as they are until Detach.
+  void Attach(const TWalk& walk, const TJGdata& jg, const TFindings& findings, int pn,
+              double length);
   // Ends the worker's work and waits for it, then ends the worker and lets go of the picture
   // that waits, so that the close has their memory; nothing is computed after this. A picture
   // being made stops at its next check point.
@@ -68,8 +66,12 @@ class TPreviewPane {
   void Drag(double dx, double dy);
   void Fit();
 
-  // The newest picture, when it answers what was last asked; false when there is none yet.
+  // The newest picture, when it answers what was last asked; false when there is none yet. Its
+  // band says the finding the user has reached.
   bool Take(TPaneImage& image);
+  // The user asks for the next finding: the band of `image` says it. False where there is no
+  // other to say.
+  bool NextFinding(TPaneImage& image);
   // Waits until the worker has made the picture for what was last asked, or has nothing to do.
   void Wait();
   // For tests: called on the worker at each check point of a picture, so that a test can hold
@@ -90,6 +92,7 @@ class TPreviewPane {
   // only moves the view and that one only redraws.
   void Ask(bool viewOnly = false);
   void Abandon();
+  std::u16string FindingLine() const;
   void Work();
 
   std::function<void()> ready_;
@@ -98,6 +101,8 @@ class TPreviewPane {
   // Under mutex_:
   const TWalk* walk_ = nullptr;
   const TJGdata* jg_ = nullptr;
+  const TFindings* findings_ = nullptr;
+  std::size_t finding_ = 0;  // the one the band says
   int pn_ = 0;
   double length_ = 0;
   std::optional<TRequest> request_;

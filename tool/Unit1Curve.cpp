@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "common/MyFunc.h"
-#include "tool/PreviewPane.h"
+#include "tool/Preview.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -544,7 +544,7 @@ TFindings TDashRun::FindFindings() const {
     extent.Add(a.cx + r, a.cy + r);
   }
   found.nearWithin =
-      kNearPixels / FittedScale(extent, {kPreviewPaneWidth, kForm1.clientHeight - kSummaryBand, 1});
+      kNearPixels / FittedScale(extent, {kPreviewPaneWidth, kPreviewPictureHeight, 1});
 
   // The far end against every end point outside the curve, in one pass: the first that joins
   // with other attributes, and the nearest of the rest.
@@ -643,6 +643,8 @@ TFindings TDashRun::FindFindings() const {
   if (!forks.forks.empty()) {
     forks.at = forks.forks.front().at;
     forks.element = forks.forks.front().left.front();
+    const TWalkStep& taken = walk_.steps[forks.forks.front().step];
+    forks.taken = {taken.t1, taken.n};
   }
 
   // The start: where the start point lies on the first element, and what goes on beyond the

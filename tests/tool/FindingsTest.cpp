@@ -50,7 +50,7 @@ const FindingCase kCases[] = {
     {"NearGapOfOtherAttributes",
      u"hp1 0 0\nlc1\n0 0 10 0\nlc2\n10.0004 0 20 0\n",
      {K::NearGap},
-     u"終点の先の線と 0.00040 実寸mm 離れています（属性も違います）",
+     u"終点の先の線（属性違い）と 0.00040 実寸mm 離れています",
      Line(1)},
     // 20 mm fitted into the pane: 12.6 pixels a millimetre, so four pixels are 0.317 mm.
     {"GapUnderFourPixelsIsNear",
@@ -78,7 +78,7 @@ const FindingCase kCases[] = {
     {"ForkOfALineAndAnArc",
      u"hp1 0 0\n0 0 10 0\nci 10 5 5 270 360 1 0\n10 0 20 0\n",
      {K::Fork},
-     u"分岐 1 か所：たどらなかった線は破線になりません",
+     u"分岐：線へ進み、橙の 1 本はそのまま",
      Arc(0)},
     {"ZeroLengthLineAtAJointIsNoFork",
      u"hp1 0 0\n0 0 10 0\n10 0 20 0\n10 0 10 0\n",
@@ -103,37 +103,37 @@ const FindingCase kCases[] = {
     {"StartInsideALine",
      u"hp1 2.5 1\n0 0 10 0\n",
      {K::StartInside},
-     u"開始点が線の途中です：手前の 2.500 実寸mm は消えます",
+     u"始点より手前の 2.500 実寸mm は消えます",
      Line(0)},
     {"StartBeyondALine",
      u"hp1 -2 0\n0 0 10 0\n",
      {K::StartBeyond},
-     u"開始点が線の外です：2.000 実寸mm 延びます",
+     u"線が始点まで 2.000 実寸mm 延びます",
      Line(0)},
     {"StartInsideAnArc",
      u"hp1 0 10\nci 0 0 10 0 180 1 0\n",
      {K::StartInside},
-     u"開始点が円弧の途中です：手前の 15.708 実寸mm は消えます",
+     u"始点より手前の 15.708 実寸mm は消えます",
      Arc(0)},
     {"StartBeyondAnArcAlongItsCircle",
      u"hp1 8.660254037844386 -5\nci 0 0 10 0 180 1 0\n",
      {K::StartBeyond},
-     u"開始点が円弧の外です：5.236 実寸mm 延びます",
+     u"円弧が始点まで 5.236 実寸mm 延びます",
      Arc(0)},
     {"StartAtAnInnerJoint",
      u"hp1 10 1\n0 0 10 0\n10 0 20 0\nci 20 5 5 270 360 1 0\n",
      {K::StartInnerJoint},
-     u"開始点の反対側の 2 本 17.854 実寸mm は破線になりません",
+     u"始点の反対側 2 本 17.854 実寸mm はそのまま",
      Line(0)},
     {"InnerJointWithTheStartBeyondTheLowerElement",
      u"hp1 11 1\n0 0 10 0\n10 0 20 0\n20 0 30 0\n",
      {K::StartInnerJoint, K::StartBeyond},
-     u"開始点の反対側の 2 本 20.000 実寸mm は破線になりません",
+     u"始点の反対側 2 本 20.000 実寸mm はそのまま",
      Line(0)},
     {"LostPartComesBeforeTheFarEnd",
      u"hp1 5 1\nlc1\n0 0 10 0\nlc2\n10 0 20 0\n",
      {K::StartInside, K::OtherAttributes},
-     u"開始点が線の途中です：手前の 5.000 実寸mm は消えます",
+     u"始点より手前の 5.000 実寸mm は消えます",
      Line(0)},
 };
 
@@ -189,6 +189,22 @@ TEST(Findings, MarkWhereTheyAre) {
     ASSERT_EQ(f.kind, K::StartInnerJoint);
     EXPECT_EQ(f.elements, (std::vector<TElementRef>{Line(2), Line(1)}));
   }
+}
+
+// The band counts the findings round, and says what the far end meets where there are none.
+TEST(Findings, BandLineCountsThemRound) {
+  TDashRun run;
+  const TFindings two = FindingsOf(run, u"hp1 5 1\nlc1\n0 0 10 0\nlc2\n10 0 20 0\n");
+  ASSERT_EQ(two.list.size(), 2U);
+  EXPECT_EQ(FindingLine(two, 0, false), u"1/2 始点より手前の 5.000 実寸mm は消えます");
+  EXPECT_EQ(FindingLine(two, 1, true), u"2/2 終点の先の線は線色が違います（1 → 2）");
+  EXPECT_EQ(FindingLine(two, 2, false), FindingLine(two, 0, false));
+  TDashRun free;
+  EXPECT_EQ(FindingLine(FindingsOf(free, u"hp1 0 0\n0 0 10 0\n"), 0, false),
+            u"終点の先に線はありません");
+  TDashRun one;
+  EXPECT_EQ(FindingLine(FindingsOf(one, u"hp1 -2 0\n0 0 10 0\n"), 0, true),
+            u"線が始点まで 2.000 図寸mm 延びます");
 }
 
 TEST(Findings, LeaveTheWalkAsItWas) {

@@ -97,6 +97,7 @@ TDialogValues RowOne(const std::vector<std::u16string_view>& pitches, bool bothE
 struct Pane {
   TDashRun run;
   TPreviewDivision division;
+  TFindings findings;
   std::vector<TDashPiece> pieces;
   TPreviewView view;
   std::vector<TStroke> strokes;
@@ -110,9 +111,10 @@ struct Pane {
     MeasureFromPoint1(run);
     division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, budget,
                              [this](const TDashPiece& piece) { pieces.push_back(piece); });
-    view = FitView(run.Walk(), *run.JG, box);
-    const TPreviewPicture picture =
-        DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, view, box, {}, budget);
+    findings = run.FindFindings();
+    view = FitView(run.Walk(), *run.JG, box, findings.list);
+    const TPreviewPicture picture = DrawPreview(run.Walk(), *run.JG, findings.list, run.pn,
+                                                run.LenA, shown, view, box, {}, budget);
     EXPECT_EQ(PreviewSummary(picture.division), PreviewSummary(division));
     strokes = picture.strokes;
   }
@@ -296,6 +298,54 @@ std::u16string Zigzag() {
   return snippet + u"500 500 350 250\n";
 }
 
+// Each finding marked where it is, in its own ink, on a row whose dashes stop short of it or
+// that OK refuses: the mark does not depend on the pieces. A point is given in the drawing,
+// moved by some pixels where the curve's ink would cover the mark's middle.
+TEST(Preview, FindingsShowWhereTheyAre) {
+  struct Case {
+    const char* name;
+    std::u16string_view snippet;
+    double x, y;    // in the drawing
+    double px, py;  // then moved by this many pixels
+    TInk ink;
+  };
+  const Case cases[] = {
+      {"OtherColourAtTheFarEnd", u"hp1 0 0\nlc1\n0 0 10 0\nlc2\n10 0 10 5\n", 10, 3, 0, 0,
+       TInk::Foreign},
+      {"NearElement", u"hp1 0 0\n0 0 10 0\n10.0004 0 10.0004 5\n", 10.0004, 3, 0, 0, TInk::Foreign},
+      {"RingRoundATinyGap", u"hp1 0 0\n0 0 10 0\n10.0004 0 10.0004 5\n", 10.0002, 0, 0, 8,
+       TInk::GapRing},
+      {"BranchNotTaken", u"hp1 0 0\n0 0 10 0\n10 0 20 0\n10 0 10 5\n", 10, 3, 0, 0, TInk::Branch},
+      {"RingRoundAFork", u"hp1 0 0\n0 0 10 0\n10 0 20 0\n10 0 10 5\n", 10, 0, 0, 8, TInk::ForkRing},
+      {"OtherSideOfAnInnerStart", u"hp1 10 1\n0 0 10 0\n10 0 20 0\n", 10.4, 0, 0, 0, TInk::Branch},
+      {"LineLostBeforeTheStart", u"hp1 4 1\n0 0 10 0\n", 2, 0, 0, 0, TInk::Lost},
+      {"ArcLostBeforeTheStart", u"hp1 0 10\nci 0 0 10 0 180 1 0\n", -5, 8.660254, 0, 0, TInk::Lost},
+      {"LineGrowsToTheStart", u"hp1 -4 0\n0 0 10 0\n", -2, 0, 0, 2, TInk::Growth},
+      {"ArcGrowsAlongItsCircle", u"hp1 8.660254037844386 -5\nci 0 0 10 0 180 1 0\n", 9.6592583,
+       -2.5881905, 1.6, 0.5, TInk::Growth},
+  };
+  for (const Case& c : cases) {
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (refused ? " refused" : ""));
+      const Pane pane(c.snippet,
+                      refused ? RowOne({u"", u""}, false) : RowOne({u"0.1", u"2"}, false));
+      EXPECT_EQ(pane.division.refusal.empty(), !refused);
+      const TPoint at = ViewPixel(pane.view, pane.box, {c.x, c.y});
+      const TInkPicture picture(pane.strokes, pane.box, true);
+      EXPECT_EQ(picture.At(at.x + c.px, at.y + c.py), static_cast<int>(c.ink))
+          << at.x + c.px << ", " << at.y + c.py;
+      // The rings go with the marks, after every other stroke, and the curve's own marks last.
+      const auto firstMark = std::find_if(pane.strokes.begin(), pane.strokes.end(),
+                                          [](const TStroke& s) { return s.ink == TInk::Outline; });
+      EXPECT_TRUE(std::all_of(firstMark, pane.strokes.end(), [](const TStroke& s) {
+        return s.ink == TInk::Outline || s.ink == TInk::Start || s.ink == TInk::End ||
+               s.ink == TInk::GapRing || s.ink == TInk::ForkRing;
+      }));
+      EXPECT_EQ(pane.strokes.back().ink, TInk::End);
+    }
+  }
+}
+
 // The start and end marks come last, on their outlines, and show on a pane full of pieces at
 // both scales the windows draw at; the end mark stands at the curve's end also where the
 // division stopped at its budget near the start.
@@ -437,7 +487,7 @@ TEST(Preview, DeepZoomOverArcsKeepsStrokesWithinThePixels) {
     const TPreviewView view =
         ZoomedView(pane.view, std::pow(1.25, notches), pointer.x, pointer.y, kBox);
     const TPreviewPicture picture =
-        DrawPreview(pane.run.Walk(), *pane.run.JG, pane.run.pn, pane.run.LenA,
+        DrawPreview(pane.run.Walk(), *pane.run.JG, pane.findings.list, pane.run.pn, pane.run.LenA,
                     RowOne({u"3", u"2"}, false), view, kBox);
     EXPECT_LE(picture.strokes.size(), 2u * kBox.width * kBox.height);
     const TPoint at = ViewPixel(view, kBox, onArc);
@@ -470,7 +520,7 @@ TEST(Preview, DenseSelectionKeepsStrokesWithinThePixels) {
   MeasureFromPoint1(run);
   constexpr TPixelBox kSmall{24, 16};
   const TPreviewPicture picture =
-      DrawPreview(run.Walk(), *run.JG, run.pn, run.LenA, RowOne({u"3", u"2"}, false),
+      DrawPreview(run.Walk(), *run.JG, {}, run.pn, run.LenA, RowOne({u"3", u"2"}, false),
                   FitView(run.Walk(), *run.JG, kSmall), kSmall);
   std::size_t others = 0;
   for (const TStroke& s : picture.strokes) others += s.ink == TInk::Other ? 1 : 0;
@@ -531,7 +581,7 @@ TEST(Preview, DetachEndsADrawingHeldAtACheckPoint) {
     pane.WaitUntilAbandoned();
   });
   pane.SetSize(kBox.width, kBox.height, 1);
-  pane.Attach(run.Walk(), *run.JG, run.pn, run.LenA);
+  pane.Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
   pane.Show(RowOne({u"3", u"2"}, false));
   held.get_future().wait();
   pane.Detach();

@@ -5,7 +5,7 @@ the origin, is each point solid, blank or neither?
     pane.py SHOT.xwd PANE_LEFT PANE_TOP DPI OUT.png MM [MM ...]
 
 The pane is the 300 x 363 layout pixels right of the dialog, at DPI; the curve is fitted into its
-picture (the pane less the summary band) with a margin of 8 % of the picture's smaller side, so
+picture (the pane less the band of two lines) with a margin of 8 % of the picture's smaller side, so
 that each millimetre is (width - 2 margin) / 12 pixels from the margin, on the picture's middle
 row. Prints one letter for each MM: S where the row shows the dashes' black, b where it shows the
 curve's light blue (a blank), ? for anything else. The pane is kept in OUT.png for people to see.
@@ -30,7 +30,7 @@ def main(argv):
     width, height, pixel = read_xwd(shot)
     pane_w = scaled(771, dpi) - scaled(471, dpi)
     pane_h = scaled(363, dpi)
-    band = round(20 * dpi / 96)
+    band = round(2 * 20 * dpi / 96)  # two lines of 20
     picture_h = pane_h - band
     margin = 0.08 * min(pane_w, picture_h)
     per_mm = (pane_w - 2 * margin) / 12

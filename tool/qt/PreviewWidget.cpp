@@ -62,23 +62,29 @@ void PaintPane(QPainter& painter, const TPaneImage& image, int width, int height
     }
   }
   paintRun();
-  // The summary in the pane's width: a long one in a smaller font, never cut off.
-  const QString summary = QString::fromStdU16String(image.summary);
-  const QRectF band(0, image.picture.height, width, image.summaryHeight);
-  QFont font = painter.font();
-  const double room = width - 2 * kSummaryMargin;
-  const double wide = QFontMetricsF(font).horizontalAdvance(summary);
-  if (wide > room && room > 0) {
-    // A font given in pixels has no point size, and one in points no pixel size.
-    if (font.pixelSize() > 0) {
-      font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * room / wide)));
-    } else if (font.pointSizeF() > 0) {
-      font.setPointSizeF(font.pointSizeF() * room / wide);
-    }
-    painter.setFont(font);
-  }
+  // The band's lines, each in the pane's width: a long one in a smaller font, never cut off.
+  const double line = image.bandHeight / static_cast<double>(kPaneBandLines);
+  const double room = width - 2 * kPaneBandMargin * image.picture.scale;
+  const QFont font = painter.font();
+  const std::u16string* texts[kPaneBandLines] = {&image.summary, &image.finding};
   painter.setPen(Qt::black);
-  painter.drawText(band, Qt::AlignCenter, summary);
+  for (int i = 0; i < kPaneBandLines; ++i) {
+    const QString text = QString::fromStdU16String(*texts[i]);
+    QFont fitted = font;
+    const double wide = QFontMetricsF(font).horizontalAdvance(text);
+    if (wide > room && room > 0) {
+      // A font given in pixels has no point size, and one in points no pixel size.
+      if (font.pixelSize() > 0) {
+        fitted.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * room / wide)));
+      } else if (font.pointSizeF() > 0) {
+        fitted.setPointSizeF(font.pointSizeF() * room / wide);
+      }
+    }
+    painter.setFont(fitted);
+    painter.drawText(QRectF(0, image.picture.height + i * line, width, line), Qt::AlignCenter,
+                     text);
+  }
+  painter.setFont(font);
 }
 
 void TPreviewWidget::paintEvent(QPaintEvent* /*event*/) {
@@ -97,8 +103,15 @@ void TPreviewWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+bool TPreviewWidget::InBand(const QMouseEvent* event) const {
+  return event->position().y() >= image_.picture.height && image_.bandHeight > 0;
+}
+
 void TPreviewWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) dragFrom_ = event->position();
+  if (event->button() == Qt::LeftButton) {
+    dragFrom_ = event->position();
+    if (InBand(event) && binding_.PreviewNextFinding(image_)) update();
+  }
   event->accept();
 }
 
@@ -111,6 +124,13 @@ void TPreviewWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TPreviewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) binding_.PreviewFit();
+  // On the band, the second click of a double-click goes on to the finding after.
+  if (event->button() == Qt::LeftButton) {
+    if (!InBand(event)) {
+      binding_.PreviewFit();
+    } else if (binding_.PreviewNextFinding(image_)) {
+      update();
+    }
+  }
   event->accept();
 }

@@ -1,5 +1,6 @@
-// The preview pane in Qt: paints the strokes and the summary the binding made, and hands the
-// wheel, drags and double-clicks over it to the binding. It never takes the focus.
+// The preview pane in Qt: paints the strokes and the band the binding made, and hands the
+// wheel, drags and double-clicks over it, and clicks on its band, to the binding. It never takes
+// the focus.
 #pragma once
 
 #include <QPointF>
@@ -10,7 +11,7 @@
 class QPainter;
 
 // Paints `image` into `painter` over `width` x `height` pixels: the paper, the strokes, and the
-// summary in its band. The pane's paint, and what its benchmark times.
+// band's lines. The pane's paint, and what its benchmark times.
 void PaintPane(QPainter& painter, const TPaneImage& image, int width, int height);
 
 class TPreviewWidget : public QWidget {
@@ -32,6 +33,7 @@ class TPreviewWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  bool InBand(const QMouseEvent* event) const;
   TDialogBinding& binding_;
   TPaneImage image_;
   QPointF dragFrom_;

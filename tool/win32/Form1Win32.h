@@ -93,6 +93,8 @@ class TForm1 {
   void PaintPreview(HWND pane);
   // The wheel over the pane, wherever the focus is; `pointer` on the screen.
   bool PreviewWheel(WPARAM wp, POINT pointer);
+  // Whether a point of the pane, in its pixels, lies on its band.
+  bool InPreviewBand(POINT at) const;
   // The pane's size at the window's scale, for the binding to draw at.
   void SizePreview();
   // Posted by the pane's worker when a new picture waits.

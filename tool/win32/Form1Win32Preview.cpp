@@ -1,5 +1,6 @@
-// The Win32 preview pane: paints the strokes and the summary the binding made at the window's
-// scale, off-screen first, and hands the wheel, drags and double-clicks over it to the binding.
+// The Win32 preview pane: paints the strokes and the band the binding made at the window's
+// scale, off-screen first, and hands the wheel, drags and double-clicks over it, and clicks on
+// its band, to the binding.
 #include "tool/win32/Form1Win32.h"
 #include "tool/win32/PanePaint.h"
 
@@ -15,6 +16,9 @@ LRESULT TForm1::PreviewMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& 
     case WM_LBUTTONDOWN:
       SetCapture(hwnd);
       dragFrom_ = at;
+      if (InPreviewBand(at) && binding_.PreviewNextFinding(previewImage_)) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
       return 0;
     case WM_MOUSEMOVE:
       if (GetCapture() == hwnd) {
@@ -26,7 +30,12 @@ LRESULT TForm1::PreviewMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& 
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
     case WM_LBUTTONDBLCLK:
-      binding_.PreviewFit();
+      // On the band, the second click of a double-click goes on to the finding after.
+      if (!InPreviewBand(at)) {
+        binding_.PreviewFit();
+      } else if (binding_.PreviewNextFinding(previewImage_)) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
       return 0;
     case WM_MOUSEWHEEL: {
       // Sent here when the system gives the wheel to the window under the pointer; `at` is then
@@ -39,6 +48,10 @@ LRESULT TForm1::PreviewMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& 
   }
   handled = false;
   return 0;
+}
+
+bool TForm1::InPreviewBand(POINT at) const {
+  return previewImage_.bandHeight > 0 && at.y >= previewImage_.picture.height;
 }
 
 bool TForm1::PreviewWheel(WPARAM wp, POINT pointer) {

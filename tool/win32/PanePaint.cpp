@@ -61,31 +61,34 @@ void PaintPane(HDC dc, const TPaneImage& image, int width, int height, HFONT fon
     DeleteObject(t.brush);
   }
 
-  RECT band{0, image.picture.height, width, height};
   const HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  const std::wstring summary = Wide(image.summary);
-  const int length = static_cast<int>(summary.size());
-  // The summary in the pane's width: a long one in a smaller font, never cut off.
-  HFONT smaller = nullptr;
-  SIZE wide{};
-  const int room = width - 2 * Round(kSummaryMargin * scale);
-  if (GetTextExtentPoint32W(dc, summary.c_str(), length, &wide) != 0 && wide.cx > room &&
-      room > 0) {
-    LOGFONTW shape{};
-    const HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
-    if (GetObjectW(current, sizeof shape, &shape) != 0) {
-      const int height = shape.lfHeight != 0 ? shape.lfHeight : -Round(12 * scale);
-      shape.lfHeight = MulDiv(height, room, static_cast<int>(wide.cx));
-      shape.lfWidth = 0;
-      smaller = CreateFontIndirectW(&shape);
+  // The band's lines, each in the pane's width: a long one in a smaller font, never cut off.
+  const int room = width - 2 * Round(kPaneBandMargin * scale);
+  const std::u16string* texts[kPaneBandLines] = {&image.summary, &image.finding};
+  for (int i = 0; i < kPaneBandLines; ++i) {
+    const std::wstring text = Wide(*texts[i]);
+    const int length = static_cast<int>(text.size());
+    HFONT smaller = nullptr;
+    SIZE wide{};
+    if (GetTextExtentPoint32W(dc, text.c_str(), length, &wide) != 0 && wide.cx > room && room > 0) {
+      LOGFONTW shape{};
+      const HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+      if (GetObjectW(current, sizeof shape, &shape) != 0) {
+        const int height = shape.lfHeight != 0 ? shape.lfHeight : -Round(12 * scale);
+        shape.lfHeight = MulDiv(height, room, static_cast<int>(wide.cx));
+        shape.lfWidth = 0;
+        smaller = CreateFontIndirectW(&shape);
+      }
     }
+    const HGDIOBJ beforeSmaller = smaller != nullptr ? SelectObject(dc, smaller) : nullptr;
+    RECT band{0, image.picture.height + MulDiv(image.bandHeight, i, kPaneBandLines), width,
+              image.picture.height + MulDiv(image.bandHeight, i + 1, kPaneBandLines)};
+    DrawTextW(dc, text.c_str(), length, &band,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (beforeSmaller != nullptr) SelectObject(dc, beforeSmaller);
+    if (smaller != nullptr) DeleteObject(smaller);
   }
-  const HGDIOBJ beforeSmaller = smaller != nullptr ? SelectObject(dc, smaller) : nullptr;
-  DrawTextW(dc, summary.c_str(), length, &band,
-            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  if (beforeSmaller != nullptr) SelectObject(dc, beforeSmaller);
-  if (smaller != nullptr) DeleteObject(smaller);
   if (oldFont != nullptr) SelectObject(dc, oldFont);
 }

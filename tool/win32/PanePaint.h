@@ -1,5 +1,5 @@
 // The Win32 preview pane's picture painted into a device context: the paper, the strokes at the
-// window's scale, and the summary in its band. The pane's paint, and what its timing measures.
+// window's scale, and the band's lines. The pane's paint, and what its timing measures.
 #pragma once
 
 #include <windows.h>

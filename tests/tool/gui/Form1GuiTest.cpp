@@ -278,9 +278,9 @@ TEST(Dialog, ControlsStandWhereThePlanPutsThem) {
   EXPECT_TRUE(s.Find<QPushButton>("Button1")->isDefault());
 }
 
-// Along the 12-long curve, fitted into the pane's 300 x 343 picture with a margin of 24 pixels:
-// 21 pixels a millimetre from x = 24, on the pixel row 171.
-constexpr int kCurveRow = 171;
+// Along the 12-long curve, fitted into the pane's 300 x 323 picture with a margin of 24 pixels:
+// 21 pixels a millimetre from x = 24, on the picture's middle row.
+constexpr int kCurveRow = kPreviewPictureHeight / 2;
 int PaneX(double mm) { return static_cast<int>(24 + 21 * mm); }
 
 // What the pane shows at a millimetre of the curve: 'S' a solid piece (black), 'b' a blank

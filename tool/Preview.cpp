@@ -530,7 +530,7 @@ std::vector<TMark> CurveMarks(const TWalk& walk) {
 // A ring round a joint or a gap the findings name, large enough to find on the fitted pane:
 // a gap too small to see there is a point inside it, and a gap zoomed wide stays within it up to
 // a size.
-constexpr double kRingRadius = 8;
+constexpr double kRingRadius = 10;
 constexpr double kMostRingRadius = 3 * kRingRadius;
 // Rings past this many would cover the picture and tell no more.
 constexpr std::size_t kMostRings = 1000;

@@ -43,7 +43,8 @@ constexpr char16_t kTooLarge[] = u"指定した線種のピッチが大きすぎ
 // One run of the window in its own folder. Messages are recorded instead of shown.
 class Session {
  public:
-  void WriteCurve() { WriteTextAs(folder_.File(u"JWC_TEMP.TXT"), kCurve); }
+  void WriteCurve() { WriteDrawing(kCurve); }
+  void WriteDrawing(std::u16string_view text) { WriteTextAs(folder_.File(u"JWC_TEMP.TXT"), text); }
 
   void WriteSettings(const SettingsText& settings) {
     WriteBytes(folder_.File(u"q208.dat"), settings.Utf8Bytes());
@@ -339,32 +340,97 @@ TEST(Dialog, PreviewPaneShowsTheRefusalAndTakesNoFocus) {
   EXPECT_FALSE(form.Binding().TestDoor().OKflag);
 }
 
-// The longest summary, of a division over its budget, in the pane's own font: the band shows
-// it whole, with paper left at both ends.
-TEST(Dialog, PreviewSummaryFitsThePane) {
+// The longest lines the band says, in the pane's own font, painted at 96, 144 and 192 dpi: each
+// shows whole, with paper left at both ends, on its own line.
+TEST(Dialog, PreviewBandFitsThePaneAtEveryScale) {
   Session s;
   s.WriteCurve();
   s.Open();
   QWidget* preview = s.Find<QWidget>("Preview");
   TPaneImage image = EmptyPaneImage(preview->width(), preview->height(), 1);
   image.summary = u"実線 999999 本、点 999999 個まで（多すぎるため途中まで表示）";
-  QImage painted(preview->width(), preview->height(), QImage::Format_RGB32);
-  QPainter painter(&painted);
-  painter.setFont(preview->font());
-  PaintPane(painter, image, preview->width(), preview->height());
-  painter.end();
-  int first = -1, last = -1;
-  for (int x = 0; x < painted.width(); ++x) {
-    for (int y = image.picture.height; y < painted.height(); ++y) {
-      if (qGray(painted.pixel(x, y)) < 128) {
-        if (first < 0) first = x;
-        last = x;
+  TFinding other;
+  other.kind = TFindingKind::OtherAttributes;
+  other.element = {1, 0};
+  other.curve = {10, 10, 10, 10};
+  other.other = {15, 15, 15, 15};
+  other.diffs = KeyDiffs(other.curve, other.other);
+  other.count = 99999;
+  image.finding = u"99/99 " + FindingText(other, true);
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    QImage painted(static_cast<int>(preview->width() * ratio),
+                   static_cast<int>(preview->height() * ratio), QImage::Format_RGB32);
+    painted.setDevicePixelRatio(ratio);
+    QPainter painter(&painted);
+    painter.setFont(preview->font());
+    PaintPane(painter, image, preview->width(), preview->height());
+    painter.end();
+    const int line = image.bandHeight / kPaneBandLines;
+    for (int i = 0; i < kPaneBandLines; ++i) {
+      SCOPED_TRACE(i);
+      int first = -1, last = -1;
+      const int top = static_cast<int>((image.picture.height + i * line) * ratio);
+      const int bottom = static_cast<int>((image.picture.height + (i + 1) * line) * ratio);
+      bool spills = false;
+      for (int y = top; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+          if (qGray(painted.pixel(x, y)) >= 128) continue;
+          // Ink of the line below its own strip, or of the line above at its top row, would
+          // run the two together.
+          if (y >= bottom || y == top) {
+            spills = spills || (y == top || i + 1 == kPaneBandLines);
+            continue;
+          }
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
       }
+      EXPECT_FALSE(spills);
+      EXPECT_GT(first, 0);
+      EXPECT_LT(last, painted.width() - 1);
+      EXPECT_GT(last - first, painted.width() / 2);
     }
   }
-  EXPECT_GT(first, 0);
-  EXPECT_LT(last, painted.width() - 1);
-  EXPECT_GT(last - first, painted.width() / 2);
+}
+
+// A drawing whose start lies inside the first line and whose far end meets a line of another
+// colour: the pane marks both, its band says the first, and a click on the band the next.
+TEST(Dialog, PreviewBandSaysEachFindingInTurn) {
+  Session s;
+  s.WriteDrawing(u"hp1 2 1\r\nlc2\r\n0 0 12 0\r\nlc5\r\n12 0 12 6\r\n");
+  s.Open();
+  s.Type("Edit1_1", "3");
+  s.Type("Edit1_2", "2");
+  const QImage pane = s.PanePicture();
+  auto* widget = dynamic_cast<TPreviewWidget*>(s.Find<QWidget>("Preview"));
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->Image().summary, u"実線 2 本、点 1 個、終わりは点");
+  EXPECT_EQ(widget->Image().finding, u"1/2 始点より手前の 2.000 実寸mm は消えます");
+  // The part that goes, from the line's own end to the start, and the line up from the far end.
+  const TPreviewView view = FitView(s.Form().Binding().TestDoor().Walk(),
+                                    *s.Form().Binding().TestDoor().JG, widget->Image().picture,
+                                    s.Form().Binding().TestDoor().Findings().list);
+  const auto colourAt = [&](double x, double y) {
+    const TPoint p = ViewPixel(view, widget->Image().picture, {x, y});
+    const QColor c = pane.pixelColor(static_cast<int>(p.x), static_cast<int>(p.y));
+    return TColour{c.red(), c.green(), c.blue()};
+  };
+  EXPECT_EQ(colourAt(1, 0), InkColour(TInk::Lost));
+  EXPECT_EQ(colourAt(12, 3), InkColour(TInk::Foreign));
+
+  const QPoint band(widget->width() / 2, widget->height() - 5);
+  QTest::mouseClick(widget, Qt::LeftButton, {}, band);
+  EXPECT_EQ(widget->Image().finding, u"2/2 終点の先の線は線色が違います（2 → 5）");
+  // A dialog change makes a new picture, which keeps the finding the user reached.
+  s.Type("Edit1_2", "1");
+  s.PanePicture();
+  EXPECT_EQ(widget->Image().finding, u"2/2 終点の先の線は線色が違います（2 → 5）");
+  QTest::mouseClick(widget, Qt::LeftButton, {}, band);
+  EXPECT_EQ(widget->Image().finding, u"1/2 始点より手前の 2.000 実寸mm は消えます");
+  // A click on the picture is no click on the band.
+  QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, 10));
+  EXPECT_EQ(widget->Image().finding, u"1/2 始点より手前の 2.000 実寸mm は消えます");
 }
 
 struct OkCase {

@@ -408,9 +408,9 @@ TEST(Dialog, PreviewBandSaysEachFindingInTurn) {
   EXPECT_EQ(widget->Image().summary, u"実線 2 本、点 1 個、終わりは点");
   EXPECT_EQ(widget->Image().finding, u"1/2 始点より手前の 2.000 実寸mm は消えます");
   // The part that goes, from the line's own end to the start, and the line up from the far end.
-  const TPreviewView view = FitView(s.Form().Binding().TestDoor().Walk(),
-                                    *s.Form().Binding().TestDoor().JG, widget->Image().picture,
-                                    s.Form().Binding().TestDoor().Findings().list);
+  const TPreviewView view =
+      FitView(s.Form().Binding().TestDoor().Walk(), *s.Form().Binding().TestDoor().JG,
+              widget->Image().picture, s.Form().Binding().TestDoor().Findings().list);
   const auto colourAt = [&](double x, double y) {
     const TPoint p = ViewPixel(view, widget->Image().picture, {x, y});
     const QColor c = pane.pixelColor(static_cast<int>(p.x), static_cast<int>(p.y));

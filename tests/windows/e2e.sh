@@ -18,6 +18,9 @@
 #   - at 96 and 144 dpi the preview pane shows, along a straight curve, the dashes of the chosen
 #     row, and follows a change of row, of the both-ends box and of a typed pitch
 #     (OUT/pane-DPI-*.png);
+#   - at 96, 144 and 192 dpi the pane marks the element of another colour at the far end and the
+#     part before the start that goes, each in its ink, the band's second line shows whole text,
+#     and a click on it shows the next finding (OUT/findings-DPI-*.png); Escape writes nothing;
 #   - moved to a monitor of 144 dpi (WM_DPICHANGED), the dialog takes the rectangle the system
 #     suggests, its controls stand where they stand in a dialog started at 144 dpi, and its
 #     captions show as at 96 dpi (OUT/dialog-moved.png).
@@ -530,6 +533,63 @@ for dpi in 96 144; do
   press "$dialog" Escape
   wait_exit "Escape in the pane's test at $dpi dpi"
   echo "ok: at $dpi dpi the pane shows the dashes of the chosen row, both ends and a typed pitch"
+done
+set_dpi 96
+
+# ---- The findings at 96, 144 and 192 dpi: each mark in its ink, the band says them in turn ----
+# The curve starts 10 into its first line, so that 0-10 goes; at its far end goes on a line of
+# another layer group, layer, colour and line type, whose finding is wider than the pane at every
+# scale and must shrink to fit. findings.py looks for the foreign element's magenta past the end
+# and the lost part's red before the start, in a fit of the curve with the part that goes: 0,0 to
+# 60,30.
+findings_lines=(hp1\ 10\ 1 lg0 ly0 lc2 lt1 '0 0 60 0' '60 0 60 30' lg1 ly3 lc5 lt2 '60 30 90 30')
+findings_marks=('0,0,60,30' 'foreign@63,30' 'foreign@65,30' 'lost@3,0' 'lost@7,0')
+# Whether the pane shows the marks and whole text on the band's second line, other than the line
+# of digest $2 if given, kept in OUT/findings-DPI-$1.png; the report is in $work/findings.log
+# and the line's digest in findings_digest.
+findings_digest=
+findings_read() {
+  local status=0
+  python3 "$here/findings.py" "$work/shot.xwd" "$pane_left" "$pane_top" "$dpi" \
+    "$out/findings-$dpi-$1.png" "${findings_marks[@]}" ${2:+--other-than "$2"} \
+    >"$work/findings.log" || status=$?
+  findings_digest=$(sed -n 's/^band: .*digest //p' "$work/findings.log")
+  return "$status"
+}
+findings_look() {
+  local status=0
+  until_seen findings_read "$@" || status=$?
+  cat "$work/findings.log"
+  [ "$status" -eq 0 ] ||
+    fail "at $dpi dpi the pane does not show the findings for $1; see $out/findings-$dpi-$1.png"
+}
+for dpi in 96 144 192; do
+  set_dpi "$dpi"
+  dir="$work/findings $dpi"
+  mkdir -p "$dir"
+  cp "$exe" "$dir/q208.exe"
+  crlf "${findings_lines[@]}" >"$dir/JWC_TEMP.TXT"
+  "$linux/q208-settings" row=1 pitch.1.1=3 pitch.1.2=2 >"$dir/q208.dat" ||
+    fail "q208-settings could not write the findings' settings"
+  cp "$dir/JWC_TEMP.TXT" "$work/before.TXT"
+  cp "$dir/q208.dat" "$work/before.dat"
+  start_tool "$dir/q208.exe"
+  dialog=$(new_dialog)
+  probe_windows || fail "winprobe found no dialog at $dpi dpi"
+  locate_dialog "$dialog"
+  read -r _ cl ct _ < <(grep -m1 '^client ' "$work/probe.txt")
+  pane_left=$((cl + dx + (471 * dpi + 48) / 96)) pane_top=$((ct + dy))
+  findings_look first
+  first_line=$findings_digest
+  # A click on the middle of the band's second line goes on to the next finding.
+  pane_h=$(((363 * dpi + 48) / 96)) band_line=$(((20 * dpi + 48) / 96))
+  xdotool mousemove "$((pane_left + (300 * dpi + 48) / 96 / 2))" \
+    "$((pane_top + pane_h - band_line / 2))" click 1 2>>"$work/xdotool.log"
+  findings_look next "$first_line"
+  press "$dialog" Escape
+  wait_exit "Escape in the findings' test at $dpi dpi"
+  unchanged
+  echo "ok: at $dpi dpi the pane marks the foreign element and the part that goes; a click on the band goes on"
 done
 set_dpi 96
 

@@ -11,6 +11,40 @@ namespace {
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
+bool Fits(HDC dc, const std::wstring& text, int room, LONG& wide) {
+  SIZE size{};
+  if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) == 0) {
+    return true;  // nothing better can be known; the line is drawn as it is
+  }
+  wide = size.cx;
+  return wide <= room;
+}
+
+// A smaller font than the one in `dc` for a line wider than `room`, else none. Hinted glyphs do
+// not narrow in step with the font's height, the less so the smaller they are: the height the
+// proportion gives is measured again, and lowered until the line fits.
+HFONT FittingFont(HDC dc, const std::wstring& text, int room, double scale) {
+  LONG wide = 0;
+  if (room <= 0 || Fits(dc, text, room, wide)) return nullptr;
+  LOGFONTW shape{};
+  if (GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof shape, &shape) == 0) return nullptr;
+  const int height = shape.lfHeight != 0 ? shape.lfHeight : -Round(12 * scale);
+  const int sign = height < 0 ? -1 : 1;
+  int tall = std::max(1, MulDiv(std::abs(height), room, static_cast<int>(wide)));
+  shape.lfWidth = 0;
+  for (;;) {
+    shape.lfHeight = sign * tall;
+    const HFONT font = CreateFontIndirectW(&shape);
+    if (font == nullptr || tall == 1) return font;
+    const HGDIOBJ before = SelectObject(dc, font);
+    const bool fits = Fits(dc, text, room, wide);
+    SelectObject(dc, before);
+    if (fits) return font;
+    DeleteObject(font);
+    tall = std::max(1, std::min(tall - 1, MulDiv(tall, room, static_cast<int>(wide))));
+  }
+}
+
 }  // namespace
 
 void PaintPane(HDC dc, const TPaneImage& image, int width, int height, HFONT font) {
@@ -70,18 +104,7 @@ void PaintPane(HDC dc, const TPaneImage& image, int width, int height, HFONT fon
   for (int i = 0; i < kPaneBandLines; ++i) {
     const std::wstring text = Wide(*texts[i]);
     const int length = static_cast<int>(text.size());
-    HFONT smaller = nullptr;
-    SIZE wide{};
-    if (GetTextExtentPoint32W(dc, text.c_str(), length, &wide) != 0 && wide.cx > room && room > 0) {
-      LOGFONTW shape{};
-      const HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
-      if (GetObjectW(current, sizeof shape, &shape) != 0) {
-        const int height = shape.lfHeight != 0 ? shape.lfHeight : -Round(12 * scale);
-        shape.lfHeight = MulDiv(height, room, static_cast<int>(wide.cx));
-        shape.lfWidth = 0;
-        smaller = CreateFontIndirectW(&shape);
-      }
-    }
+    const HFONT smaller = FittingFont(dc, text, room, scale);
     const HGDIOBJ beforeSmaller = smaller != nullptr ? SelectObject(dc, smaller) : nullptr;
     RECT band{0, image.picture.height + MulDiv(image.bandHeight, i, kPaneBandLines), width,
               image.picture.height + MulDiv(image.bandHeight, i + 1, kPaneBandLines)};

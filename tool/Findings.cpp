@@ -42,7 +42,7 @@ std::u16string Differences(const TFinding& f) {
     if ((f.diffs & p.bit) == 0) continue;
     if (!names.empty()) {
       names += u"・";
-      values += u"、";
+      values += u" / ";
     }
     names += p.name;
     values += IntToText(f.curve.*p.field) + u" → " + IntToText(f.other.*p.field);

@@ -509,6 +509,25 @@ class TDashStrokes {
   double sx_ = 0, sy_ = 0, ex_ = 0, ey_ = 0;
 };
 
+// How much of the curve's size the fit gives the element that does not join, beyond its end.
+constexpr double kForeignShare = 0.25;
+
+// The end of a line or arc of the store other than `near`, as the end-point list computes them.
+TPoint OtherEnd(const TJGdata& jg, const TElementRef& e, TPoint near) {
+  const std::size_t n = static_cast<std::size_t>(e.n);
+  TPoint a = near, b = near;
+  if (e.t1 == 0 && n < jg.EntLine.size()) {
+    const TJwwEntLine& l = jg.EntLine[n];
+    a = {l.x1, l.y1};
+    b = {l.x2, l.y2};
+  } else if (e.t1 != 0 && n < jg.EntArc.size()) {
+    const TJwwEntArc& arc = jg.EntArc[n];
+    a = ArcEndPoint(arc, arc.sa);
+    b = ArcEndPoint(arc, arc.ea);
+  }
+  return Distance(a.x, a.y, near.x, near.y) <= Distance(b.x, b.y, near.x, near.y) ? b : a;
+}
+
 // A mark at a point of the drawing, of a size in pixels whatever the zoom.
 enum class TMarkShape { Square, Diamond, Ring };
 struct TMark {
@@ -670,15 +689,25 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box,
       }
       at = step.end;
     }
-    // What goes with the selection and is not redrawn is part of what the user must see.
+    // What goes with the selection and is not redrawn is part of what the user must see; and
+    // of the element that does not join, enough to see which way it goes, where a whole long
+    // one would shrink the curve.
     const TWalkStep& first = walk.steps.front();
+    const double size = std::max(extent.maxX - extent.minX, extent.maxY - extent.minY);
     for (const TFinding& f : findings) {
-      if (f.kind != TFindingKind::StartInside) continue;
-      extent.Add(f.to.x, f.to.y);
-      if (first.t1 != 0) {
-        const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(first.n)];
-        const TParameterRange range = RangeBetween(arc, f.to, f.at, first.t2 == 0);
-        AddArc(extent, arc, range.from, range.sweep);
+      if (f.kind == TFindingKind::StartInside) {
+        extent.Add(f.to.x, f.to.y);
+        if (first.t1 != 0) {
+          const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(first.n)];
+          const TParameterRange range = RangeBetween(arc, f.to, f.at, first.t2 == 0);
+          AddArc(extent, arc, range.from, range.sweep);
+        }
+      } else if ((f.kind == TFindingKind::OtherAttributes || f.kind == TFindingKind::NearGap) &&
+                 f.element.n >= 0) {
+        const TPoint far = OtherEnd(jg, f.element, f.to);
+        const double length = Distance(f.to.x, f.to.y, far.x, far.y);
+        const double share = length > 0 ? std::min(1.0, kForeignShare * size / length) : 0;
+        extent.Add(f.to.x + (far.x - f.to.x) * share, f.to.y + (far.y - f.to.y) * share);
       }
     }
   } else {

@@ -107,8 +107,8 @@ inline constexpr double kZoomOutBound = 1048576.0;       // 2^20
 TPoint ViewPixel(const TPreviewView& view, TPixelBox box, TPoint world);
 TPoint ViewWorld(const TPreviewView& view, TPixelBox box, TPoint pixel);
 
-// The curve and the part before its start that goes, or the selection where there is no curve,
-// with a margin all round.
+// The curve, the part before its start that goes and the start of the element beyond its end
+// that does not join, or the selection where there is no curve, with a margin all round.
 TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box,
                      std::span<const TFinding> findings = {});
 // The pixels a millimetre that fit `extent` into `box` with FitView's margin; 1 for a point.

@@ -151,6 +151,9 @@ struct TWalkedElements {
 };
 TWalkedElements WalkedElements(const TWalk& walk, const TJGdata& jg, std::size_t from = 0);
 
+// An end of an arc at `angleDeg` of its own frame, as the end-point list computes it.
+TPoint ArcEndPoint(const TJwwEntArc& arc, double angleDeg);
+
 // One solid piece that OK writes: a line, or a dot where both ends are one point.
 struct TDashPiece {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

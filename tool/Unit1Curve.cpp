@@ -75,15 +75,6 @@ std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY
                 (exactX ? 1U : 0U) + (exactY ? 2U : 0U));
 }
 
-// An end of an arc. It is the ellipse point of the common model, but multiplied in the order
-// the host's own end points were always found: sin·r·f and r·f·sin differ in the last bit on an
-// ellipse, and that moves the digits of the dashes written after the joint.
-TPoint ArcEndPoint(const TJwwEntArc& arc, double angleDeg) {
-  const double t = angleDeg * std::numbers::pi / 180.0;
-  return Rotated({arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he},
-                 {arc.cx, arc.cy}, arc.ka);
-}
-
 // Where the walk is on an arc, as an angle of the arc's own unflattened and untilted frame.
 double FrameAngleDeg(const TJwwEntArc& arc, double x, double y) {
   const TPoint q = Rotated({x, y}, {arc.cx, arc.cy}, -arc.ka);
@@ -148,6 +139,15 @@ void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd
 bool Nearer(double d, double best) { return d < best || (std::isnan(best) && !std::isnan(d)); }
 
 }  // namespace
+
+// An end of an arc. It is the ellipse point of the common model, but multiplied in the order
+// the host's own end points were always found: sin·r·f and r·f·sin differ in the last bit on an
+// ellipse, and that moves the digits of the dashes written after the joint.
+TPoint ArcEndPoint(const TJwwEntArc& arc, double angleDeg) {
+  const double t = angleDeg * std::numbers::pi / 180.0;
+  return Rotated({arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he},
+                 {arc.cx, arc.cy}, arc.ka);
+}
 
 // ---- Joint search ------------------------------------------------------------------------
 

@@ -67,7 +67,7 @@ const FindingCase kCases[] = {
     {"ColourAndLineTypeAtOneJoint",
      u"hp1 0 0\nlc2\nlt1\n0 0 10 0\nlc5\nlt3\n10 0 20 0\n",
      {K::OtherAttributes},
-     u"終点の先の線は線色・線種が違います（2 → 5、1 → 3）",
+     u"終点の先の線は線色・線種が違います（2 → 5 / 1 → 3）",
      Line(1)},
     {"OtherLayerNamesTheLowestAndCountsTheRest",
      u"hp1 0 0\nly1\n0 0 10 0\nly3\nci 15 0 5 180 270 1 0\nly4\n10 0 10 5\nlg2\n10 0 20 0\n",

@@ -540,10 +540,10 @@ set_dpi 96
 # The curve starts 10 into its first line, so that 0-10 goes; at its far end goes on a line of
 # another layer group, layer, colour and line type, whose finding is wider than the pane at every
 # scale and must shrink to fit. findings.py looks for the foreign element's magenta past the end
-# and the lost part's red before the start, in a fit of the curve with the part that goes: 0,0 to
-# 60,30.
+# and the lost part's red before the start, in a fit of the curve with the part that goes and a
+# quarter of the curve's size of the foreign line: 0,0 to 75,30.
 findings_lines=(hp1\ 10\ 1 lg0 ly0 lc2 lt1 '0 0 60 0' '60 0 60 30' lg1 ly3 lc5 lt2 '60 30 90 30')
-findings_marks=('0,0,60,30' 'foreign@63,30' 'foreign@65,30' 'lost@3,0' 'lost@7,0')
+findings_marks=('0,0,75,30' 'foreign@63,30' 'foreign@72,30' 'lost@3,0' 'lost@7,0')
 # Whether the pane shows the marks and whole text on the band's second line, other than the line
 # of digest $2 if given, kept in OUT/findings-DPI-$1.png; the report is in $work/findings.log
 # and the line's digest in findings_digest.

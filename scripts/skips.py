@@ -62,7 +62,8 @@ def check(args):
     # Tests that the same stages skipped and the same stages ran read as one group.
     groups = {}
     for test in sorted({t for tests in stages.values() for t in skipped_in(tests)}):
-        where_skipped = tuple(s for s, tests in stages.items() if test in tests and not tests[test][0])
+        where_skipped = tuple(
+            s for s, tests in stages.items() if test in tests and not tests[test][0])
         where_ran = tuple(s for s, tests in stages.items() if tests.get(test, (False, ""))[0])
         whys = [(s, reason(stages[s][test][1])) for s in where_skipped]
         if len({w for _, w in whys}) == 1:

@@ -52,7 +52,8 @@ class Skips(unittest.TestCase):
     def test_ci_fails_where_a_test_ran_nowhere_or_a_stage_left_nothing(self):
         cases = [
             ("skipped everywhere",
-             [self.stage("a", case("B.Mount", "no mount")), self.stage("b", case("B.Mount", "none"))],
+             [self.stage("a", case("B.Mount", "no mount")),
+              self.stage("b", case("B.Mount", "none"))],
              "FAILED: skipped in a, b and run in no other stage, so these check nothing:\n"
              "    B.Mount: a: no mount; b: none\n"),
             ("a stage without results",

@@ -21,7 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+// Appended rather than built with operator+: GCC 12 at -O3 sees a copy that may overlap in
+// "'" + std::string&& and, warnings being errors, stops the build.
+std::string Quoted(const fs::path& p) {
+  std::string quoted = "'";
+  quoted += p.string();
+  quoted += '\'';
+  return quoted;
+}
 
 const fs::path kSampleDrawing = Q208_SAMPLE_DIR "/drawing.txt";
 const fs::path kSampleSettings = Q208_SAMPLE_DIR "/q208.dat";

@@ -187,7 +187,7 @@ TEST(BoxOnStandardError, EachBoxIsOneLineOfItsTextWrittenBeforeItShows) {
     const std::string written = error.Written();
 
     const std::u16string dirInLine =
-        PathText(root.Path()) + u"/" + std::u16string(c.folderInLine) + u"/";
+        PathText(root.Path() / PathOf(std::u16string(c.folderInLine))) + u"/";
     std::vector<std::u16string> wantShown;
     std::vector<std::string> wantByThen;
     std::string wantWritten;

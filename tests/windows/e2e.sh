@@ -310,7 +310,8 @@ press "$box" Return
 press "$dialog" alt+F4
 wait_exit "Alt+F4 after the message"
 unchanged
-echo "ok: a refused OK showed its message under the title and kept the dialog; Alt+F4 wrote nothing"
+echo "ok: a refused OK was said in a box under the title and on standard error; the dialog stayed"
+echo "ok: Alt+F4 after the message wrote nothing"
 
 # ---- cp932 in, cp932 out; Alt+K chooses row 20, Alt+Y is OK ----
 dir=$(new_folder "文字コード テスト")
@@ -406,7 +407,8 @@ said_on_stderr '結果を書き込めませんでした。 / *\\JWC_TEMP.TXT / ?
   fail "standard error does not say the answer was not written: $(cat "$work/tool.log")"
 wait_exit "OK on a read-only exchange file" 1
 kept_read_only
-echo "ok: a read-only exchange file was said in a box, kept with its mark, and the exit code was 1"
+echo "ok: a read-only exchange file was said in a box and on standard error, kept with its mark;" \
+  "the exit code was 1"
 
 # ---- A read-only q208.dat: the settings are refused in a box, the answer is written ----
 # Row 1 chosen at the start and row 20 at OK, so that saved settings would differ from these.
@@ -422,7 +424,8 @@ said_on_stderr '設定を保存できませんでした。 / *\\q208.dat / ?*' |
 wait_exit "OK with a read-only q208.dat"
 kept_read_only
 same_file "$dir/JWC_TEMP.TXT" "$work/want.TXT"
-echo "ok: a read-only q208.dat was said in a box and kept with its mark; the answer was written"
+echo "ok: a read-only q208.dat was said in a box and on standard error, kept with its mark;" \
+  "the answer was written"
 marked=
 
 # ---- The dialog at 96, 144 and 192 dpi: the 96-dpi dialog scaled, every caption whole ----

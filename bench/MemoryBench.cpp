@@ -110,9 +110,8 @@ int RunOnce(const std::string& folder, const TRunMode& mode) {
     }
   }
   TDashRun run;
-  run.Sinks.ShowMessage = [](const std::u16string& text) {
-    std::cerr << "message: " << Utf16ToUtf8(text) << '\n';
-  };
+  // Shown nowhere: the run itself writes each box's line to standard error.
+  run.Sinks.ShowMessage = [](const std::u16string&) {};
   run.FormShow((fs::path(folder) / "q208").u16string());
   const TDialogValues shown = run.DialogValues();
   const bool accepted = mode.ok && run.Button1Click(shown);

@@ -1,6 +1,6 @@
 // The one door to the operating system: the executable's path, file names, the ANSI code page,
 // the atomic save, freed memory given back, process ids, whether a window can be shown, the
-// Escape key and the user's number separators.
+// Escape key, the user's number separators and a line on standard error.
 // PlatformPosix.cpp and PlatformWin32.cpp each make the system's calls and give its error codes;
 // the build picks the one for the target system. FileCalls.cpp holds what is the same on both.
 #pragma once
@@ -176,3 +176,10 @@ bool SystemEscapeKeyDown();
 // The user's regional separators for numbers shown to them. A separator that is not one UTF-16
 // code unit keeps the usual '.' or ','; a region without grouping gives u'\0' for thousands.
 void UserNumberSeparators(char16_t& decimalSeparator, char16_t& thousandsSeparator);
+
+// Writes `line` and a line end to standard error in UTF-8, at once, for a parent that reads it
+// through a pipe while the program waits on the user. Where there is none (a Windows program
+// started without one), or its reader has gone, nothing happens and nothing is reported: the
+// line is only a copy of what the user is shown. Never through FileCalls, whose double would
+// count it among the run's file calls and could fail it.
+void WriteStandardErrorLine(std::u16string_view line);

@@ -474,3 +474,34 @@ void UserNumberSeparators(char16_t& decimalSeparator, char16_t& thousandsSeparat
   }
   freelocale(region);
 }
+
+void WriteStandardErrorLine(std::u16string_view line) {
+  const std::string bytes = Utf16ToUtf8(line) + '\n';
+  const int callersError = errno;
+  // A reader that has gone would end the program by SIGPIPE, between a box and the save that
+  // follows it. The signal is held back for the write, and taken away if the write raised it.
+  sigset_t pipeSignal, previous, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  bool readerGone = false;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, bytes.data() + at, bytes.size() - at);
+    if (n > 0) {
+      at += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      readerGone = n < 0 && errno == EPIPE;
+      break;
+    }
+  }
+  if (readerGone && !pendingBefore) {
+    const timespec noWait{};
+    while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = callersError;
+}

@@ -386,3 +386,17 @@ void UserNumberSeparators(char16_t& decimalSeparator, char16_t& thousandsSeparat
   if (LocaleSeparator(LOCALE_SDECIMAL, false, c)) decimalSeparator = c;
   if (LocaleSeparator(LOCALE_STHOUSAND, true, c)) thousandsSeparator = c;
 }
+
+void WriteStandardErrorLine(std::u16string_view line) {
+  // A program of the windows subsystem started without handles has none, or an invalid one; a
+  // parent that passes its own pipe gets the line there.
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  const std::string bytes = Utf16ToUtf8(line) + '\n';
+  for (std::size_t at = 0; at < bytes.size();) {
+    DWORD written = 0;
+    const DWORD want = static_cast<DWORD>(bytes.size() - at);
+    if (!WriteFile(error, bytes.data() + at, want, &written, nullptr) || written == 0) return;
+    at += written;
+  }
+}

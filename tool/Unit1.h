@@ -261,9 +261,14 @@ bool PatternUsable(const TLinePitch& pt);
 struct TRunSinks {
   // Paint the status line at once, before the work goes on.
   std::function<void(const std::u16string&)> ShowStatus;
-  // A modal message box with one OK button.
+  // A modal message box with one OK button. Each box's text goes to standard error too, as its
+  // BoxLine, before the box is shown; a run without a window shows no box and writes none.
   std::function<void(const std::u16string&)> ShowMessage;
 };
+
+// A box's text as one line: its lines (a failed save's heading, file and reason) joined by
+// " / ", so that a reader of standard error takes each box as one line.
+std::u16string BoxLine(std::u16string_view text);
 
 // Finds the next joint of a chain among the usable end points: the lowest-index entry with the
 // same layer group, layer, colour and line type within 1e-10 of a point in x and in y. A hash

@@ -42,8 +42,28 @@ void TDashRun::SetStatus(const std::u16string& text) {
   if (Sinks.ShowStatus) Sinks.ShowStatus(LabelM);
 }
 
+std::u16string BoxLine(std::u16string_view text) {
+  std::u16string line;
+  line.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char16_t c = text[at];
+    if (c != u'\r' && c != u'\n') {
+      line.push_back(c);
+      continue;
+    }
+    // A POSIX file name may hold a line end of its own; it must not end the line early.
+    if (c == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') ++at;
+    line += u" / ";
+  }
+  return line;
+}
+
 void TDashRun::Message(const std::u16string& text) {
-  if (Sinks.ShowMessage) Sinks.ShowMessage(text);
+  if (!Sinks.ShowMessage) return;
+  // Before the box blocks: a parent reading standard error through a pipe learns at once why the
+  // run waits, and may close the box itself.
+  WriteStandardErrorLine(BoxLine(text));
+  Sinks.ShowMessage(text);
 }
 
 void TDashRun::ReportSaveFailure(std::u16string_view heading, const std::u16string& fileName,

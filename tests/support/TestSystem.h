@@ -1,9 +1,10 @@
 // What a test may change about its own process to reach a path the program cannot be led down
 // otherwise: a file-size limit that makes writes fail as a full disk would, a small disk of its
 // own to fill for real, the locale the environment names, file permissions that bind even root, a
-// process that has ended, and the hidden mark of Windows files; and how much of the process is
-// resident. Where the system has no such thing, the test skips. Tests of whole programs also start
-// them through the system's shell here, and tests of a killed run kill a copy of their own process.
+// process that has ended, the hidden mark of Windows files and where standard error goes; and how
+// much of the process is resident. Where the system has no such thing, the test skips. Tests of
+// whole programs also start them through the system's shell here, and tests of a killed run kill a
+// copy of their own process.
 #pragma once
 
 #include <cstdint>
@@ -108,6 +109,27 @@ std::uint32_t EndedProcessId();
 // system; none where that cannot be told. On Windows the heap's own rule decides (large blocks
 // are mapped apart), and Wine's heap gives nothing back, so there is nothing to hold it to.
 std::optional<std::uint64_t> ResidentBytes();
+
+// Where this process's standard error goes for as long as the object lives, in place of where it
+// went: a file that keeps what the program writes there; one that takes no write (on Windows no
+// handle at all, as a program of the windows subsystem started without handles has it; on POSIX
+// a descriptor open only to read); or a pipe whose reader has gone.
+enum class StandardErrorTo { File, Unwritable, ClosedPipe };
+class RedirectedStandardError {
+ public:
+  explicit RedirectedStandardError(StandardErrorTo to);
+  ~RedirectedStandardError();
+  RedirectedStandardError(const RedirectedStandardError&) = delete;
+  RedirectedStandardError& operator=(const RedirectedStandardError&) = delete;
+  bool Active() const { return active_; }
+  // What was written to the file so far; empty for the others.
+  std::string Written() const;
+
+ private:
+  bool active_ = false;
+  std::intptr_t saved_ = -1;  // the standard error it replaced: a descriptor, or a HANDLE
+  std::intptr_t file_ = -1;   // the file or the pipe's writing end
+};
 
 // The hidden mark of a Windows file. POSIX has none: both give false there.
 bool MarkHidden(const std::u16string& fileName);

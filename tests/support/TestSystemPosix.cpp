@@ -1,5 +1,6 @@
 // The process changes of TestSystem.h through the POSIX resource limits, environment, processes,
 // and Linux's own mounts and the capabilities that let root ignore permissions.
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -143,6 +144,51 @@ std::optional<std::uint64_t> ResidentBytes() {
     if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
   }
   return std::nullopt;
+}
+
+RedirectedStandardError::RedirectedStandardError(StandardErrorTo to) {
+  std::fflush(stderr);
+  saved_ = dup(STDERR_FILENO);
+  if (saved_ < 0) return;
+  switch (to) {
+    case StandardErrorTo::File: {
+      char name[] = "/tmp/q208-stderr-XXXXXX";
+      file_ = mkstemp(name);
+      if (file_ >= 0) unlink(name);
+      break;
+    }
+    case StandardErrorTo::Unwritable:
+      file_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      break;
+    case StandardErrorTo::ClosedPipe: {
+      int ends[2];
+      if (pipe(ends) != 0) break;
+      close(ends[0]);
+      file_ = ends[1];
+      break;
+    }
+  }
+  active_ = file_ >= 0 && dup2(static_cast<int>(file_), STDERR_FILENO) >= 0;
+}
+
+RedirectedStandardError::~RedirectedStandardError() {
+  if (saved_ < 0) return;
+  std::fflush(stderr);
+  dup2(static_cast<int>(saved_), STDERR_FILENO);
+  close(static_cast<int>(saved_));
+  if (file_ >= 0) close(static_cast<int>(file_));
+}
+
+std::string RedirectedStandardError::Written() const {
+  std::string text;
+  char buf[512];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(static_cast<int>(file_), buf, sizeof buf, at);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return text;
 }
 
 bool MarkHidden(const std::u16string&) { return false; }

@@ -51,6 +51,55 @@ const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wch
 
 }  // namespace
 
+RedirectedStandardError::RedirectedStandardError(StandardErrorTo to) {
+  const HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  saved_ = reinterpret_cast<std::intptr_t>(saved);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  switch (to) {
+    case StandardErrorTo::File: {
+      wchar_t folder[MAX_PATH + 1] = {}, name[MAX_PATH + 1] = {};
+      if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"err", 0, name) == 0) {
+        break;
+      }
+      file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      break;
+    }
+    case StandardErrorTo::Unwritable:
+      active_ = SetStdHandle(STD_ERROR_HANDLE, nullptr) != 0;
+      return;
+    case StandardErrorTo::ClosedPipe: {
+      HANDLE reader = nullptr, writer = nullptr;
+      if (!CreatePipe(&reader, &writer, nullptr, 0)) break;
+      CloseHandle(reader);
+      file = writer;
+      break;
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) return;
+  file_ = reinterpret_cast<std::intptr_t>(file);
+  active_ = SetStdHandle(STD_ERROR_HANDLE, file) != 0;
+}
+
+RedirectedStandardError::~RedirectedStandardError() {
+  SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(saved_));
+  if (file_ != -1) CloseHandle(reinterpret_cast<HANDLE>(file_));
+}
+
+std::string RedirectedStandardError::Written() const {
+  std::string text;
+  if (file_ == -1) return text;
+  const HANDLE file = reinterpret_cast<HANDLE>(file_);
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return text;
+  char buf[512];
+  DWORD got = 0;
+  while (ReadFile(file, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+  // Left at the end, where the next line goes.
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  return text;
+}
+
 bool MarkHidden(const std::u16string& fileName) {
   const DWORD a = GetFileAttributesW(Wide(fileName));
   return a != INVALID_FILE_ATTRIBUTES &&

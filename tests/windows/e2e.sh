@@ -6,6 +6,7 @@
 #   - Cancel leaves both files byte for byte;
 #   - a refused OK shows its message box with the title and the text, and closing the box
 #     keeps the dialog; closing the dialog then (Alt+F4) writes nothing;
+#   - each box's text is on the tool's standard error, one line, by the time the box shows;
 #   - a drawing in cp932 without a byte-order mark comes back in cp932; Alt+K and Alt+Y work;
 #   - an answer that cannot be written is said in a message box, and the exit code is 1;
 #   - a file the user marked read-only is never replaced: a read-only exchange file keeps its
@@ -100,6 +101,18 @@ wait_windows() {
 start_tool() {
   (cd / && exec wine "$1" >"$work/tool.log" 2>&1) &
   tool_pid=$!
+}
+
+# Whether the tool's standard error, in $work/tool.log among Wine's own lines, holds a line that
+# matches pattern $1: the tool writes each box's text there, its lines joined by " / ", before
+# the box shows.
+said_on_stderr() {
+  local line
+  while IFS= read -r line; do
+    # shellcheck disable=SC2053  # $1 is a pattern
+    [[ $line == $1 ]] && return 0
+  done <"$work/tool.log"
+  return 1
 }
 
 # Waits for the tool to end after $1, with exit code $2 (default 0). A tool that never ends is
@@ -293,12 +306,15 @@ probe_windows || true
 grep -q '^window #32770 ' "$work/probe.txt" || { cat "$work/probe.txt"; fail "no message box"; }
 grep -q '^control Static .* 空白部のピッチは0指定しないで下さい。$' "$work/probe.txt" ||
   { cat "$work/probe.txt"; fail "the message box does not say the blank is zero"; }
+said_on_stderr '空白部のピッチは0指定しないで下さい。' ||
+  fail "standard error does not say the blank is zero: $(cat "$work/tool.log")"
 press "$box" Return
 [ "$(wait_windows 1)" = "$dialog" ] || fail "the dialog did not stay after the message"
 press "$dialog" alt+F4
 wait_exit "Alt+F4 after the message"
 unchanged
-echo "ok: a refused OK showed its message under the title and kept the dialog; Alt+F4 wrote nothing"
+echo "ok: a refused OK was said in a box under the title and on standard error; the dialog stayed"
+echo "ok: Alt+F4 after the message wrote nothing"
 
 # ---- cp932 in, cp932 out; Alt+K chooses row 20, Alt+Y is OK ----
 dir=$(new_folder "文字コード テスト")
@@ -390,9 +406,12 @@ start_tool "$dir/q208.exe"
 dialog=$(new_dialog)
 press "$dialog" Return
 message_box_says '結果を書き込めませんでした。' 'JWC_TEMP\.TXT'
+said_on_stderr '結果を書き込めませんでした。 / *\\JWC_TEMP.TXT / ?*' ||
+  fail "standard error does not say the answer was not written: $(cat "$work/tool.log")"
 wait_exit "OK on a read-only exchange file" 1
 kept_read_only
-echo "ok: a read-only exchange file was said in a box, kept with its mark, and the exit code was 1"
+echo "ok: a read-only exchange file was said in a box and on standard error, kept with its mark;" \
+  "the exit code was 1"
 
 # ---- A read-only q208.dat: the settings are refused in a box, the answer is written ----
 # Row 1 chosen at the start and row 20 at OK, so that saved settings would differ from these.
@@ -403,10 +422,13 @@ dialog=$(new_dialog)
 press "$dialog" alt+k
 press "$dialog" alt+y
 message_box_says '設定を保存できませんでした。' 'q208\.dat'
+said_on_stderr '設定を保存できませんでした。 / *\\q208.dat / ?*' ||
+  fail "standard error does not say the settings were not saved: $(cat "$work/tool.log")"
 wait_exit "OK with a read-only q208.dat"
 kept_read_only
 same_file "$dir/JWC_TEMP.TXT" "$work/want.TXT"
-echo "ok: a read-only q208.dat was said in a box and kept with its mark; the answer was written"
+echo "ok: a read-only q208.dat was said in a box and on standard error, kept with its mark;" \
+  "the answer was written"
 marked=
 
 # ---- The dialog at 96, 144 and 192 dpi: the 96-dpi dialog scaled, every caption whole ----

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,7 @@
 
 #include "support/SettingsText.h"
 #include "support/Snippet.h"
+#include "support/TestSystem.h"
 #include "tool/Preview.h"
 #include "tool/qt/Form1.h"
 #include "tool/qt/PreviewWidget.h"
@@ -50,11 +52,14 @@ class Session {
     WriteBytes(folder_.File(u"q208.dat"), settings.Utf8Bytes());
   }
 
-  TForm1& Open() {
+  // With `realBoxes` the window's own boxes show, for a test that closes them itself.
+  TForm1& Open(bool realBoxes = false) {
     form_ = std::make_unique<TForm1>(QString::fromStdU16String(folder_.File(u"q208")));
-    form_->Binding().TestDoor().Sinks.ShowMessage = [this](const std::u16string& m) {
-      messages.push_back(m);
-    };
+    if (!realBoxes) {
+      form_->Binding().TestDoor().Sinks.ShowMessage = [this](const std::u16string& m) {
+        messages.push_back(m);
+      };
+    }
     // Each status the run shows, and whether the window was on the screen when it came.
     form_->Binding().TestDoor().Sinks.ShowStatus =
         [this, show = form_->Binding().TestDoor().Sinks.ShowStatus](const std::u16string& text) {
@@ -463,6 +468,51 @@ TEST(Dialog, RefusedOkShowsTheFirstFailingMessageOnly) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.Binding().TestDoor().OKflag);
   }
+}
+
+// The window's own box, as it shows: what standard error held by then and the box's text. It is
+// closed from the box's own event loop, once that runs.
+class BoxWatch : public QObject {
+ public:
+  explicit BoxWatch(const RedirectedStandardError& error) : error_(error) {
+    qApp->installEventFilter(this);
+  }
+  ~BoxWatch() override { qApp->removeEventFilter(this); }
+  BoxWatch(const BoxWatch&) = delete;
+  BoxWatch& operator=(const BoxWatch&) = delete;
+  std::vector<std::pair<std::string, QString>> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (box != nullptr && event->type() == QEvent::Show) {
+      seen.emplace_back(error_.Written(), box->text());
+      QMetaObject::invokeMethod(box, &QMessageBox::accept, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  const RedirectedStandardError& error_;
+};
+
+TEST(Dialog, RefusedOkIsOnStandardErrorByTheTimeItsBoxShows) {
+  Session s;
+  s.WriteCurve();
+  TForm1& form = s.Open(true);
+  s.Find<QComboBox>("CB1")->setCurrentIndex(0);
+  s.Type("Edit1_1", QStringLiteral("10"));
+  s.Type("Edit1_2", QStringLiteral("2.5"));
+  const RedirectedStandardError error(StandardErrorTo::File);
+  ASSERT_TRUE(error.Active());
+  BoxWatch watch(error);
+  s.Click("Button1");
+
+  // The line alone, by then; Qt's own warnings may follow it once the box is up.
+  ASSERT_EQ(watch.seen.size(), 1u);
+  EXPECT_EQ(watch.seen[0].first, QString::fromUtf16(kTooLarge).toStdString() + "\n");
+  EXPECT_EQ(watch.seen[0].second, QString::fromUtf16(kTooLarge));
+  EXPECT_TRUE(form.isVisible());
 }
 
 TEST(Dialog, RefusedOkAlreadyKeepsRowAndAttributeChoiceButNotBothEnds) {

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     (error.empty() ? std::cout : std::cerr) << HostUsage();
     return error.empty() ? 0 : 2;
   }
+  // Each line is true when it is printed, and must be seen then, through a pipe too.
+  std::cout << std::unitbuf;
   if (const char* display = std::getenv("DISPLAY")) options.display = display;
   return RunHost(options, std::cout);
 }

@@ -85,7 +85,7 @@ std::string WindowWatch::WaitForNewWindow(ChildProcess& tool, int pid,
     ReadEvents();
     // The latest mapped is the one on top.
     for (auto m = mapped_.rbegin(); m != mapped_.rend(); ++m) {
-      const std::string name = std::to_string(m->window);
+      std::string name = std::to_string(m->window);
       if (m->pid == pid && std::find(seen.begin(), seen.end(), name) == seen.end()) return name;
     }
     const int ms = MillisecondsLeft(deadline);

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   SayAsToolkit("starting");
   const Window dialog = Shown(d, 300);
   Window box = None;
-  for (;;) {
+  int code = -1;
+  while (code < 0) {
     XEvent event;
     XNextEvent(d, &event);
     if (event.type != KeyPress) continue;
@@ -55,12 +56,15 @@ int main(int argc, char** argv) {
     if (box != None) {
       // A modal box: the dialog takes nothing while it stands.
       if (event.xkey.window != box || key != XK_Escape) continue;
-      if (!refuse) return 1;
+      if (!refuse) {
+        code = 1;
+        continue;
+      }
       XDestroyWindow(d, box);
       XSync(d, False);
       box = None;
     } else if (event.xkey.window == dialog && key == XK_Escape) {
-      return 0;
+      code = 0;
     } else if (event.xkey.window == dialog && key == XK_Return) {
       std::fprintf(stderr, "%s\n", argv[2]);
       std::fflush(stderr);
@@ -69,4 +73,7 @@ int main(int argc, char** argv) {
       XFlush(d);
     }
   }
+  // A sanitizer build counts what is left open as a leak, and ends with a code of its own.
+  XCloseDisplay(d);
+  return code;
 }

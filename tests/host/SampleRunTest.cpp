@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Platform.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 
@@ -42,6 +43,21 @@ TEST(RunScript, HelpSaysWhatRunTakesBeforeAnythingIsBuilt) {
   const ShellRun built = RunShell("cd " + Quoted(kSource) + " && Q208_BUILD_DIR=" +
                                   Quoted(fs::path(Q208_HOST_EXE).parent_path()) + " ./run -h");
   EXPECT_NE(built.output.find("usage: q208-host --tool PATH"), std::string::npos) << built.output;
+}
+
+TEST(StandIn, EachLineReachesAPipeWhenItIsTrue) {
+  TempFolder folder;
+  // The tool goes on only once the stand-in's lines before its start have come through the
+  // pipe; held back until the stand-in ends, they would leave it waiting until its time limit.
+  const fs::path tool = folder.Path() / "q208";
+  WriteBytes(PathText(tool), "#!/bin/sh\nread -r go < \"$(dirname \"$0\")/../go\"\n");
+  fs::permissions(tool, fs::perms::owner_all, fs::perm_options::add);
+  const ShellRun run = RunShell(
+      "cd " + Quoted(folder.Path()) + " && mkfifo go && DISPLAY=:4093 " + Quoted(Q208_HOST_EXE) +
+      " --tool q208 --drawing " + Quoted(fs::path(Q208_SAMPLE_DIR) / "drawing.txt") +
+      " --out run --timeout 20 | while IFS= read -r line; do echo \"$line\"; case $line in "
+      "'The tool is given'*) exec 3<>go; echo go >&3 ;; esac; done");
+  EXPECT_NE(run.output.find("nothing changed"), std::string::npos) << run.output;
 }
 
 #ifdef Q208_TOOL_EXE

@@ -116,6 +116,17 @@ TEST(RunHost, RunsTheCopyNotTheOriginal) {
   EXPECT_EQ(ReadBytes(run.out / "JWC_TEMP.TXT"), "hq\r\n");
 }
 
+TEST(RunHost, SaysWhenItReplacesAnEarlierRun) {
+  FakeToolRun run("exit 0");
+  run.Run();
+  EXPECT_EQ(run.report.find("earlier run"), std::string::npos) << run.report;
+  run.Run();
+  EXPECT_NE(
+      run.report.find("The files of an earlier run in " + run.out.string() + " are replaced."),
+      std::string::npos)
+      << run.report;
+}
+
 TEST(RunHost, EndsAToolThatNeverExits) {
   // It says it has started, then waits for a writer to a pipe that nobody opens.
   FakeToolRun run("echo started > \"$d/started\"; mkfifo \"$d/never\"; exec cat \"$d/never\"");

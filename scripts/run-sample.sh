@@ -26,8 +26,8 @@ the tool shows is closed for you and its text printed. The tool is ended after 6
   --timeout SECONDS another time limit for the tool
   --out DIR         where the run goes instead of $build/sample-run/
 The result drawing (result.txt), the pictures before.svg and after.svg and the tool's own
-output (tool-output.txt) go to $build/sample-run/, replacing an earlier run's; Q208_BUILD_DIR
-names another build folder than build/.
+output (tool-output.txt) go to $build/sample-run/, replacing an earlier run's. Q208_BUILD_DIR
+names a configured build folder of your own to build and run the programs of instead of build/.
 
 The host stand-in's own options, which ./run passes on:
 USAGE

@@ -83,18 +83,27 @@ fi
 out=$(absolute_from "$PWD" "$build")/sample-run
 given_out=false
 given_keys=false
-# The stand-in takes the last of each option given; so does what is said here.
-for ((i = 1; i <= $#; i++)); do
-  case "${!i}" in
+# The options as the stand-in gets them: it runs from here, so a folder --out names relative to
+# the caller's is made absolute. It takes the last of each option given; so does what is said
+# here.
+options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
     --out)
-      j=$((i + 1))
-      if [ "$j" -le $# ]; then
-        out=$(absolute_from "$caller" "${!j}")
+      options+=("$1")
+      shift
+      if [ $# -gt 0 ]; then
+        out=$(absolute_from "$caller" "$1")
         given_out=true
+        options+=("$out")
+        shift
       fi
+      continue
       ;;
     --keys) given_keys=true ;;
   esac
+  options+=("$1")
+  shift
 done
 for f in "$build/q208" "$build/q208-host"; do
   if [ ! -x "$f" ]; then
@@ -111,7 +120,7 @@ elif ! $given_keys; then
   echo "The tool's window opens now: choose a pattern and press OK (or Cancel to change nothing)."
 fi
 status=0
-"$build/q208-host" "${args[@]}" "$@" || status=$?
+"$build/q208-host" "${args[@]}" ${options[@]+"${options[@]}"} || status=$?
 echo
 case "$status" in
   0)

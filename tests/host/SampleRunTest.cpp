@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/Platform.h"
 #include "support/Snippet.h"
@@ -75,6 +76,39 @@ TEST(RealTool, EscapeLeavesTheDrawingAsItWasSent) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Pressed Escape"), std::string::npos) << run.output;
   EXPECT_EQ(ReadBytes(folder.Path() / "result.txt"), ReadBytes(drawing));
+}
+
+// The closing lines say where the results are only when there are some, and there: a folder
+// --out names relative to the caller's is the caller's, though the script runs elsewhere.
+struct ClosingCase {
+  const char* name;
+  const char* args;
+  int status;
+  const char* says;
+  const char* saysNot;
+};
+
+TEST(RunScript, ClosingLinesMatchWhatHappened) {
+  if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null").status != 0) {
+    GTEST_SKIP() << "no Xvfb or xdotool";
+  }
+  const ClosingCase cases[] = {
+      {"OutRelative", "--keys Escape --out rel", 0, "/rel/ (the folder --out named)", "sample-run"},
+      {"UsageError", "--keys Space --out rel", 2, "./run --help", "result"},
+  };
+  for (const ClosingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder caller;
+    const ShellRun run =
+        RunShell("cd " + Quoted(caller.Path()) + " && env -u DISPLAY " +
+                 "Q208_BUILD_DIR=" + Quoted(fs::path(Q208_HOST_EXE).parent_path()) + " " +
+                 Quoted(kSource / "scripts" / "run-sample.sh") + " " + c.args);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(c.saysNot), std::string::npos) << run.output;
+    std::error_code ec;
+    EXPECT_EQ(fs::exists(caller.Path() / "rel" / "result.txt", ec), c.status == 0);
+  }
 }
 
 #endif

@@ -111,6 +111,85 @@ TEST(RunScript, ClosingLinesMatchWhatHappened) {
   }
 }
 
+// Nobody sits at the display: what the tool says in a box reaches the terminal, the run ends
+// at once, and neither the drawing nor the exchange file changes.
+struct RefusalCase {
+  const char* name;
+  std::string drawing;
+  const char* says;
+};
+
+TEST(RealTool, SaysWhyItRefusedOkAtOnce) {
+  if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null").status != 0) {
+    GTEST_SKIP() << "no Xvfb or xdotool";
+  }
+  const char* unmeasured = "曲線の長さが計測されていません。キャンセルをして再選択して下さい。";
+  const RefusalCase cases[] = {
+      {"Empty", "", unmeasured},
+      {"Binary", ReadBytes(fs::path("/bin/ls")), unmeasured},
+      // Shorter than one period of the sample's pattern, as the tool's own answer is.
+      {"CurveTooShort", "hk 0\r\nhp1 0 0\r\nlg0\r\nly0\r\nlc2\r\n0 0 0.5 0\r\n",
+       "指定した線種のピッチが大きすぎます。"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const fs::path drawing = folder.Path() / "drawing.txt";
+    const fs::path out = folder.Path() / "run";
+    WriteBytes(PathText(drawing), c.drawing);
+    const ShellRun run = RunShell("env -u DISPLAY " + Quoted(Q208_HOST_EXE) + " --tool " +
+                                  Quoted(Q208_TOOL_EXE) + " --drawing " + Quoted(drawing) +
+                                  " --dat " + Quoted(fs::path(Q208_SAMPLE_DIR) / "q208.dat") +
+                                  " --out " + Quoted(out) + " --keys Return --timeout 60");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(
+        run.output.find("The tool refused OK: 「" + std::string(c.says) + "」. Nothing applied."),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("did not exit"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadBytes(drawing), c.drawing);
+    EXPECT_EQ(ReadBytes(out / "JWC_TEMP.TXT"), c.drawing);
+  }
+}
+
+// A file system of the test's own with room for the files the host puts there and not one more,
+// so that the answer cannot be saved, even by root. The shared small disk cannot run programs.
+struct FullFolder {
+  fs::path path;
+  bool mounted = false;
+  explicit FullFolder(const fs::path& p) : path(p) {
+    fs::create_directory(path);
+    // The folder itself, the tool, its settings, the exchange file and the tool's output.
+    mounted =
+        RunShell("mount -t tmpfs -o size=256m,nr_inodes=5 q208-test " + Quoted(path)).status == 0;
+  }
+  ~FullFolder() {
+    if (mounted) RunShell("umount " + Quoted(path) + " || umount -l " + Quoted(path));
+  }
+  FullFolder(const FullFolder&) = delete;
+  FullFolder& operator=(const FullFolder&) = delete;
+};
+
+TEST(RealTool, SaysAFailedSaveAsThat) {
+  if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null").status != 0) {
+    GTEST_SKIP() << "no Xvfb or xdotool";
+  }
+  TempFolder folder;
+  const FullFolder out(folder.Path() / "run");
+  if (!out.mounted) GTEST_SKIP() << "no file system of the test's own could be mounted";
+  const ShellRun run =
+      RunShell("env -u DISPLAY " + Quoted(Q208_HOST_EXE) + " --tool " + Quoted(Q208_TOOL_EXE) +
+               " --drawing " + Quoted(fs::path(Q208_SAMPLE_DIR) / "drawing.txt") + " --dat " +
+               Quoted(fs::path(Q208_SAMPLE_DIR) / "q208.dat") + " --out " + Quoted(out.path) +
+               " --keys Return --timeout 60");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("The tool could not save: 「結果を書き込めませんでした。 / "),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Nothing applied."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("refused"), std::string::npos) << run.output;
+}
+
 #endif
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST(RunScript, ClosingLinesMatchWhatHappened) {
 }
 
 // Nobody sits at the display: what the tool says in a box reaches the terminal, the run ends
-// at once, and neither the drawing nor the exchange file changes.
+// well within the stand-in's own limit, and neither the drawing, the exchange file nor the
+// settings change.
 struct RefusalCase {
   const char* name;
   std::string drawing;
@@ -140,7 +141,7 @@ TEST(RealTool, SaysWhyItRefusedOkAtOnce) {
     const ShellRun run = RunShell("env -u DISPLAY " + Quoted(Q208_HOST_EXE) + " --tool " +
                                   Quoted(Q208_TOOL_EXE) + " --drawing " + Quoted(drawing) +
                                   " --dat " + Quoted(fs::path(Q208_SAMPLE_DIR) / "q208.dat") +
-                                  " --out " + Quoted(out) + " --keys Return --timeout 60");
+                                  " --out " + Quoted(out) + " --keys Return --timeout 10");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(
         run.output.find("The tool refused OK: 「" + std::string(c.says) + "」. Nothing applied."),
@@ -149,6 +150,8 @@ TEST(RealTool, SaysWhyItRefusedOkAtOnce) {
     EXPECT_EQ(run.output.find("did not exit"), std::string::npos) << run.output;
     EXPECT_EQ(ReadBytes(drawing), c.drawing);
     EXPECT_EQ(ReadBytes(out / "JWC_TEMP.TXT"), c.drawing);
+    EXPECT_EQ(ReadBytes(out / "q208.dat"), ReadBytes(fs::path(Q208_SAMPLE_DIR) / "q208.dat"))
+        << "the Cancel after the box saved the settings";
   }
 }
 

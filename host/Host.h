@@ -83,8 +83,10 @@ struct HostOptions {
 bool ParseHostArgs(const std::vector<std::string>& args, HostOptions& options, std::string& error);
 std::string HostUsage();
 
-// One use of the tool from start to end. Writes a few lines for the user to `report`.
-// 0 when the tool ran and its answer was applied, 1 when it could not run, timed out or the
-// result could not be written. Without a display and without keys nobody could work the dialog:
-// 1 then too, before any file is written.
+// One use of the tool from start to end. Writes a few lines for the user to `report`, each as
+// soon as it is true. 0 when the tool ran and its answer was applied (or there was none to
+// apply), 1 when it could not run, refused OK, could not save, timed out or the result could
+// not be written. With keys to press, a message box the tool shows is closed, and the dialog
+// behind it, and its text reported. Without a display and without keys nobody could work the
+// dialog: 1 then too, before any file is written.
 int RunHost(const HostOptions& options, std::ostream& report);

@@ -10,9 +10,16 @@ std::string HostUsage() {
          "Plays the host CAD program for one use of the tool: copies the tool into DIR with the\n"
          "settings file beside it, writes the drawing there as JWC_TEMP.TXT, runs the tool and\n"
          "applies its answer. Writes DIR/result.txt and the pictures DIR/before.svg and\n"
-         "DIR/after.svg. With --keys the key is pressed in the tool's window; without a DISPLAY\n"
-         "that window opens on a virtual display (Xvfb) of the stand-in's own, and --keys is\n"
-         "needed.\n";
+         "DIR/after.svg; a drawing the answer does not change is copied there byte for byte.\n"
+         "  --keys KEY     Return (OK) or Escape (Cancel), pressed in the tool's window. Without "
+         "a\n"
+         "                 DISPLAY that window opens on a virtual display (Xvfb) of the\n"
+         "                 stand-in's own, and --keys is needed. A message box the tool shows\n"
+         "                 then is closed with Escape, the dialog too, and its text reported.\n"
+         "  --timeout S    ends the tool if it has not exited after S seconds: by default 60\n"
+         "                 with --keys, 600 when a user works the dialog.\n"
+         "Exits 0 when the tool ran and ended as asked (its answer applied, or nothing after\n"
+         "Cancel), 1 when it refused OK, failed, could not run or was ended, 2 on a usage error.\n";
 }
 
 bool ParseHostArgs(const std::vector<std::string>& args, HostOptions& options, std::string& error) {

@@ -50,16 +50,21 @@ KeyPress PressKeyInWindow(ChildProcess& tool, const std::string& key, SteadyTime
                           const std::vector<std::string>& environment) {
   KeyPress press;
   // The last visible window is the one on top, should a message box already cover the dialog.
-  const std::string window = LastLine(RunBesideTool({"xdotool", "search", "--sync", "--onlyvisible",
-                                                     "--pid", std::to_string(tool.Pid())},
-                                                    tool, deadline, environment)
-                                          .value_or(""));
-  if (window.empty()) return press;
-  press.windowSeen = true;
+  press.window = LastLine(RunBesideTool({"xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                         std::to_string(tool.Pid())},
+                                        tool, deadline, environment)
+                              .value_or(""));
+  if (press.window.empty()) return press;
+  press.pressed = PressKeyIn(tool, press.window, key, deadline, environment);
+  return press;
+}
+
+bool PressKeyIn(ChildProcess& tool, const std::string& window, const std::string& key,
+                SteadyTime deadline, const std::vector<std::string>& environment,
+                bool mayOutliveTool) {
   // Without a window manager only the focus itself can be asked for, not an activation; the
   // key then goes, through the keyboard as a user's would, to the window that holds it.
-  press.pressed = RunBesideTool({"xdotool", "windowfocus", "--sync", window, "key", key}, tool,
-                                deadline, environment, true)
-                      .has_value();
-  return press;
+  return RunBesideTool({"xdotool", "windowfocus", "--sync", window, "key", key}, tool, deadline,
+                       environment, mayOutliveTool)
+      .has_value();
 }

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -182,4 +184,49 @@ int MillisecondsLeft(SteadyTime deadline) {
       std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return 0;
   return static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+}
+
+bool LineReader::TakeLine(std::string& line) {
+  const std::size_t end = pending_.find('\n');
+  if (end == std::string::npos) return false;
+  line = pending_.substr(0, end);
+  pending_.erase(0, end + 1);
+  return true;
+}
+
+LineReader::Result LineReader::Next(ChildProcess& program, SteadyTime deadline, std::string& line) {
+  for (;;) {
+    if (TakeLine(line)) return kLine;
+    if (drained_) {
+      if (pending_.empty()) return kEnded;
+      line = std::move(pending_);
+      pending_.clear();
+      return kLine;
+    }
+    // Once the program has gone, what is in the pipe is all there is to read, even if a child of
+    // its own still holds the other end.
+    const bool ended = program.end_.ended;
+    pollfd fds[2] = {{source_.Get(), POLLIN, 0}, {program.ended_.Get(), POLLIN, 0}};
+    const int ms = ended ? 0 : MillisecondsLeft(deadline);
+    if (!ended && ms == 0) return kDeadline;
+    const int ready = poll(fds, ended ? 1 : 2, ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      drained_ = true;
+      continue;
+    }
+    if (!ended && fds[1].revents != 0) program.Reap(false);
+    if (fds[0].revents == 0) {
+      if (ended) drained_ = true;
+      continue;
+    }
+    char buf[4096];
+    const ssize_t n = read(source_.Get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      drained_ = true;
+      continue;
+    }
+    pending_.append(buf, static_cast<std::size_t>(n));
+  }
 }

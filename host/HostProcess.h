@@ -63,6 +63,8 @@ class ChildProcess {
 
  private:
   friend int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline);
+  friend class LineReader;
+  friend class WindowWatch;
   void Reap(bool block);
 
   int pid_ = -1;
@@ -78,9 +80,27 @@ int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline);
 // wait does not end just short of it, and at most INT_MAX. 0 once it has passed.
 int MillisecondsLeft(SteadyTime deadline);
 
+// What a program writes, read a line at a time as it comes, while its end is watched too: a
+// program that wrote nothing more and ended, or left a child holding the pipe, ends the reading.
+class LineReader {
+ public:
+  enum Result { kLine, kEnded, kDeadline };
+  // The end to give the program as its output; ours once the program has started.
+  Fd& Source() { return source_; }
+  // A whole line, without its end, as soon as it has come; kEnded once `program` has ended and
+  // all it wrote has been read (a last line without an end comes as a line first).
+  Result Next(ChildProcess& program, SteadyTime deadline, std::string& line);
+
+ private:
+  bool TakeLine(std::string& line);
+  Fd source_;
+  std::string pending_;
+  bool drained_ = false;
+};
+
 // What came of pressing a key in the tool's window.
 struct KeyPress {
-  bool windowSeen = false;
+  std::string window;  // as xdotool names it; empty when none was found
   bool pressed = false;
 };
 
@@ -89,6 +109,40 @@ struct KeyPress {
 // is given to xdotool as to ChildProcess::Start, so that it finds the tool's display.
 KeyPress PressKeyInWindow(ChildProcess& tool, const std::string& key, SteadyTime deadline,
                           const std::vector<std::string>& environment);
+// The same in the window named, once it has the focus. Unless `mayOutliveTool`, an end of the
+// tool ends the try: a window going away with its tool may never take the focus.
+bool PressKeyIn(ChildProcess& tool, const std::string& window, const std::string& key,
+                SteadyTime deadline, const std::vector<std::string>& environment,
+                bool mayOutliveTool = true);
+
+// The top-level windows the tool maps on its display, watched through the server's own map
+// events, so that a window the tool is about to show is waited for, not looked for again and
+// again.
+class WindowWatch {
+ public:
+  WindowWatch() = default;
+  ~WindowWatch();
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+  // Starts watching `display` before the tool starts; false when it cannot be reached.
+  bool Open(const std::string& display);
+  // Waits until a window of process `pid` that is none of `seen` is mapped (or was since Open and
+  // still is), and gives it as xdotool names it; "" when `tool` ended or `deadline` passed first.
+  std::string WaitForNewWindow(ChildProcess& tool, int pid, const std::vector<std::string>& seen,
+                               SteadyTime deadline);
+  // Whether that window is still mapped, as far as the events read so far tell.
+  bool Mapped(const std::string& window) const;
+
+ private:
+  void ReadEvents();
+  int OwnerOf(unsigned long window) const;
+  struct MappedWindow {
+    unsigned long window;
+    int pid;
+  };
+  void* display_ = nullptr;  // the Xlib connection, kept out of this header
+  std::vector<MappedWindow> mapped_;
+};
 
 // An X server of the stand-in's own (Xvfb) on a free display number, for a machine without one;
 // stopped when the object goes.

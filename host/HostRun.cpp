@@ -1,8 +1,10 @@
 // One use of the tool: the folder it runs in, the display its window opens on, the process and
 // its time limit, and the report of what came of it.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 #include <system_error>
 
 #include "common/MyFunc.h"
@@ -22,10 +24,15 @@ constexpr auto kDisplayStartLimit = 30s;  // for Xvfb to take clients
 
 namespace fs = std::filesystem;
 
+// Qt's own messages, marked so that they are told apart from the lines of the tool's boxes.
+constexpr std::string_view kToolkitMark = "qt: ";
+
 struct TToolRun {
   bool started = false;
   KeyPress press;
   ChildEnd end;  // ended only when it exited within the time limit
+  // The texts of the message boxes the tool showed and the stand-in closed, in turn.
+  std::vector<std::string> boxes;
   bool TimedOut() const { return started && !end.ended; }
 };
 
@@ -34,24 +41,77 @@ Fd OpenForWriting(const fs::path& path) {
   return Fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
-// Runs the tool with its output in `log`, presses the key once its window has the focus, and
-// waits for it to exit, ending it at the time limit.
+// A line the tool wrote for a box it shows, not one of the toolkit's.
+bool IsBoxLine(std::string_view line) { return !line.empty() && !line.starts_with(kToolkitMark); }
+
+// Nobody sits at the display: a box the tool shows is closed with Escape, and so is the dialog
+// behind it if it is still there, which cancels. Nothing when no new window of the tool comes,
+// so the line was no box's.
+void CloseBox(ChildProcess& tool, WindowWatch& windows, const std::string& line,
+              SteadyTime deadline, const std::vector<std::string>& environment,
+              std::vector<std::string>& closed, TToolRun& run) {
+  std::vector<std::string> seen = closed;
+  seen.push_back(run.press.window);
+  const std::string box = windows.WaitForNewWindow(tool, tool.Pid(), seen, deadline);
+  if (box.empty()) return;
+  closed.push_back(box);
+  run.boxes.push_back(line);
+  PressKeyIn(tool, box, "Escape", deadline, environment);
+  if (!run.press.window.empty() && windows.Mapped(run.press.window)) {
+    PressKeyIn(tool, run.press.window, "Escape", deadline, environment, false);
+  }
+}
+
+// Runs the tool with its output read line by line into `log`, presses the key once its window
+// has the focus, and waits for it to exit, ending it at the time limit.
 TToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
-                 const std::string& key, int timeoutSeconds,
-                 const std::vector<std::string>& environment) {
+                 const HostOptions& options, int timeoutSeconds,
+                 const std::vector<std::string>& environment, const std::string& display,
+                 std::ostream& report) {
   TToolRun run;
   const Fd logFd = OpenForWriting(log);
+  LineReader output;
+  Fd writer;
+  if (!OpenPipe(output.Source(), writer)) return run;
+  // Watched from before the start, so that no window the tool maps goes unseen.
+  WindowWatch windows;
+  const bool pressing = !options.keys.empty();
+  if (pressing) windows.Open(display);
   // The tool starts in its own folder, so a relative name would point elsewhere.
   std::error_code ec;
   const fs::path absolute = fs::absolute(exe, ec);
+  std::vector<std::string> toolEnvironment = environment;
+  toolEnvironment.push_back("QT_MESSAGE_PATTERN=" + std::string(kToolkitMark) + "%{message}");
   ChildProcess tool;
-  if (!tool.Start({ec ? exe.string() : absolute.string()}, dir.string(), logFd.Get(), logFd.Get(),
-                  environment)) {
+  if (!tool.Start({ec ? exe.string() : absolute.string()}, dir.string(), writer.Get(), writer.Get(),
+                  toolEnvironment)) {
     return run;
   }
+  writer.Reset();
   run.started = true;
   const SteadyTime deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-  if (!key.empty()) run.press = PressKeyInWindow(tool, key, deadline, environment);
+  if (pressing) {
+    run.press = PressKeyInWindow(tool, options.keys, deadline, environment);
+    if (run.press.pressed) report << "Pressed " << options.keys << " in the tool's window.\n";
+  }
+  std::vector<std::string> closed;
+  std::string line;
+  for (;;) {
+    const LineReader::Result r = output.Next(tool, deadline, line);
+    if (r == LineReader::kDeadline) {
+      tool.Stop();
+      return run;
+    }
+    if (r == LineReader::kEnded) break;
+    if (logFd.Get() >= 0) {
+      line += '\n';
+      [[maybe_unused]] const ssize_t n = write(logFd.Get(), line.data(), line.size());
+      line.pop_back();
+    }
+    if (pressing && IsBoxLine(line)) {
+      CloseBox(tool, windows, line, deadline, environment, closed, run);
+    }
+  }
   if (tool.WaitUntil(deadline)) {
     run.end = tool.End();
     return run;
@@ -113,6 +173,9 @@ bool PrepareFolder(const HostOptions& options, const std::string& sentBytes, TTo
   datCopy.replace_extension(".dat");
   folder.exchange = out / "JWC_TEMP.TXT";
   folder.log = out / "tool-output.txt";
+  if (fs::exists(out / "result.txt", ec)) {
+    report << "The files of an earlier run in " << out.string() << " are replaced.\n";
+  }
   if (!CopyFresh(tool, folder.tool)) {
     report << "Cannot copy the tool into " << out.string() << ".\n";
     return false;
@@ -151,14 +214,24 @@ bool ChooseDisplay(const HostOptions& options, VirtualDisplay& virtualDisplay,
   return true;
 }
 
+// The boxes' texts as the user would have read them, one after another.
+std::string Quoted(const std::vector<std::string>& texts) {
+  std::string quoted;
+  for (const std::string& t : texts) quoted += "\xE3\x80\x8C" + t + "\xE3\x80\x8D";  // 「」
+  return quoted;
+}
+
+bool NothingApplied(AnswerKind kind) {
+  return kind == AnswerKind::Unchanged || kind == AnswerKind::Missing ||
+         kind == AnswerKind::NothingToAdd;
+}
+
 // What the run came to, told to the user; the answer applied when the tool ended by itself.
-// 0, or 1 when nothing could be applied.
+// 0, or 1 when nothing could be applied or the tool could not do what it was asked.
 int ReportRun(const HostOptions& options, const TToolRun& run, int timeout,
               const TToolFolder& folder, const TJGdata& sent, const std::string& sentBytes,
               AppliedAnswer& applied, std::ostream& report) {
-  if (run.press.pressed) {
-    report << "Pressed " << options.keys << " in the tool's window.\n";
-  } else if (!options.keys.empty() && run.started && !run.press.windowSeen) {
+  if (!options.keys.empty() && run.started && run.press.window.empty()) {
     report << "Found no window of the tool to press " << options.keys
            << " in (xdotool finds it).\n";
   }
@@ -173,14 +246,33 @@ int ReportRun(const HostOptions& options, const TToolRun& run, int timeout,
   } else {
     if (run.end.signal != 0) {
       report << "The tool was ended by signal " << run.end.signal << ".\n";
-    } else if (run.end.exitCode != 0) {
+    } else if (run.end.exitCode != 0 && run.boxes.empty()) {
       report << "The tool exited with code " << run.end.exitCode << ".\n";
     }
     applied = ApplyAnswer(sent, sentBytes, PathText(folder.exchange));
-    ReportAnswer(applied, folder.exchange.filename().string(), report);
+    // A box that the dialog's Cancel followed, with the drawing left as it was sent, came from
+    // the OK; any other came from the close, when the tool writes its files.
+    const bool refused =
+        !run.boxes.empty() && run.end.exitCode == 0 && applied.kind == AnswerKind::Unchanged;
+    if (refused) {
+      report << "The tool refused OK: " << Quoted(run.boxes) << ". Nothing applied.\n";
+      status = 1;
+    } else {
+      if (!run.boxes.empty()) {
+        report << "The tool could not save: " << Quoted(run.boxes) << ".\n";
+        status = 1;
+      }
+      if (!run.boxes.empty() && NothingApplied(applied.kind)) {
+        report << "Nothing applied.\n";
+      } else {
+        ReportAnswer(applied, folder.exchange.filename().string(), report);
+      }
+    }
   }
-  // Toolkits chatter on every start; the messages matter only when something went wrong.
-  const bool wentWrong = status != 0 || run.end.signal != 0 || run.end.exitCode != 0;
+  // Toolkits chatter on every start; the messages matter only when something went wrong that no
+  // box has said.
+  const bool wentWrong =
+      run.boxes.empty() && (status != 0 || run.end.signal != 0 || run.end.exitCode != 0);
   std::error_code ec;
   const std::uintmax_t logSize = fs::file_size(folder.log, ec);
   if (wentWrong && !ec && logSize > 0) {
@@ -189,9 +281,12 @@ int ReportRun(const HostOptions& options, const TToolRun& run, int timeout,
   return status;
 }
 
-// The drawing after the answer, and the pictures before and after in one frame.
-bool WriteResults(const fs::path& out, TJGdata& sent, AppliedAnswer& applied,
-                  std::ostream& report) {
+// The drawing after the answer, and the pictures before and after in one frame. A drawing the
+// answer did not change is left as it came, as a host that applies nothing leaves its own.
+// Where they are is said only after a run that went as asked; after any other, the lines before
+// say what happened instead.
+bool WriteResults(const fs::path& out, TJGdata& sent, const std::string& sentBytes,
+                  AppliedAnswer& applied, bool say, std::ostream& report) {
   const fs::path result = out / "result.txt";
   const fs::path before = out / "before.svg", after = out / "after.svg";
   const std::vector<TJGdata*> beforeStores{&sent};
@@ -206,7 +301,10 @@ bool WriteResults(const fs::path& out, TJGdata& sent, AppliedAnswer& applied,
   for (const TJGdata* store : afterStores) afterCount += CountEntities(*store);
   const std::string afterCaption = "after: " + Plural(afterCount, "entity", "entities");
   const bool written =
-      SaveTextFile(PathText(result), ResultDrawingText(sent, applied), true) &&
+      (NothingApplied(applied.kind)
+           ? WriteFileBytes(result, sentBytes)
+           : static_cast<bool>(
+                 SaveTextFile(PathText(result), ResultDrawingText(sent, applied), true))) &&
       WriteFileBytes(before,
                      DrawingSvg(beforeStores, sent, frame,
                                 "before: " + Plural(CountEntities(sent), "entity", "entities"))) &&
@@ -215,6 +313,7 @@ bool WriteResults(const fs::path& out, TJGdata& sent, AppliedAnswer& applied,
     report << "Cannot write the result into " << out.string() << ".\n";
     return false;
   }
+  if (!say) return true;
   report << "Result drawing: " << result.string() << "\n";
   report << "Pictures: " << before.string() << " (before), " << after.string() << " (after)\n";
   return true;
@@ -240,8 +339,15 @@ int RunHost(const HostOptions& options, std::ostream& report) {
   if (!PrepareFolder(options, sentBytes, folder, report)) return 1;
   TJGdata sent;
   sent.OpenTempFile(PathText(options.drawing));
-  report << "Sent " << options.drawing << " to the tool as " << folder.exchange.string() << ": "
-         << Plural(CountEntities(sent), "entity", "entities") << ".\n";
+  const int entities = CountEntities(sent);
+  if (entities == 0) {
+    // The tool has its own word for it, which the user should see too.
+    report << options.drawing << " holds no entities: is it an exchange file? It goes to the "
+           << "tool as " << folder.exchange.string() << " all the same.\n";
+  } else {
+    report << "Sent " << options.drawing << " to the tool as " << folder.exchange.string() << ": "
+           << Plural(entities, "entity", "entities") << ".\n";
+  }
 
   int timeout = options.timeoutSeconds;
   if (timeout <= 0) timeout = options.keys.empty() ? kUserTimeoutSeconds : kKeysTimeoutSeconds;
@@ -249,11 +355,15 @@ int RunHost(const HostOptions& options, std::ostream& report) {
     report << "There is no DISPLAY: the tool's window opens on a virtual display of its own, "
            << virtualDisplay.Name() << " (Xvfb), stopped when the tool has gone.\n";
   }
+  report << "The tool is given " << timeout << " s to exit, then ended (--timeout SECONDS sets "
+         << "another limit).\n";
+  const std::string display =
+      virtualDisplay.Name().empty() ? options.display : virtualDisplay.Name();
   const TToolRun run =
-      RunTool(folder.tool, options.out, folder.log, options.keys, timeout, environment);
+      RunTool(folder.tool, options.out, folder.log, options, timeout, environment, display, report);
   virtualDisplay.Stop();
   AppliedAnswer applied;
   const int status = ReportRun(options, run, timeout, folder, sent, sentBytes, applied, report);
-  if (!WriteResults(options.out, sent, applied, report)) return 1;
+  if (!WriteResults(options.out, sent, sentBytes, applied, status == 0, report)) return 1;
   return status;
 }

@@ -11,10 +11,16 @@ int main(int argc, char** argv) {
   HostOptions options;
   std::string error;
   if (!ParseHostArgs(args, options, error)) {
-    if (!error.empty()) std::cerr << "q208-host: " << error << "\n";
-    (error.empty() ? std::cout : std::cerr) << HostUsage();
-    return error.empty() ? 0 : 2;
+    if (error.empty()) {
+      std::cout << HostUsage();
+      return 0;
+    }
+    // The one line that says what is wrong stays in sight; the options are a call away.
+    std::cerr << "q208-host: " << error << " (q208-host --help lists the options).\n";
+    return 2;
   }
+  // Each line is true when it is printed, and must be seen then, through a pipe too.
+  std::cout << std::unitbuf;
   if (const char* display = std::getenv("DISPLAY")) options.display = display;
   return RunHost(options, std::cout);
 }

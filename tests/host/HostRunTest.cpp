@@ -12,6 +12,7 @@
 #include "common/MyFunc.h"
 #include "host/Host.h"
 #include "support/Snippet.h"
+#include "support/TestSystem.h"
 
 namespace {
 
@@ -61,18 +62,19 @@ struct ToolCase {
   const char* body;
   int status;
   const char* says;
+  bool applied;  // else the result is the drawing as it was sent, byte for byte
 };
 
 constexpr ToolCase kTools[] = {
-    {"LeavesTheFileAlone", "exit 0", 0, "nothing changed"},
-    {"AnswersHq", "printf 'hq\\r\\n' > \"$d/JWC_TEMP.TXT\"", 0, "\"hq\": nothing to add"},
+    {"LeavesTheFileAlone", "exit 0", 0, "nothing changed", false},
+    {"AnswersHq", "printf 'hq\\r\\n' > \"$d/JWC_TEMP.TXT\"", 0, "\"hq\": nothing to add", false},
     // The copy runs beside its settings file, under the name the tool derives from its own.
     {"FindsItsSettingsBesideIt",
      "[ -f \"$d/q208.dat\" ] && printf 'hd\\r\\nlc2\\r\\n0 0 5 0\\r\\n' > \"$d/JWC_TEMP.TXT\"", 0,
-     "\"hd\": 3 entities of the selection removed, 1 added"},
-    {"TakesTheFileAway", "rm \"$d/JWC_TEMP.TXT\"", 0, "left no JWC_TEMP.TXT"},
-    {"Crashes", "echo broken >&2; kill -SEGV $$", 0, "ended by signal 11"},
-    {"FailsWithItsOwnMessages", "echo broken >&2; exit 3", 0, "tool-output.txt"},
+     "\"hd\": 3 entities of the selection removed, 1 added", true},
+    {"TakesTheFileAway", "rm \"$d/JWC_TEMP.TXT\"", 0, "left no JWC_TEMP.TXT", false},
+    {"Crashes", "echo broken >&2; kill -SEGV $$", 0, "ended by signal 11", false},
+    {"FailsWithItsOwnMessages", "echo broken >&2; exit 3", 0, "tool-output.txt", false},
 };
 
 TEST(RunHost, AppliesWhatTheToolLeavesAndSaysSo) {
@@ -85,6 +87,24 @@ TEST(RunHost, AppliesWhatTheToolLeavesAndSaysSo) {
     EXPECT_TRUE(run.Wrote("result.txt"));
     EXPECT_TRUE(run.Wrote("before.svg"));
     EXPECT_TRUE(run.Wrote("after.svg"));
+    EXPECT_EQ(ReadBytes(run.out / "result.txt") == ReadBytes(run.folder.File(u"drawing.txt")),
+              !c.applied);
+  }
+}
+
+TEST(RunHost, SaysADrawingHoldsNoEntitiesAndRunsTheToolAnyway) {
+  for (const char* bytes : {"",
+                            "\x7F"
+                            "ELF\x02\x01\x01\0\0\0",
+                            "hk 0\r\nhp1 0 0\r\n"}) {
+    FakeToolRun run("echo ran > \"$d/ran\"");
+    WriteBytes(run.folder.File(u"drawing.txt"), bytes);
+    run.Run();
+    EXPECT_NE(run.report.find("drawing.txt holds no entities: is it an exchange file?"),
+              std::string::npos)
+        << run.report;
+    EXPECT_EQ(ReadBytes(run.out / "ran"), "ran\n");
+    EXPECT_EQ(ReadBytes(run.out / "result.txt"), ReadBytes(run.folder.File(u"drawing.txt")));
   }
 }
 
@@ -94,6 +114,17 @@ TEST(RunHost, RunsTheCopyNotTheOriginal) {
   std::error_code ec;
   EXPECT_FALSE(fs::exists(run.tool.parent_path() / "JWC_TEMP.TXT", ec));
   EXPECT_EQ(ReadBytes(run.out / "JWC_TEMP.TXT"), "hq\r\n");
+}
+
+TEST(RunHost, SaysWhenItReplacesAnEarlierRun) {
+  FakeToolRun run("exit 0");
+  run.Run();
+  EXPECT_EQ(run.report.find("earlier run"), std::string::npos) << run.report;
+  run.Run();
+  EXPECT_NE(
+      run.report.find("The files of an earlier run in " + run.out.string() + " are replaced."),
+      std::string::npos)
+      << run.report;
 }
 
 TEST(RunHost, EndsAToolThatNeverExits) {
@@ -109,6 +140,52 @@ TEST(RunHost, EndsAToolThatNeverExits) {
   EXPECT_NE(run.report.find("did not exit within 1 s"), std::string::npos) << run.report;
   EXPECT_NE(run.report.find("Nothing applied"), std::string::npos) << run.report;
   EXPECT_TRUE(run.Wrote("after.svg"));
+}
+
+// The fake's box is one the stand-in must close itself: nobody sits at the display. Which of
+// the two a box was shows in what the tool did after it.
+struct BoxCase {
+  const char* name;
+  const char* mode;
+  const char* text;
+  const char* says;
+  const char* saysNot;
+};
+
+TEST(RunHost, ClosesTheToolsBoxAndSaysWhatItSaid) {
+  if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null").status != 0) {
+    GTEST_SKIP() << "no Xvfb or xdotool";
+  }
+  const BoxCase cases[] = {
+      {"RefusedOk", "refuse", "指定した線種のピッチが大きすぎます。",
+       "The tool refused OK: 「指定した線種のピッチが大きすぎます。」. Nothing applied.\n",
+       "could not save"},
+      {"FailedSave", "save", "結果を書き込めませんでした。 / /x/JWC_TEMP.TXT / No space left",
+       "The tool could not save: 「結果を書き込めませんでした。 / /x/JWC_TEMP.TXT / No space "
+       "left」.\nNothing applied.\n",
+       "refused"},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeToolRun run(std::string("exec '") + FAKE_BOX_TOOL + "' " + c.mode + " '" + c.text + "'");
+    run.options.display.clear();
+    run.options.keys = "Return";
+    run.options.timeoutSeconds = 60;
+    const auto start = std::chrono::steady_clock::now();
+    run.Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+        << "the box was left open until the time limit";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.report.find(c.says), std::string::npos) << run.report;
+    EXPECT_EQ(run.report.find(c.saysNot), std::string::npos) << run.report;
+    EXPECT_EQ(run.report.find("qt: "), std::string::npos) << "the toolkit's chatter is no box's";
+    const std::string drawing = ReadBytes(run.folder.File(u"drawing.txt"));
+    EXPECT_EQ(ReadBytes(run.out / "JWC_TEMP.TXT"), drawing);
+    EXPECT_EQ(ReadBytes(run.out / "result.txt"), drawing);
+    const std::string log = ReadBytes(run.out / "tool-output.txt");
+    EXPECT_NE(log.find(std::string(c.text) + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("qt: starting\n"), std::string::npos) << log;
+  }
 }
 
 TEST(RunHost, RefusesAMissingToolOrDrawing) {

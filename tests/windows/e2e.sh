@@ -518,6 +518,16 @@ pane_look() {
   until_seen pane_reads "$@" ||
     fail "at $dpi dpi the pane shows $pane_got along the curve for $1, not $2; see $out/pane-$dpi-$1.png"
 }
+# Starts $1/q208.exe at $dpi dpi and finds its dialog and the pane's top left on the screen,
+# in dialog, pane_left and pane_top.
+open_pane() {
+  start_tool "$1/q208.exe"
+  dialog=$(new_dialog)
+  probe_windows || fail "winprobe found no dialog at $dpi dpi"
+  locate_dialog "$dialog"
+  read -r _ cl ct _ < <(grep -m1 '^client ' "$work/probe.txt")
+  pane_left=$((cl + dx + (471 * dpi + 48) / 96)) pane_top=$((ct + dy))
+}
 along=(1.5 3.5 5.5 7.5 9.5 11.5)
 for dpi in 96 144; do
   set_dpi "$dpi"
@@ -527,12 +537,7 @@ for dpi in 96 144; do
   crlf "${pane_lines[@]}" >"$dir/JWC_TEMP.TXT"
   "$linux/q208-settings" row=1 pitch.1.1=3 pitch.1.2=2 pitch.2.1=1 pitch.2.2=1 >"$dir/q208.dat" ||
     fail "q208-settings could not write the pane's settings"
-  start_tool "$dir/q208.exe"
-  dialog=$(new_dialog)
-  probe_windows || fail "winprobe found no dialog at $dpi dpi"
-  locate_dialog "$dialog"
-  read -r _ cl ct _ < <(grep -m1 '^client ' "$work/probe.txt")
-  pane_left=$((cl + dx + (471 * dpi + 48) / 96)) pane_top=$((ct + dy))
+  open_pane "$dir"
   # Row 1: solid 0-3, 5-8, 10-12.
   pane_look row1 SbSSbS "${along[@]}"
   # The both-ends box, three stops back from row 1's option button round the end of the Tab
@@ -595,12 +600,7 @@ for dpi in 96 144 192; do
     fail "q208-settings could not write the findings' settings"
   cp "$dir/JWC_TEMP.TXT" "$work/before.TXT"
   cp "$dir/q208.dat" "$work/before.dat"
-  start_tool "$dir/q208.exe"
-  dialog=$(new_dialog)
-  probe_windows || fail "winprobe found no dialog at $dpi dpi"
-  locate_dialog "$dialog"
-  read -r _ cl ct _ < <(grep -m1 '^client ' "$work/probe.txt")
-  pane_left=$((cl + dx + (471 * dpi + 48) / 96)) pane_top=$((ct + dy))
+  open_pane "$dir"
   findings_look first
   first_line=$findings_digest
   # A click on the middle of the band's second line goes on to the next finding.

@@ -500,23 +500,24 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
 
   // ---- Re-emission of stored entities ----
   // Writes every stored entity back in reading order, each as the attribute lines it needs and
-  // its entity line; skipped entries and codes that name no kind write nothing. Each argument
-  // imposes one attribute on every entity it applies to, -1 keeping each entity's own:
-  //   a1 layer group and a2 layer, used only when 0..15 (any other value keeps the own);
-  //   a3 colour (line colour, point colour, solid colour); a4 line type; a5 width;
-  //   a6 text colour, which makes the text a free-size one of its own size; a7 the "cc" option;
-  //   a8 the RGB value of colour 10 for solids, used only when a3 is 10.
-  // Escape held down empties the whole buffer, lines written before included. Either way the
-  // state ends on the host's current layer group and layer.
+  // its entity line; skipped entries and codes that name no kind write nothing. a1 .. a8 are
+  // the fields of TEntOverrides in their order, each imposing one attribute on every entity it
+  // applies to. Escape held down empties the whole buffer, lines written before included.
+  // Either way the state ends on the host's current layer group and layer.
   void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
-  // The same, but the lines of each curve group come after everything else, each group as one
-  // "pl" .. "#" block.
+
+  // ---- Not called by the tool ----
+  // The rest of the store's command set: the grouped re-emission and the appenders, kept whole
+  // for callers that build an answer from scratch. Only the exchange suites call them, and they
+  // hold them to the same rules as the commands the tool uses.
+
+  // As S_EntAll, but the lines of each curve group come after everything else, each group as
+  // one "pl" .. "#" block.
   void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
 
-  // ---- Appenders ----
-  // They put entities into the store as if read, for the re-emission to write; they write no
-  // line. The setters change the attribute state that the next appended entity takes, with the
-  // argument rules of the attribute commands. The entity appenders drop what the entity
+  // The appenders put entities into the store as if read, for the re-emission to write; they
+  // write no line. The setters change the attribute state that the next appended entity takes, with
+  // the argument rules of the attribute commands. The entity appenders drop what the entity
   // commands would not write; the forms with `at` give the appended entity those attributes.
   void A_LGrp(int lgrp);
   void A_Lay(int lay);
@@ -615,34 +616,20 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
   // The free size and colour that the writer and the setters remember.
   void KeepFreeSize(const TTextKind& kind);
   const std::u16string& NormalFont(const std::u16string& fnt) const;
-  static int NormalTextOption(int mbs);
-  static int NormalRgb(int col);
-  static int RgbOf(int r, int g, int b);
-  // The same for the geometry (JwwGaibuEntity.cpp): the entity commands and the appenders drop
-  // the same degenerate entities and normalise the same values.
-  static bool Coincide(double x1, double y1, double x2, double y2);
-  static bool NoDirection(double dx, double dy);
-  static bool NoRadius(double r);
-  static bool NoFlatness(double h);
-  static bool NoBand(double r, double h, double ri);
-  static void NormalMark(double& bai, int& cod);
-  // The solid rules, shared the same way. A triangle with two coinciding corners has no area.
-  // A quadrilateral with one coinciding pair of neighbours is the triangle of the other three
-  // corners (`keep`, indices 0..3); with a diagonal pair it has no area (no corners kept).
-  struct TSolidCorners {
-    int count = 4;
-    std::array<int, 3> keep{};
-  };
-  static bool NoTriangle(double x1, double y1, double x2, double y2, double x3, double y3);
-  static TSolidCorners QuadCorners(const std::array<double, 4>& x, const std::array<double, 4>& y);
-  // A curved solid's radius, flatness and code: "sc" takes the codes -1, 0, 5 and 100, "se"
-  // 0 and 100.
-  static bool DrawsCurvedSolid(TJwwEntKind kind, double r, double h, int cod);
-  static std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2);
 
   // ---- Re-emission helpers, one per record (JwwGaibuEmit.cpp) ----
-  // Each takes the stored entity and only the overrides of S_EntAll that its kind uses.
-  void S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+  // What S_EntAll imposes on every entity, by name; -1 keeps each entity's own value.
+  struct TEntOverrides {
+    int lgrp = -1, lay = -1;  // used only when 0..15: any other value keeps the own
+    int col = -1;             // line colour, point colour or solid colour
+    int ltp = -1, wid = -1;
+    int textCol = -1;     // makes the text a free-size one of its own size
+    int textOption = -1;  // the "cc" option
+    int solidRgb = 0;     // the RGB value of colour 10 for solids, used only when col is 10
+  };
+  void S_EntByKind(int yn, int no, const TEntOverrides& ov);
+  // Each takes the stored entity and only the overrides that its kind uses, in the order of
+  // TEntOverrides' fields but for the solids, whose RGB value comes with their colour.
   void S_EntLine(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5);
   // `next` is the reading-order index just before the group's next line; `grp` the curve group
   // open so far, 0 for none, which the call opens, keeps or closes.
@@ -653,14 +640,12 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
   void S_EntPnt(const TJwwEntPnt& r, int a1, int a2, int a3, int a5);
   void S_EntMark(const TJwwEntMark& r, int a1, int a2, int a3, int a5);
   void S_EntDim(const TJwwEntDim& r, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
-  void S_EntBlk(const TJwwEntBlk& r, int a1, int a2);
   void S_EntSld2(const TJwwEntSld2& r, int a1, int a2, int a3, int a8, int a5);
   void S_EntSld3(const TJwwEntSld3& r, int a1, int a2, int a3, int a8);
   void S_EntSld4(const TJwwEntSld4& r, int a1, int a2, int a3, int a8);
+  // "sc" and "se" share a record, as do "so" and "sg"; the kind says which is written.
   void S_EntSldC(const TJwwEntSldC& r, TJwwEntKind kind, int a1, int a2, int a3, int a8, int a5);
   void S_EntSldD(const TJwwEntSldD& r, TJwwEntKind kind, int a1, int a2, int a3, int a8);
-  // The layer group and layer lines that every stored entity starts with.
-  void S_EntLayer(const TJwwEntAttr& at, int a1, int a2);
 };
 
 // Where the store keeps each kind: the one table that ties a kind code to its array and count.

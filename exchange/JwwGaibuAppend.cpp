@@ -9,6 +9,7 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwGaibuRules.h"
 
 namespace {
 

@@ -29,6 +29,12 @@ bool IsLayerNumber(int v) { return v >= 0 && v <= 15; }
 
 int OrOwn(int override, int own) { return override != kOwnValue ? override : own; }
 
+// The layer group and layer lines that every stored entity starts with.
+void SendLayer(TJGdata& jg, const TJwwEntAttr& at, int a1, int a2) {
+  jg.S_LGrp(IsLayerNumber(a1) ? a1 : at.LGrp);
+  jg.S_Lay(IsLayerNumber(a2) ? a2 : at.Lay);
+}
+
 // Colour, line type and width of a line, a circle, an arc or a dimension's line.
 void SendLineStyle(TJGdata& jg, const TJwwEntAttr& at, int a3, int a4, int a5) {
   jg.S_Col(OrOwn(a3, at.Col), 0);
@@ -78,9 +84,17 @@ std::u16string BlockLine(const TJwwEntBlk& b) {
   return line;
 }
 
+// The "hd" line removes the selected block references with everything else, so they are
+// written back in the form the reader takes them.
+void SendBlock(TJGdata& jg, const TJwwEntBlk& b, int a1, int a2) {
+  SendLayer(jg, b.att, a1, a2);
+  jg.SendMem(BlockLine(b));
+}
+
 }  // namespace
 
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  const TEntOverrides ov{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   for (int i = 0; i < EntN && static_cast<std::size_t>(i) < EntNo.size(); ++i) {
     if (EscapeHeldAt(static_cast<std::size_t>(i), kEscapePollStep)) {
@@ -88,13 +102,14 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
       break;
     }
     const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
-    S_EntByKind(e.yn, e.no, a1, a2, a3, a4, a5, a6, a7, a8);
+    S_EntByKind(e.yn, e.no, ov);
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);
 }
 
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  const TEntOverrides ov{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const int entries = std::min(EntN, static_cast<int>(EntNo.size()));
   bool escaped = false;
@@ -107,7 +122,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     }
     const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
     if (e.yn != ekLine) {
-      S_EntByKind(e.yn, e.no, a1, a2, a3, a4, a5, a6, a7, a8);
+      S_EntByKind(e.yn, e.no, ov);
       continue;
     }
     const TJwwEntLine* r = EntityAt<ekLine>(e.no);
@@ -116,7 +131,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       grouped.emplace_back(r->CrvNo, i);
     } else {
       int noGroup = 0;
-      S_EntLineP(*r, a1, a2, a3, a4, a5, entries + 1, noGroup);
+      S_EntLineP(*r, ov.lgrp, ov.lay, ov.col, ov.ltp, ov.wid, entries + 1, noGroup);
     }
   }
 
@@ -138,7 +153,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
         const int next = last ? entries + 1 : grouped[p + 1].second - 1;
         // Only lines the array holds were grouped.
         const int k = EntNo[static_cast<std::size_t>(grouped[p].second)].no;
-        S_EntLineP(*EntityAt<ekLine>(k), a1, a2, a3, a4, a5, next, open);
+        S_EntLineP(*EntityAt<ekLine>(k), ov.lgrp, ov.lay, ov.col, ov.ltp, ov.wid, next, open);
       }
     }
   }
@@ -147,36 +162,37 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
   S_Lay(CurLay);
 }
 
-void TJGdata::S_EntByKind(int yn, int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7,
-                          int a8) {
+void TJGdata::S_EntByKind(int yn, int no, const TEntOverrides& ov) {
   // The skip mark and codes that name no kind write nothing; so does an index the array does
   // not hold.
+  const auto& [lgrp, lay, col, ltp, wid, textCol, textOption, solidRgb] = ov;
   VisitEntity(
       yn, no,
       TOverloaded{
-          [&](const TJwwEntLine& r, TJwwEntKind) { S_EntLine(r, a1, a2, a3, a4, a5); },
-          [&](const TJwwEntCircle& r, TJwwEntKind) { S_EntCirc(r, a1, a2, a3, a4, a5); },
-          [&](const TJwwEntArc& r, TJwwEntKind) { S_EntArc(r, a1, a2, a3, a4, a5); },
-          [&](const TJwwEntText& r, TJwwEntKind) { S_EntText(r, a1, a2, a6, a7); },
-          [&](const TJwwEntPnt& r, TJwwEntKind) { S_EntPnt(r, a1, a2, a3, a5); },
-          [&](const TJwwEntMark& r, TJwwEntKind) { S_EntMark(r, a1, a2, a3, a5); },
-          [&](const TJwwEntDim& r, TJwwEntKind) { S_EntDim(r, a1, a2, a3, a4, a5, a6, a7); },
-          [&](const TJwwEntBlk& r, TJwwEntKind) { S_EntBlk(r, a1, a2); },
-          [&](const TJwwEntSld2& r, TJwwEntKind) { S_EntSld2(r, a1, a2, a3, a8, a5); },
-          [&](const TJwwEntSld3& r, TJwwEntKind) { S_EntSld3(r, a1, a2, a3, a8); },
-          [&](const TJwwEntSld4& r, TJwwEntKind) { S_EntSld4(r, a1, a2, a3, a8); },
-          [&](const TJwwEntSldC& r, TJwwEntKind kind) { S_EntSldC(r, kind, a1, a2, a3, a8, a5); },
-          [&](const TJwwEntSldD& r, TJwwEntKind kind) { S_EntSldD(r, kind, a1, a2, a3, a8); },
+          [&](const TJwwEntLine& r, TJwwEntKind) { S_EntLine(r, lgrp, lay, col, ltp, wid); },
+          [&](const TJwwEntCircle& r, TJwwEntKind) { S_EntCirc(r, lgrp, lay, col, ltp, wid); },
+          [&](const TJwwEntArc& r, TJwwEntKind) { S_EntArc(r, lgrp, lay, col, ltp, wid); },
+          [&](const TJwwEntText& r, TJwwEntKind) { S_EntText(r, lgrp, lay, textCol, textOption); },
+          [&](const TJwwEntPnt& r, TJwwEntKind) { S_EntPnt(r, lgrp, lay, col, wid); },
+          [&](const TJwwEntMark& r, TJwwEntKind) { S_EntMark(r, lgrp, lay, col, wid); },
+          [&](const TJwwEntDim& r, TJwwEntKind) {
+            S_EntDim(r, lgrp, lay, col, ltp, wid, textCol, textOption);
+          },
+          [&](const TJwwEntBlk& r, TJwwEntKind) { SendBlock(*this, r, lgrp, lay); },
+          [&](const TJwwEntSld2& r, TJwwEntKind) { S_EntSld2(r, lgrp, lay, col, solidRgb, wid); },
+          [&](const TJwwEntSld3& r, TJwwEntKind) { S_EntSld3(r, lgrp, lay, col, solidRgb); },
+          [&](const TJwwEntSld4& r, TJwwEntKind) { S_EntSld4(r, lgrp, lay, col, solidRgb); },
+          [&](const TJwwEntSldC& r, TJwwEntKind kind) {
+            S_EntSldC(r, kind, lgrp, lay, col, solidRgb, wid);
+          },
+          [&](const TJwwEntSldD& r, TJwwEntKind kind) {
+            S_EntSldD(r, kind, lgrp, lay, col, solidRgb);
+          },
       });
 }
 
-void TJGdata::S_EntLayer(const TJwwEntAttr& at, int a1, int a2) {
-  S_LGrp(IsLayerNumber(a1) ? a1 : at.LGrp);
-  S_Lay(IsLayerNumber(a2) ? a2 : at.Lay);
-}
-
 void TJGdata::S_EntLine(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendLineStyle(*this, r.att, a3, a4, a5);
   S_Attr(r.att.Attr);
   S_Line(r.x1, r.y1, r.x2, r.y2);
@@ -185,7 +201,7 @@ void TJGdata::S_EntLine(const TJwwEntLine& r, int a1, int a2, int a3, int a4, in
 // The block stays open only when the entry after `next` is a line of the same group.
 void TJGdata::S_EntLineP(const TJwwEntLine& r, int a1, int a2, int a3, int a4, int a5, int next,
                          int& grp) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendLineStyle(*this, r.att, a3, a4, a5);
   if (r.CrvNo > 0 && r.CrvNo != grp) {
     S_PLineStart();
@@ -208,14 +224,14 @@ void TJGdata::S_EntLineP(const TJwwEntLine& r, int a1, int a2, int a3, int a4, i
 }
 
 void TJGdata::S_EntCirc(const TJwwEntCircle& r, int a1, int a2, int a3, int a4, int a5) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendLineStyle(*this, r.att, a3, a4, a5);
   S_Attr(r.att.Attr);
   S_Circle(r.cx, r.cy, r.cr);
 }
 
 void TJGdata::S_EntArc(const TJwwEntArc& r, int a1, int a2, int a3, int a4, int a5) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendLineStyle(*this, r.att, a3, a4, a5);
   S_Attr(r.att.Attr);
   S_Arc(r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka);
@@ -223,14 +239,14 @@ void TJGdata::S_EntArc(const TJwwEntArc& r, int a1, int a2, int a3, int a4, int 
 
 // A text's colour rides on its text kind line, so it writes no colour, line type or width.
 void TJGdata::S_EntText(const TJwwEntText& r, int a1, int a2, int a6, int a7) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendTextLines(*this, r, a6, a7);
   S_Attr(r.att.Attr);
   S_Text(r.no, r.x1, r.y1, r.x2, r.y2, r.st);
 }
 
 void TJGdata::S_EntPnt(const TJwwEntPnt& r, int a1, int a2, int a3, int a5) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   S_PCol(OrOwn(a3, r.att.Col), 0);
   S_Wid(OrOwn(a5, r.att.Wid));
   S_Attr(r.att.Attr);
@@ -238,7 +254,7 @@ void TJGdata::S_EntPnt(const TJwwEntPnt& r, int a1, int a2, int a3, int a5) {
 }
 
 void TJGdata::S_EntMark(const TJwwEntMark& r, int a1, int a2, int a3, int a5) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   S_PCol(OrOwn(a3, r.att.Col), 0);
   S_Wid(OrOwn(a5, r.att.Wid));
   S_Attr(r.att.Attr);
@@ -248,22 +264,15 @@ void TJGdata::S_EntMark(const TJwwEntMark& r, int a1, int a2, int a3, int a5) {
 // The dimension as a whole owns the layer and the flags; its line owns the drawing attributes.
 void TJGdata::S_EntDim(const TJwwEntDim& r, int a1, int a2, int a3, int a4, int a5, int a6,
                        int a7) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendLineStyle(*this, r.lin.att, a3, a4, a5);
   SendTextLines(*this, r.txt, a6, a7);
   S_Attr(r.att.Attr);
   S_Dim(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2, r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2, r.txt.st);
 }
 
-// The "hd" line removes the selected block references with everything else, so they are
-// written back in the form the reader takes them.
-void TJGdata::S_EntBlk(const TJwwEntBlk& r, int a1, int a2) {
-  S_EntLayer(r.att, a1, a2);
-  SendMem(BlockLine(r));
-}
-
 void TJGdata::S_EntSld2(const TJwwEntSld2& r, int a1, int a2, int a3, int a8, int a5) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendSolidColour(*this, r, a3, a8);
   S_Wid(OrOwn(a5, r.att.Wid));
   S_Attr(r.att.Attr);
@@ -271,14 +280,14 @@ void TJGdata::S_EntSld2(const TJwwEntSld2& r, int a1, int a2, int a3, int a8, in
 }
 
 void TJGdata::S_EntSld3(const TJwwEntSld3& r, int a1, int a2, int a3, int a8) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendSolidColour(*this, r, a3, a8);
   S_Attr(r.att.Attr);
   S_Solid3(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3);
 }
 
 void TJGdata::S_EntSld4(const TJwwEntSld4& r, int a1, int a2, int a3, int a8) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendSolidColour(*this, r, a3, a8);
   S_Attr(r.att.Attr);
   S_Solid4(r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4);
@@ -287,7 +296,7 @@ void TJGdata::S_EntSld4(const TJwwEntSld4& r, int a1, int a2, int a3, int a8) {
 // "sc" and "se" share their record; only "se" carries a width.
 void TJGdata::S_EntSldC(const TJwwEntSldC& r, TJwwEntKind kind, int a1, int a2, int a3, int a8,
                         int a5) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendSolidColour(*this, r, a3, a8);
   if (kind == ekSolidE) S_Wid(OrOwn(a5, r.att.Wid));
   S_Attr(r.att.Attr);
@@ -300,7 +309,7 @@ void TJGdata::S_EntSldC(const TJwwEntSldC& r, TJwwEntKind kind, int a1, int a2, 
 
 // "so" and "sg" share their record and differ only in their keyword.
 void TJGdata::S_EntSldD(const TJwwEntSldD& r, TJwwEntKind kind, int a1, int a2, int a3, int a8) {
-  S_EntLayer(r.att, a1, a2);
+  SendLayer(*this, r.att, a1, a2);
   SendSolidColour(*this, r, a3, a8);
   S_Attr(r.att.Attr);
   if (kind == ekSolidO) {

@@ -8,6 +8,7 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwGaibuRules.h"
 
 namespace {
 
@@ -24,31 +25,35 @@ bool IsZero(double v) { return std::fabs(v) <= kSamePointTolerance; }
 
 // The keyword (which carries its own trailing space where the line needs one), then the
 // numbers separated by single spaces.
-std::u16string NumberLine(std::u16string_view keyword, std::initializer_list<double> numbers) {
-  std::u16string line;
-  line.reserve(keyword.size() + 20 * numbers.size());
-  line += keyword;
+void AppendNumbers(std::u16string& line, std::initializer_list<double> numbers) {
   bool first = true;
   for (double v : numbers) {
     if (!first) line += u' ';
     AppendFloatText(line, v);
     first = false;
   }
+}
+
+std::u16string NumberLine(std::u16string_view keyword, std::initializer_list<double> numbers) {
+  std::u16string line;
+  line.reserve(keyword.size() + 20 * numbers.size());
+  line += keyword;
+  AppendNumbers(line, numbers);
   return line;
 }
 
-std::u16string_view TextKeyword(int no) {
-  // Index = the text's "no"; anything outside 1..9 is an ordinary text.
-  static constexpr std::u16string_view kKeywords[] = {u"ch ", u"cv ", u"cs ", u"cr ", u"co ",
-                                                      u"cp ", u"ct ", u"ck ", u"cz ", u"c2 "};
-  return (no >= 1 && no <= 9) ? kKeywords[no] : kKeywords[0];
-}
+// Anything outside 1..9 is an ordinary text.
+std::u16string_view TextKeyword(int no) { return kTextKeywords[(no >= 1 && no <= 9) ? no : 0]; }
 
 // The text goes after an opening quote mark only: the host takes everything to the end of
 // the line, so a quote mark inside or at the end of the text stays as it is.
 std::u16string TextLine(std::u16string_view keyword, double x1, double y1, double x2, double y2,
                         std::u16string_view text) {
-  std::u16string line = NumberLine(keyword, {x1, y1, x2, y2});
+  std::u16string line;
+  line.reserve(keyword.size() + 3 + 20 * 4 + text.size());
+  line += keyword;
+  line += u' ';
+  AppendNumbers(line, {x1, y1, x2, y2});
   line += u" \"";
   line += text;
   return line;
@@ -56,33 +61,37 @@ std::u16string TextLine(std::u16string_view keyword, double x1, double y1, doubl
 
 }  // namespace
 
-bool TJGdata::Coincide(double x1, double y1, double x2, double y2) {
+bool Coincide(double x1, double y1, double x2, double y2) {
   return SamePoint(x1, y1, x2, y2, kSamePointTolerance, TBound::Strict);
 }
 
-bool TJGdata::NoDirection(double dx, double dy) { return IsZero(dx) && IsZero(dy); }
+bool NoDirection(double dx, double dy) { return IsZero(dx) && IsZero(dy); }
 
-bool TJGdata::NoRadius(double r) { return r <= kSamePointTolerance; }
+bool NoRadius(double r) { return r <= kSamePointTolerance; }
 
-bool TJGdata::NoFlatness(double h) { return IsZero(h); }
+bool NoFlatness(double h) { return IsZero(h); }
 
 // The inner radius must leave a band of some width inside the outer edge, or there is nothing
 // to fill.
-bool TJGdata::NoBand(double r, double h, double ri) {
+bool NoBand(double r, double h, double ri) {
   return NoRadius(r) || NoFlatness(h) || ri <= kSamePointTolerance || ri >= r - kSamePointTolerance;
 }
 
-void TJGdata::NormalMark(double& bai, int& cod) {
+void NormalMark(double& bai, int& cod) {
   if (cod < kMinMarkCode || cod > kMaxMarkCode) cod = kPlainMarkCode;
   if (IsZero(bai)) bai = 1;
 }
 
-bool TJGdata::NoTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
+bool NoTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
   return Coincide(x1, y1, x2, y2) || Coincide(x2, y2, x3, y3) || Coincide(x3, y3, x1, y1);
 }
 
-TJGdata::TSolidCorners TJGdata::QuadCorners(const std::array<double, 4>& x,
-                                            const std::array<double, 4>& y) {
+// The writer's rule, for the entity command and the appender alike: corners coincide as the
+// ends of any entity written do (strictly within kSamePointTolerance), so a solid is cut down
+// wherever a line between the same corners would be dropped. The reader (AddCornerSolid) has a
+// rule of its own, tighter and in another order, because it takes apart the corners the host
+// wrote rather than judging what the host would draw.
+TSolidCorners QuadCorners(const std::array<double, 4>& x, const std::array<double, 4>& y) {
   const auto same = [&](int a, int b) { return Coincide(x[a], y[a], x[b], y[b]); };
   // Checked in this order, so a quadrilateral with several repeats keeps the same triangle
   // whoever draws it.
@@ -95,13 +104,13 @@ TJGdata::TSolidCorners TJGdata::QuadCorners(const std::array<double, 4>& x,
   return {};
 }
 
-bool TJGdata::DrawsCurvedSolid(TJwwEntKind kind, double r, double h, int cod) {
+bool DrawsCurvedSolid(TJwwEntKind kind, double r, double h, int cod) {
   if (NoRadius(r) || NoFlatness(h)) return false;
   if (kind == ekSolidC) return cod == -1 || cod == 0 || cod == 5 || cod == 100;
   return cod == 0 || cod == 100;
 }
 
-std::u16string TJGdata::DimLengthText(double lx1, double ly1, double lx2, double ly2) {
+std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2) {
   // Rounded in doubles, so no length is too long for it.
   const double length = Distance(lx1, ly1, lx2, ly2);
   return FloatToText(std::trunc(length / kDimLengthStep + 0.5) * kDimLengthStep);
@@ -173,8 +182,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   const std::u16string text = StripSpaces(m).empty() ? DimLengthText(lx1, ly1, lx2, ly2) : m;
   SendMem(u"msg");
   SendMem(NumberLine(u"", {lx1, ly1, lx2, ly2}));
-  // A dimension's text always goes back as "cs", whatever it was read with.
-  SendMem(TextLine(u"cs ", tx1, ty1, tx2, ty2, text));
+  SendMem(TextLine(kTextKeywords[kDimensionTextNo], tx1, ty1, tx2, ty2, text));
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {

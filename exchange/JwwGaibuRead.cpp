@@ -16,12 +16,14 @@
 #include "common/MyFunc.h"
 #include "common/TextFile.h"
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwGaibuRules.h"
 
 namespace {
 
 // The host never writes more; whatever a longer line holds past this is dropped.
 constexpr int kMaxTokens = 400;
-// Solid corners this close are one corner, and the solid loses it.
+// Solid corners this close (or closer) are one corner, and the solid loses it: far tighter than
+// the writer's coincidence, since the host writes a repeated corner as the same numbers.
 constexpr double kCornerTolerance = 1e-12;
 
 std::u16string_view From(std::u16string_view s, std::size_t index) {
@@ -43,10 +45,6 @@ int HexDigitAt(std::u16string_view s, std::size_t index) {
 bool CanBeKeyword(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'#';
 }
-
-// The text keywords, in the order of the number a text keeps of the keyword it was read with.
-constexpr std::u16string_view kTextKeywords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                 u"cp", u"ct", u"ck", u"cz", u"c2"};
 
 // The second bytes of the text keywords, by which the first count knows a text: they all start
 // with "c".
@@ -734,7 +732,11 @@ void TJGdata::ReadText(TJwwEntText& tx, int no, const TLineTokens& t) {
 }
 
 // Corners that coincide are dropped, so a degenerate quadrilateral is stored as the triangle or
-// the two-corner solid that it draws as.
+// the two-corner solid that it draws as. This is the reader's rule, not the writer's
+// (QuadCorners): it takes apart the corners the host wrote, so only corners within
+// kCornerTolerance are one, and since the host writes a two-corner solid and a triangle alike
+// as four corners with repeats, it looks for the two-corner solid first. The writer judges what
+// it is given by the coincidence of every entity it writes, and never makes a two-corner solid.
 void TJGdata::AddCornerSolid(const TLineTokens& t) {
   double x[5] = {}, y[5] = {};  // x[1]..x[4]; [0] unused so indices match the corner numbers
   for (int k = 1; k <= 4; ++k) {
@@ -791,8 +793,6 @@ void TJGdata::AddCornerSolid(const TLineTokens& t) {
   }
 }
 
-// Entities other than straight lines. Each one ends a curve group or a dimension and uses up
-// the "z" bits and the "hhp" number.
 // One kind of entity line: its keyword, the numbers of tokens it takes, and how such a line is
 // read into the store. Declared inside the store, its handlers reach the state.
 struct TJGdata::TEntityKeyword {
@@ -823,12 +823,12 @@ struct TJGdata::TEntityKeyword {
   // A text read by the keyword of number `textNo`, its place in kTextKeywords.
   template <int textNo>
   static void Text(TJGdata& jg, const TLineTokens& t) {
-    if (textNo == 2 && jg.w_DimFl) {  // the "cs" text that completes a dimension
+    if (textNo == kDimensionTextNo && jg.w_DimFl) {  // the text that completes a dimension
       TJwwEntDim& d = jg.AddEntity<ekDim>();
       d.lin = jg.EntSunLine;
       d.lin.CrvNo = 0;
       jg.SetEntAttr(d.txt.att);
-      jg.ReadText(d.txt, 2, t);
+      jg.ReadText(d.txt, kDimensionTextNo, t);
     } else {
       jg.ReadText(jg.AddEntity<ekText>(), textNo, t);
     }
@@ -905,6 +905,8 @@ constexpr TJGdata::TEntityKeyword TJGdata::TEntityKeyword::kTable[] = {
     {u"sg", NineOrMore, RingSolid<ekSolidG>},
 };
 
+// Entities other than straight lines. Each one ends a curve group or a dimension and uses up
+// the "z" bits and the "hhp" number.
 bool TJGdata::ReadEntityLine(const TLineTokens& t) {
   const std::u16string_view t0 = t[0];
   const int n = t.n();

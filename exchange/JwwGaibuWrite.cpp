@@ -5,6 +5,7 @@
 #include "common/MyFunc.h"
 #include "common/TextFile.h"
 #include "exchange/JwwGaibu.h"
+#include "exchange/JwwGaibuRules.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ const std::u16string& TJGdata::NormalFont(const std::u16string& fnt) const {
   return (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
 }
 
-int TJGdata::NormalTextOption(int mbs) { return (mbs < 0 || mbs > kMaxTextOption) ? 0 : mbs; }
+int NormalTextOption(int mbs) { return (mbs < 0 || mbs > kMaxTextOption) ? 0 : mbs; }
 
-int TJGdata::NormalRgb(int col) { return (col < 0 || col > kMaxRgbValue) ? 0 : col; }
+int NormalRgb(int col) { return (col < 0 || col > kMaxRgbValue) ? 0 : col; }
 
-int TJGdata::RgbOf(int r, int g, int b) {
+int RgbOf(int r, int g, int b) {
   const auto component = [](int c) { return (c < 0 || c > kMaxRgbComponent) ? 0 : c; };
   return MakeRGB(component(r), component(g), component(b));
 }

@@ -577,16 +577,8 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
 
  private:
   // ---- Reader internals (JwwGaibuRead.cpp) ----
-  class TLineTokens;
-  struct TStateKeyword;   // one row of the table that ReadStateLine reads its keywords by
-  struct TEntityKeyword;  // one row of the table that ReadEntityLine reads its keywords by
+  struct TReader;  // the steps of reading one line, defined beside the reader
   void ReadTempLine(std::u16string_view line);
-  bool ReadHeaderLine(const TLineTokens& t);
-  bool ReadStateLine(const TLineTokens& t);
-  bool ReadEntityLine(const TLineTokens& t);
-  void ReadStraightLine(const TLineTokens& t);
-  void ReadText(TJwwEntText& tx, int no, const TLineTokens& t);
-  void AddCornerSolid(const TLineTokens& t);
 
   // ---- Store internals ----
   // The one way a new entity enters the store, for the reader and the appenders alike: it is

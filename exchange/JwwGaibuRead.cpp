@@ -330,9 +330,24 @@ class FirstCount {
 
 }  // namespace
 
+// The reader's steps after a line is cut into tokens. They reach the store's state as its
+// members do, and live here alone, so that a change to them recompiles only this file.
+struct TJGdata::TReader {
+  class TLineTokens;
+  struct TStateKeyword;   // one row of the table that ReadStateLine reads its keywords by
+  struct TEntityKeyword;  // one row of the table that ReadEntityLine reads its keywords by
+
+  static bool ReadHeaderLine(TJGdata& jg, const TLineTokens& t);
+  static bool ReadStateLine(TJGdata& jg, const TLineTokens& t);
+  static bool ReadEntityLine(TJGdata& jg, const TLineTokens& t);
+  static void ReadStraightLine(TJGdata& jg, const TLineTokens& t);
+  static void ReadText(TJGdata& jg, TJwwEntText& tx, int no, const TLineTokens& t);
+  static void AddCornerSolid(TJGdata& jg, const TLineTokens& t);
+};
+
 // One line cut into tokens without copying: each token is a stretch of the line, except the
 // one that a double quote cuts in two, which is the only token ever built as a string.
-class TJGdata::TLineTokens {
+class TJGdata::TReader::TLineTokens {
  public:
   explicit TLineTokens(std::u16string_view line);
   int n() const { return n_; }
@@ -376,7 +391,7 @@ void ReadCurvedSolid(Solid& e, int colour, const Tokens& t) {
 // Spaces and tabs separate tokens only up to the first double quote or equals sign; from there
 // on the rest of the line belongs to the token being filled, so a text keeps its spaces and
 // quotes. No separator is half of a surrogate pair, so cutting by code units never splits one.
-TJGdata::TLineTokens::TLineTokens(std::u16string_view line) : line_(line) {
+TJGdata::TReader::TLineTokens::TLineTokens(std::u16string_view line) : line_(line) {
   int i = 0;
   std::size_t start = 0, len = 0;
   const std::size_t size = line.size();
@@ -452,7 +467,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
 }
 
 void TJGdata::ReadTempLine(std::u16string_view line) {
-  const TLineTokens t(line);
+  const TReader::TLineTokens t(line);
   const std::u16string_view t0 = t[0];
   if (t0.empty()) return;
   if (t0.find(u"file=") != std::u16string_view::npos) {
@@ -460,39 +475,43 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     ZumenFile = From(t0, 5);
     return;
   }
-  if (CanBeKeyword(t0[0]) && (ReadHeaderLine(t) || ReadStateLine(t) || ReadEntityLine(t))) return;
-  if (t.n() == 4) ReadStraightLine(t);
+  if (CanBeKeyword(t0[0]) &&
+      (TReader::ReadHeaderLine(*this, t) || TReader::ReadStateLine(*this, t) ||
+       TReader::ReadEntityLine(*this, t))) {
+    return;
+  }
+  if (t.n() == 4) TReader::ReadStraightLine(*this, t);
 }
 
 // The drawing's settings: axis angle, scales, sheet, text kinds, paper mode, area, colours.
-bool TJGdata::ReadHeaderLine(const TLineTokens& t) {
+bool TJGdata::TReader::ReadHeaderLine(TJGdata& jg, const TLineTokens& t) {
   const std::u16string_view t0 = t[0];
   const int n = t.n();
   if (t0 == u"hk" && n >= 2) {
-    Jikukaku = t.Real(1);
+    jg.Jikukaku = t.Real(1);
   } else if (t0 == u"hs" && n >= 17) {
-    for (int k = 0; k < 16; ++k) LGrpScale[static_cast<std::size_t>(k)] = t.Real(k + 1);
+    for (int k = 0; k < 16; ++k) jg.LGrpScale[static_cast<std::size_t>(k)] = t.Real(k + 1);
   } else if (t0 == u"hzs" && n >= 3) {
-    ZumenXsize = t.Real(1);
-    ZumenYsize = t.Real(2);
+    jg.ZumenXsize = t.Real(1);
+    jg.ZumenYsize = t.Real(2);
   } else if ((t0 == u"hcw" || t0 == u"hch" || t0 == u"hcd" || t0 == u"hcc") && n >= 11) {
     for (int k = 1; k <= 10; ++k) {
-      TJwwMojisyu& m = Mojisyu[static_cast<std::size_t>(k)];
+      TJwwMojisyu& m = jg.Mojisyu[static_cast<std::size_t>(k)];
       if (t0 == u"hcw") m.MjsW = t.Real(k);
       if (t0 == u"hch") m.MjsH = t.Real(k);
       if (t0 == u"hcd") m.MjsD = t.Real(k);
       if (t0 == u"hcc") m.MjsC = t.Int(k);
     }
   } else if (t0 == u"bz") {
-    Zusun = true;
+    jg.Zusun = true;
   } else if (t0 == u"hn" && n >= 5) {
-    AreaX1 = t.Real(1);
-    AreaY1 = t.Real(2);
-    AreaX2 = t.Real(3);
-    AreaY2 = t.Real(4);
+    jg.AreaX1 = t.Real(1);
+    jg.AreaY1 = t.Real(2);
+    jg.AreaX2 = t.Real(3);
+    jg.AreaY2 = t.Real(4);
   } else if (t0 == u"hrgb" && n >= 9) {
-    for (int k = 1; k < n && static_cast<std::size_t>(k) <= RGB.size(); ++k) {
-      RGB[static_cast<std::size_t>(k) - 1] = t.Int(k);
+    for (int k = 1; k < n && static_cast<std::size_t>(k) <= jg.RGB.size(); ++k) {
+      jg.RGB[static_cast<std::size_t>(k) - 1] = t.Int(k);
     }
   } else {
     return false;
@@ -502,7 +521,7 @@ bool TJGdata::ReadHeaderLine(const TLineTokens& t) {
 
 // One keyword of the lines that change the state the next entities are read with: which lines
 // it takes, and what such a line does. Declared inside the store, its handlers reach the state.
-struct TJGdata::TStateKeyword {
+struct TJGdata::TReader::TStateKeyword {
   using TRead = void (*)(TJGdata& jg, const TLineTokens& t);
 
   std::u16string_view keyword;
@@ -656,7 +675,7 @@ struct TJGdata::TStateKeyword {
 // In the order they are tried: a keyword that another starts with comes after it ("lg" after
 // "lgn", "cn" after "cn$"). Rows that share a first character stand together, so that a line
 // tries only the rows of its own first character.
-constexpr TJGdata::TStateKeyword TJGdata::TStateKeyword::kTable[] = {
+constexpr TJGdata::TReader::TStateKeyword TJGdata::TReader::TStateKeyword::kTable[] = {
     // keyword, whole, minTokens, closesCurveGroup, read
     {u"lgn", false, 1, false, LayerGroupName},
     {u"lyn", false, 1, false, LayerName},
@@ -681,7 +700,7 @@ constexpr TJGdata::TStateKeyword TJGdata::TStateKeyword::kTable[] = {
     {u"hhp", false, 1, false, IndicatedPointNumber},
 };
 
-constexpr bool TJGdata::TStateKeyword::RowsStandTogether() {
+constexpr bool TJGdata::TReader::TStateKeyword::RowsStandTogether() {
   for (std::size_t k = 0; k < std::size(kTable); ++k) {
     const char16_t c = kTable[k].keyword.at(0);
     if (c >= 128) return false;
@@ -693,7 +712,8 @@ constexpr bool TJGdata::TStateKeyword::RowsStandTogether() {
   return true;
 }
 
-constexpr std::array<TJGdata::TStateKeyword::TRows, 128> TJGdata::TStateKeyword::RowsByFirst() {
+constexpr std::array<TJGdata::TReader::TStateKeyword::TRows, 128>
+TJGdata::TReader::TStateKeyword::RowsByFirst() {
   static_assert(RowsStandTogether(), "rows that share a first character stand together");
   std::array<TRows, 128> rows{};
   for (std::size_t k = std::size(kTable); k-- > 0;) {
@@ -704,10 +724,11 @@ constexpr std::array<TJGdata::TStateKeyword::TRows, 128> TJGdata::TStateKeyword:
   return rows;
 }
 
-constexpr std::array<TJGdata::TStateKeyword::TRows, 128> TJGdata::TStateKeyword::kRowsByFirst =
-    RowsByFirst();
+constexpr std::array<TJGdata::TReader::TStateKeyword::TRows, 128>
+    TJGdata::TReader::TStateKeyword::kRowsByFirst = RowsByFirst();
 
-const TJGdata::TStateKeyword* TJGdata::TStateKeyword::Find(std::u16string_view t0, int n) {
+const TJGdata::TReader::TStateKeyword* TJGdata::TReader::TStateKeyword::Find(std::u16string_view t0,
+                                                                             int n) {
   if (t0[0] >= kRowsByFirst.size()) return nullptr;
   const TRows rows = kRowsByFirst[t0[0]];
   for (std::size_t k = rows.begin; k < rows.end; ++k) {
@@ -718,16 +739,16 @@ const TJGdata::TStateKeyword* TJGdata::TStateKeyword::Find(std::u16string_view t
 
 // Names, attribute lines, grouping lines and indicated points: lines that change the state the
 // next entities are read with.
-bool TJGdata::ReadStateLine(const TLineTokens& t) {
+bool TJGdata::TReader::ReadStateLine(TJGdata& jg, const TLineTokens& t) {
   const TStateKeyword* keyword = TStateKeyword::Find(t[0], t.n());
   if (keyword == nullptr) return false;
-  keyword->read(*this, t);
-  if (keyword->closesCurveGroup) w_CrvFl = false;
+  keyword->read(jg, t);
+  if (keyword->closesCurveGroup) jg.w_CrvFl = false;
   return true;
 }
 
-void TJGdata::ReadText(TJwwEntText& tx, int no, const TLineTokens& t) {
-  SetTextState(tx, no, t.Real(1), t.Real(2), t.Real(3), t.Real(4));
+void TJGdata::TReader::ReadText(TJGdata& jg, TJwwEntText& tx, int no, const TLineTokens& t) {
+  jg.SetTextState(tx, no, t.Real(1), t.Real(2), t.Real(3), t.Real(4));
   tx.st.assign(t[5]);
 }
 
@@ -737,7 +758,7 @@ void TJGdata::ReadText(TJwwEntText& tx, int no, const TLineTokens& t) {
 // kCornerTolerance are one, and since the host writes a two-corner solid and a triangle alike
 // as four corners with repeats, it looks for the two-corner solid first. The writer judges what
 // it is given by the coincidence of every entity it writes, and never makes a two-corner solid.
-void TJGdata::AddCornerSolid(const TLineTokens& t) {
+void TJGdata::TReader::AddCornerSolid(TJGdata& jg, const TLineTokens& t) {
   double x[5] = {}, y[5] = {};  // x[1]..x[4]; [0] unused so indices match the corner numbers
   for (int k = 1; k <= 4; ++k) {
     x[k] = t.Real(2 * k - 1);
@@ -777,17 +798,17 @@ void TJGdata::AddCornerSolid(const TLineTokens& t) {
   }
 
   if (corners == 2) {
-    TJwwEntSld2& s = AddEntity<ekSolid2>();
-    s.Color = w_SlCol;
+    TJwwEntSld2& s = jg.AddEntity<ekSolid2>();
+    s.Color = jg.w_SlCol;
     s.x1 = x[c[0]], s.y1 = y[c[0]], s.x2 = x[c[1]], s.y2 = y[c[1]];
   } else if (corners == 3) {
-    TJwwEntSld3& s = AddEntity<ekSolid3>();
-    s.Color = w_SlCol;
+    TJwwEntSld3& s = jg.AddEntity<ekSolid3>();
+    s.Color = jg.w_SlCol;
     s.x1 = x[c[0]], s.y1 = y[c[0]], s.x2 = x[c[1]], s.y2 = y[c[1]];
     s.x3 = x[c[2]], s.y3 = y[c[2]];
   } else {
-    TJwwEntSld4& s = AddEntity<ekSolid4>();
-    s.Color = w_SlCol;
+    TJwwEntSld4& s = jg.AddEntity<ekSolid4>();
+    s.Color = jg.w_SlCol;
     s.x1 = x[1], s.y1 = y[1], s.x2 = x[2], s.y2 = y[2];
     s.x3 = x[3], s.y3 = y[3], s.x4 = x[4], s.y4 = y[4];
   }
@@ -795,7 +816,7 @@ void TJGdata::AddCornerSolid(const TLineTokens& t) {
 
 // One kind of entity line: its keyword, the numbers of tokens it takes, and how such a line is
 // read into the store. Declared inside the store, its handlers reach the state.
-struct TJGdata::TEntityKeyword {
+struct TJGdata::TReader::TEntityKeyword {
   using TRead = void (*)(TJGdata& jg, const TLineTokens& t);
 
   std::u16string_view keyword;
@@ -828,9 +849,9 @@ struct TJGdata::TEntityKeyword {
       d.lin = jg.EntSunLine;
       d.lin.CrvNo = 0;
       jg.SetEntAttr(d.txt.att);
-      jg.ReadText(d.txt, kDimensionTextNo, t);
+      ReadText(jg, d.txt, kDimensionTextNo, t);
     } else {
-      jg.ReadText(jg.AddEntity<ekText>(), textNo, t);
+      ReadText(jg, jg.AddEntity<ekText>(), textNo, t);
     }
   }
   static void PointOrMark(TJGdata& jg, const TLineTokens& t) {
@@ -855,7 +876,7 @@ struct TJGdata::TEntityKeyword {
     e.py = t.Real(2);
     e.nam.assign(t[3]);
   }
-  static void CornerSolid(TJGdata& jg, const TLineTokens& t) { jg.AddCornerSolid(t); }
+  static void CornerSolid(TJGdata& jg, const TLineTokens& t) { AddCornerSolid(jg, t); }
   template <TJwwEntKind kKind>
   static void CurvedSolid(TJGdata& jg, const TLineTokens& t) {
     TJwwEntSldC& e = jg.AddEntity<kKind>();
@@ -883,7 +904,7 @@ bool NineOrMore(int n) { return n >= 9; }
 }  // namespace
 
 // In the order they are tried: a "ci" line of four tokens is a circle, of eight or more an arc.
-constexpr TJGdata::TEntityKeyword TJGdata::TEntityKeyword::kTable[] = {
+constexpr TJGdata::TReader::TEntityKeyword TJGdata::TReader::TEntityKeyword::kTable[] = {
     {u"ci", Four, Circle},
     {u"ci", EightOrMore, Arc},
     {kTextKeywords[0], SixOrMore, Text<0>},
@@ -907,16 +928,16 @@ constexpr TJGdata::TEntityKeyword TJGdata::TEntityKeyword::kTable[] = {
 
 // Entities other than straight lines. Each one ends a curve group or a dimension and uses up
 // the "z" bits and the "hhp" number.
-bool TJGdata::ReadEntityLine(const TLineTokens& t) {
+bool TJGdata::TReader::ReadEntityLine(TJGdata& jg, const TLineTokens& t) {
   const std::u16string_view t0 = t[0];
   const int n = t.n();
   for (const TEntityKeyword& row : TEntityKeyword::kTable) {
     if (t0 != row.keyword || !row.takes(n)) continue;
-    row.read(*this, t);
-    w_Attr = 0;
-    w_IPNo = 0;
-    w_CrvFl = false;
-    w_DimFl = false;
+    row.read(jg, t);
+    jg.w_Attr = 0;
+    jg.w_IPNo = 0;
+    jg.w_CrvFl = false;
+    jg.w_DimFl = false;
     return true;
   }
   return false;
@@ -924,19 +945,19 @@ bool TJGdata::ReadEntityLine(const TLineTokens& t) {
 
 // Any line of four tokens that no keyword took: a straight line, or inside a dimension the
 // dimension's line, which waits for its text and adds no entity of its own.
-void TJGdata::ReadStraightLine(const TLineTokens& t) {
-  TJwwEntLine* l = &EntSunLine;
-  if (w_DimFl) {
-    SetEntAttr(EntSunLine.att);
-    EntSunLine.CrvNo = 0;
+void TJGdata::TReader::ReadStraightLine(TJGdata& jg, const TLineTokens& t) {
+  TJwwEntLine* l = &jg.EntSunLine;
+  if (jg.w_DimFl) {
+    jg.SetEntAttr(jg.EntSunLine.att);
+    jg.EntSunLine.CrvNo = 0;
   } else {
-    l = &AddEntity<ekLine>();
-    l->CrvNo = w_CrvFl ? w_CrvNo : 0;
+    l = &jg.AddEntity<ekLine>();
+    l->CrvNo = jg.w_CrvFl ? jg.w_CrvNo : 0;
   }
   l->x1 = t.Real(0);
   l->y1 = t.Real(1);
   l->x2 = t.Real(2);
   l->y2 = t.Real(3);
-  w_Attr = 0;
-  w_IPNo = 0;
+  jg.w_Attr = 0;
+  jg.w_IPNo = 0;
 }

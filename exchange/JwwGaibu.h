@@ -592,11 +592,13 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
   // line, never the colour of the last "lc" line; its "cc" option and font are the current ones.
   void SetTextState(TJwwEntText& t, int no, double x1, double y1, double x2, double y2);
 
-  // ---- Writer internals (JwwGaibuWrite.cpp, JwwGaibuEmit.cpp) ----
+  // ---- Writer internals that the appenders share ----
+  // The dialogs' colour and line type numbers as the host's (JwwGaibuStore.cpp).
   int GetColCode(int a);
   int GetLtpCode(int a);
   // The argument rules that the attribute commands and the setters share, so a value means
-  // the same whether it is written or only set.
+  // the same whether it is written or only set (JwwGaibuWrite.cpp); those that need no state
+  // are in JwwGaibuRules.h.
   int NormalWidth(int wid) const;
   // A text kind with its free size and colour, as the text commands take it.
   struct TTextKind {

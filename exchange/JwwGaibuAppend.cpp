@@ -96,7 +96,7 @@ void TJGdata::A_Attr(int att) {
 // ---- Appenders with the current attribute state ----
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-  if (Coincide(ax1, ay1, ax2, ay2)) return;
+  if (Coincide({ax1, ay1}, {ax2, ay2})) return;
   TJwwEntLine& r = AddEntity<ekLine>();
   r.x1 = ax1;
   r.y1 = ay1;
@@ -156,8 +156,8 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (Coincide(lx1, ly1, lx2, ly2) || NoDirection(tx2, ty2)) return;
-  std::u16string text = StripSpaces(m).empty() ? DimLengthText(lx1, ly1, lx2, ly2) : m;
+  if (Coincide({lx1, ly1}, {lx2, ly2}) || NoDirection(tx2, ty2)) return;
+  std::u16string text = StripSpaces(m).empty() ? DimLengthText({lx1, ly1}, {lx2, ly2}) : m;
   TJwwEntDim& r = AddEntity<ekDim>();
   SetEntAttr(r.lin.att);
   r.lin.x1 = lx1;
@@ -170,7 +170,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-  if (Coincide(ax1, ay1, ax2, ay2)) return;
+  if (Coincide({ax1, ay1}, {ax2, ay2})) return;
   TJwwEntSld2& r = AddEntity<ekSolid2>();
   r.Color = w_SlCol;
   r.x1 = ax1;
@@ -180,7 +180,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-  if (NoTriangle(ax1, ay1, ax2, ay2, ax3, ay3)) return;
+  if (NoTriangle({ax1, ay1}, {ax2, ay2}, {ax3, ay3})) return;
   TJwwEntSld3& r = AddEntity<ekSolid3>();
   r.Color = w_SlCol;
   r.x1 = ax1;
@@ -193,12 +193,12 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-  const std::array<double, 4> x{ax1, ax2, ax3, ax4}, y{ay1, ay2, ay3, ay4};
-  const TSolidCorners corners = QuadCorners(x, y);
+  const std::array<TPoint, 4> p{{{ax1, ay1}, {ax2, ay2}, {ax3, ay3}, {ax4, ay4}}};
+  const TSolidCorners corners = QuadCorners(p);
   if (corners.count == 0) return;
   if (corners.count == 3) {
     const auto [a, b, c] = corners.keep;
-    A_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
+    A_Solid3(p[a].x, p[a].y, p[b].x, p[b].y, p[c].x, p[c].y);
     return;
   }
   TJwwEntSld4& r = AddEntity<ekSolid4>();

@@ -61,8 +61,8 @@ std::u16string TextLine(std::u16string_view keyword, double x1, double y1, doubl
 
 }  // namespace
 
-bool Coincide(double x1, double y1, double x2, double y2) {
-  return SamePoint(x1, y1, x2, y2, kSamePointTolerance, TBound::Strict);
+bool Coincide(TPoint a, TPoint b) {
+  return SamePoint(a.x, a.y, b.x, b.y, kSamePointTolerance, TBound::Strict);
 }
 
 bool NoDirection(double dx, double dy) { return IsZero(dx) && IsZero(dy); }
@@ -82,8 +82,8 @@ void NormalMark(double& bai, int& cod) {
   if (IsZero(bai)) bai = 1;
 }
 
-bool NoTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
-  return Coincide(x1, y1, x2, y2) || Coincide(x2, y2, x3, y3) || Coincide(x3, y3, x1, y1);
+bool NoTriangle(TPoint a, TPoint b, TPoint c) {
+  return Coincide(a, b) || Coincide(b, c) || Coincide(c, a);
 }
 
 // The writer's rule, for the entity command and the appender alike: corners coincide as the
@@ -91,8 +91,8 @@ bool NoTriangle(double x1, double y1, double x2, double y2, double x3, double y3
 // wherever a line between the same corners would be dropped. The reader (AddCornerSolid) has a
 // rule of its own, tighter and in another order, because it takes apart the corners the host
 // wrote rather than judging what the host would draw.
-TSolidCorners QuadCorners(const std::array<double, 4>& x, const std::array<double, 4>& y) {
-  const auto same = [&](int a, int b) { return Coincide(x[a], y[a], x[b], y[b]); };
+TSolidCorners QuadCorners(const std::array<TPoint, 4>& corners) {
+  const auto same = [&](int a, int b) { return Coincide(corners[a], corners[b]); };
   // Checked in this order, so a quadrilateral with several repeats keeps the same triangle
   // whoever draws it.
   if (same(0, 1)) return {3, {0, 2, 3}};
@@ -110,14 +110,14 @@ bool DrawsCurvedSolid(TJwwEntKind kind, double r, double h, int cod) {
   return cod == 0 || cod == 100;
 }
 
-std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2) {
+std::u16string DimLengthText(TPoint a, TPoint b) {
   // Rounded in doubles, so no length is too long for it.
-  const double length = Distance(lx1, ly1, lx2, ly2);
+  const double length = Distance(a.x, a.y, b.x, b.y);
   return FloatToText(std::trunc(length / kDimLengthStep + 0.5) * kDimLengthStep);
 }
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-  if (Coincide(x1, y1, x2, y2)) return;
+  if (Coincide({x1, y1}, {x2, y2})) return;
   SendMem(NumberLine(u"", {x1, y1, x2, y2}));
 }
 
@@ -178,31 +178,31 @@ void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const s
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (Coincide(lx1, ly1, lx2, ly2) || NoDirection(tx2, ty2)) return;
-  const std::u16string text = StripSpaces(m).empty() ? DimLengthText(lx1, ly1, lx2, ly2) : m;
+  if (Coincide({lx1, ly1}, {lx2, ly2}) || NoDirection(tx2, ty2)) return;
+  const std::u16string text = StripSpaces(m).empty() ? DimLengthText({lx1, ly1}, {lx2, ly2}) : m;
   SendMem(u"msg");
   SendMem(NumberLine(u"", {lx1, ly1, lx2, ly2}));
   SendMem(TextLine(kTextKeywords[kDimensionTextNo], tx1, ty1, tx2, ty2, text));
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-  if (Coincide(x1, y1, x2, y2)) return;
+  if (Coincide({x1, y1}, {x2, y2})) return;
   SendMem(NumberLine(u"sl ", {x1, y1, x2, y2}));
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (NoTriangle(x1, y1, x2, y2, x3, y3)) return;
+  if (NoTriangle({x1, y1}, {x2, y2}, {x3, y3})) return;
   SendMem(NumberLine(u"sl ", {x1, y1, x2, y2, x3, y3}));
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
-  const std::array<double, 4> x{x1, x2, x3, x4}, y{y1, y2, y3, y4};
-  const TSolidCorners corners = QuadCorners(x, y);
+  const std::array<TPoint, 4> p{{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}}};
+  const TSolidCorners corners = QuadCorners(p);
   if (corners.count == 0) return;
   if (corners.count == 3) {
     const auto [a, b, c] = corners.keep;
-    return S_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
+    return S_Solid3(p[a].x, p[a].y, p[b].x, p[b].y, p[c].x, p[c].y);
   }
   SendMem(NumberLine(u"sl ", {x1, y1, x2, y2, x3, y3, x4, y4}));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 
 // The text keywords, each at the number a text keeps of the keyword it was read with and is
@@ -23,22 +24,23 @@ int RgbOf(int r, int g, int b);
 
 // The geometry that the entity commands and the appenders drop or normalise
 // (JwwGaibuEntity.cpp).
-bool Coincide(double x1, double y1, double x2, double y2);
+bool Coincide(TPoint a, TPoint b);
 bool NoDirection(double dx, double dy);
 bool NoRadius(double r);
 bool NoFlatness(double h);
 bool NoBand(double r, double h, double ri);
 void NormalMark(double& bai, int& cod);
 // A triangle with two coinciding corners has no area.
-bool NoTriangle(double x1, double y1, double x2, double y2, double x3, double y3);
+bool NoTriangle(TPoint a, TPoint b, TPoint c);
 // A quadrilateral with one coinciding pair of neighbours is the triangle of the other three
 // corners (`keep`, indices 0..3); with a diagonal pair it has no area (no corners kept).
 struct TSolidCorners {
   int count = 4;
   std::array<int, 3> keep{};
 };
-TSolidCorners QuadCorners(const std::array<double, 4>& x, const std::array<double, 4>& y);
+TSolidCorners QuadCorners(const std::array<TPoint, 4>& corners);
 // A curved solid's radius, flatness and code: "sc" takes the codes -1, 0, 5 and 100, "se"
 // 0 and 100.
 bool DrawsCurvedSolid(TJwwEntKind kind, double r, double h, int cod);
-std::u16string DimLengthText(double lx1, double ly1, double lx2, double ly2);
+// The length of a dimension's line from a to b, as a dimension without text shows it.
+std::u16string DimLengthText(TPoint a, TPoint b);

@@ -165,28 +165,41 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
 void TJGdata::S_EntByKind(int yn, int no, const TEntOverrides& ov) {
   // The skip mark and codes that name no kind write nothing; so does an index the array does
   // not hold.
-  const auto& [lgrp, lay, col, ltp, wid, textCol, textOption, solidRgb] = ov;
   VisitEntity(
       yn, no,
       TOverloaded{
-          [&](const TJwwEntLine& r, TJwwEntKind) { S_EntLine(r, lgrp, lay, col, ltp, wid); },
-          [&](const TJwwEntCircle& r, TJwwEntKind) { S_EntCirc(r, lgrp, lay, col, ltp, wid); },
-          [&](const TJwwEntArc& r, TJwwEntKind) { S_EntArc(r, lgrp, lay, col, ltp, wid); },
-          [&](const TJwwEntText& r, TJwwEntKind) { S_EntText(r, lgrp, lay, textCol, textOption); },
-          [&](const TJwwEntPnt& r, TJwwEntKind) { S_EntPnt(r, lgrp, lay, col, wid); },
-          [&](const TJwwEntMark& r, TJwwEntKind) { S_EntMark(r, lgrp, lay, col, wid); },
-          [&](const TJwwEntDim& r, TJwwEntKind) {
-            S_EntDim(r, lgrp, lay, col, ltp, wid, textCol, textOption);
+          [&](const TJwwEntLine& r, TJwwEntKind) {
+            S_EntLine(r, ov.lgrp, ov.lay, ov.col, ov.ltp, ov.wid);
           },
-          [&](const TJwwEntBlk& r, TJwwEntKind) { SendBlock(*this, r, lgrp, lay); },
-          [&](const TJwwEntSld2& r, TJwwEntKind) { S_EntSld2(r, lgrp, lay, col, solidRgb, wid); },
-          [&](const TJwwEntSld3& r, TJwwEntKind) { S_EntSld3(r, lgrp, lay, col, solidRgb); },
-          [&](const TJwwEntSld4& r, TJwwEntKind) { S_EntSld4(r, lgrp, lay, col, solidRgb); },
+          [&](const TJwwEntCircle& r, TJwwEntKind) {
+            S_EntCirc(r, ov.lgrp, ov.lay, ov.col, ov.ltp, ov.wid);
+          },
+          [&](const TJwwEntArc& r, TJwwEntKind) {
+            S_EntArc(r, ov.lgrp, ov.lay, ov.col, ov.ltp, ov.wid);
+          },
+          [&](const TJwwEntText& r, TJwwEntKind) {
+            S_EntText(r, ov.lgrp, ov.lay, ov.textCol, ov.textOption);
+          },
+          [&](const TJwwEntPnt& r, TJwwEntKind) { S_EntPnt(r, ov.lgrp, ov.lay, ov.col, ov.wid); },
+          [&](const TJwwEntMark& r, TJwwEntKind) { S_EntMark(r, ov.lgrp, ov.lay, ov.col, ov.wid); },
+          [&](const TJwwEntDim& r, TJwwEntKind) {
+            S_EntDim(r, ov.lgrp, ov.lay, ov.col, ov.ltp, ov.wid, ov.textCol, ov.textOption);
+          },
+          [&](const TJwwEntBlk& r, TJwwEntKind) { SendBlock(*this, r, ov.lgrp, ov.lay); },
+          [&](const TJwwEntSld2& r, TJwwEntKind) {
+            S_EntSld2(r, ov.lgrp, ov.lay, ov.col, ov.solidRgb, ov.wid);
+          },
+          [&](const TJwwEntSld3& r, TJwwEntKind) {
+            S_EntSld3(r, ov.lgrp, ov.lay, ov.col, ov.solidRgb);
+          },
+          [&](const TJwwEntSld4& r, TJwwEntKind) {
+            S_EntSld4(r, ov.lgrp, ov.lay, ov.col, ov.solidRgb);
+          },
           [&](const TJwwEntSldC& r, TJwwEntKind kind) {
-            S_EntSldC(r, kind, lgrp, lay, col, solidRgb, wid);
+            S_EntSldC(r, kind, ov.lgrp, ov.lay, ov.col, ov.solidRgb, ov.wid);
           },
           [&](const TJwwEntSldD& r, TJwwEntKind kind) {
-            S_EntSldD(r, kind, lgrp, lay, col, solidRgb);
+            S_EntSldD(r, kind, ov.lgrp, ov.lay, ov.col, ov.solidRgb);
           },
       });
 }

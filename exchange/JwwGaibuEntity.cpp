@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 
 #include "common/MyFunc.h"
@@ -21,6 +22,9 @@ constexpr double kDimLengthStep = 1e-10;
 // Mark codes the host draws; any other becomes kPlainMarkCode.
 constexpr int kMinMarkCode = -7, kMaxMarkCode = 11, kPlainMarkCode = -3;
 
+// Enough for most numbers as FloatToText writes them, with their separator.
+constexpr std::size_t kRoomPerNumber = 20;
+
 bool IsZero(double v) { return std::fabs(v) <= kSamePointTolerance; }
 
 // The keyword (which carries its own trailing space where the line needs one), then the
@@ -36,7 +40,7 @@ void AppendNumbers(std::u16string& line, std::initializer_list<double> numbers) 
 
 std::u16string NumberLine(std::u16string_view keyword, std::initializer_list<double> numbers) {
   std::u16string line;
-  line.reserve(keyword.size() + 20 * numbers.size());
+  line.reserve(keyword.size() + kRoomPerNumber * numbers.size());
   line += keyword;
   AppendNumbers(line, numbers);
   return line;
@@ -50,7 +54,7 @@ std::u16string_view TextKeyword(int no) { return kTextKeywords[(no >= 1 && no <=
 std::u16string TextLine(std::u16string_view keyword, double x1, double y1, double x2, double y2,
                         std::u16string_view text) {
   std::u16string line;
-  line.reserve(keyword.size() + 3 + 20 * 4 + text.size());
+  line.reserve(keyword.size() + kRoomPerNumber * 4 + 3 + text.size());
   line += keyword;
   line += u' ';
   AppendNumbers(line, {x1, y1, x2, y2});

@@ -507,18 +507,19 @@ class TJGdata : private TJwwWriterCache, private TJwwReadMarks, public TJwwDrawi
   void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
 
   // ---- Not called by the tool ----
-  // The rest of the store's command set: the grouped re-emission and the appenders, kept whole
-  // for callers that build an answer from scratch. Only the exchange suites call them, and they
-  // hold them to the same rules as the commands the tool uses.
+  // The rest of the store's command set, the grouped re-emission and the appenders: no part of
+  // the tool calls them. The exchange suites do, and hold them to the same rules as the
+  // commands the tool uses.
 
   // As S_EntAll, but the lines of each curve group come after everything else, each group as
   // one "pl" .. "#" block.
   void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
 
   // The appenders put entities into the store as if read, for the re-emission to write; they
-  // write no line. The setters change the attribute state that the next appended entity takes, with
-  // the argument rules of the attribute commands. The entity appenders drop what the entity
-  // commands would not write; the forms with `at` give the appended entity those attributes.
+  // write no line. The setters change the attribute state that the next appended entity takes,
+  // with the argument rules of the attribute commands. The entity appenders drop what the
+  // entity commands would not write; the forms with `at` give the appended entity those
+  // attributes.
   void A_LGrp(int lgrp);
   void A_Lay(int lay);
   void A_Col(int col, int mode);

@@ -111,47 +111,47 @@ int CountEntities(const TJGdata& jg) {
   return n;
 }
 
-AppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
-                          const std::u16string& answerFile) {
-  AppliedAnswer applied;
+TAppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
+                           const std::u16string& answerFile) {
+  TAppliedAnswer applied;
   std::string bytes;
   if (!FileExistsSafe(answerFile) || !ReadFileBytes(PathOf(answerFile), bytes)) {
-    applied.kind = AnswerKind::Missing;
+    applied.kind = TAnswerKind::Missing;
     return applied;
   }
   if (bytes == sentBytes) {
-    applied.kind = AnswerKind::Unchanged;
+    applied.kind = TAnswerKind::Unchanged;
     return applied;
   }
   const std::u16string first = FirstLineOf(answerFile);
   if (first == u"hq") {
-    applied.kind = AnswerKind::NothingToAdd;
+    applied.kind = TAnswerKind::NothingToAdd;
     return applied;
   }
-  applied.kind = first == u"hd" ? AnswerKind::ReplaceSelection : AnswerKind::AddOnly;
+  applied.kind = first == u"hd" ? TAnswerKind::ReplaceSelection : TAnswerKind::AddOnly;
   // The host reads a "cn3" in the answer with its own text kinds, not the reader's defaults.
   applied.drawn->Mojisyu = sent.Mojisyu;
   applied.drawn->OpenTempFile(answerFile);
   applied.added = CountEntities(*applied.drawn);
-  if (applied.kind == AnswerKind::ReplaceSelection) applied.removed = CountEntities(sent);
+  if (applied.kind == TAnswerKind::ReplaceSelection) applied.removed = CountEntities(sent);
   return applied;
 }
 
-std::vector<TJGdata*> StoresAfter(TJGdata& sent, AppliedAnswer& applied) {
+std::vector<TJGdata*> StoresAfter(TJGdata& sent, TAppliedAnswer& applied) {
   switch (applied.kind) {
-    case AnswerKind::ReplaceSelection:
+    case TAnswerKind::ReplaceSelection:
       return {applied.drawn.get()};
-    case AnswerKind::AddOnly:
+    case TAnswerKind::AddOnly:
       return {&sent, applied.drawn.get()};
-    case AnswerKind::Unchanged:
-    case AnswerKind::Missing:
-    case AnswerKind::NothingToAdd:
+    case TAnswerKind::Unchanged:
+    case TAnswerKind::Missing:
+    case TAnswerKind::NothingToAdd:
       break;
   }
   return {&sent};
 }
 
-std::u16string ResultDrawingText(TJGdata& sent, AppliedAnswer& applied) {
+std::u16string ResultDrawingText(TJGdata& sent, TAppliedAnswer& applied) {
   // The buffers may hold an earlier call's lines.
   sent.StopJwwGaibu();
   sent.S_Init();

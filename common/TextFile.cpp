@@ -87,20 +87,6 @@ bool TemporaryNameProcess(std::u16string_view name, std::uint32_t& processId) {
   return TakeNumber(rest, number) && processId != 0 && TemporaryName(processId, number) == name;
 }
 
-// A call that a signal interrupted is made again, but not for ever: a call that never gets
-// through must end the save, or the host would wait for ever on a tool spinning in place.
-constexpr int kMostInterruptions = 100;
-
-template <class Call>
-TSystemError Retried(Call&& call) {
-  TSystemError error = kNoError;
-  for (int attempt = 0; attempt < kMostInterruptions; ++attempt) {
-    error = call();
-    if (error == kNoError || ErrorKindOf(error) != TErrorKind::Interrupted) break;
-  }
-  return error;
-}
-
 TSaveResult FailedBy(TSystemError error) { return {false, ErrorReason(error)}; }
 
 // All of `bytes` at `offset`, however few bytes each call takes.
@@ -510,9 +496,9 @@ std::size_t TStreamedSave::PieceUnits() const {
   return state_ && !state_->utf8 ? kAnsiPiece : kUtf8Piece;
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+bool ReadFileBytes(const std::u16string& fileName, std::string& bytes) {
   try {
-    return ReadWhole(path, bytes) == kNoError;
+    return ReadWhole(PathOf(fileName), bytes) == kNoError;
   } catch (const std::bad_alloc&) {
     bytes.clear();
     bytes.shrink_to_fit();
@@ -520,28 +506,28 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
   }
 }
 
-bool ReadFilePieces(const std::filesystem::path& path,
+bool ReadFilePieces(const std::u16string& fileName,
                     const std::function<bool(std::string_view)>& onPiece) {
   try {
-    return ReadPieces(path, onPiece) == kNoError;
+    return ReadPieces(PathOf(fileName), onPiece) == kNoError;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-TLoadedText LoadTextFile(const std::u16string& fileName, TUnmarkedText unmarked) {
-  TLoadedText loaded;
-  const auto refuse = [&loaded](TSystemError error) {
-    loaded = TLoadedText{};
-    loaded.whyNot = ErrorReason(error);
-    return std::move(loaded);
-  };
-  if (fileName.empty()) return refuse(SystemError(TErrorName::NotFound));
+namespace {
+
+TLoadedText Refused(TSystemError error) {
+  TLoadedText refused;
+  refused.whyNot = ErrorReason(error);
+  return refused;
+}
+
+}  // namespace
+
+TLoadedText TextOfBytes(std::string_view bytes, TUnmarkedText unmarked) {
   try {
-    std::string bytes;
-    if (const TSystemError error = ReadWhole(PathOf(fileName), bytes); error != kNoError) {
-      return refuse(error);
-    }
+    TLoadedText loaded;
     TTextAfterMark body = SplitAtMark(bytes);
     // Only UTF-8 is valid UTF-8 with non-ASCII bytes in practice; cp932 text almost never is.
     if (body.encoding == TTextEncoding::Ansi && unmarked == TUnmarkedText::Utf8WhenValid &&
@@ -556,8 +542,21 @@ TLoadedText LoadTextFile(const std::u16string& fileName, TUnmarkedText unmarked)
     loaded.wasUtf8 = body.encoding == TTextEncoding::Utf8;
     loaded.read = true;
     return loaded;
+  } catch (const std::bad_alloc&) {  // a text larger than memory: as if unreadable
+    return Refused(SystemError(TErrorName::OutOfMemory));
+  }
+}
+
+TLoadedText LoadTextFile(const std::u16string& fileName, TUnmarkedText unmarked) {
+  if (fileName.empty()) return Refused(SystemError(TErrorName::NotFound));
+  try {
+    std::string bytes;
+    if (const TSystemError error = ReadWhole(PathOf(fileName), bytes); error != kNoError) {
+      return Refused(error);
+    }
+    return TextOfBytes(bytes, unmarked);
   } catch (const std::bad_alloc&) {  // a file larger than memory: as if unreadable
-    return refuse(SystemError(TErrorName::OutOfMemory));
+    return Refused(SystemError(TErrorName::OutOfMemory));
   }
 }
 
@@ -659,7 +658,7 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   try {
     TLineDecoder decoder(onLine);
     const bool read = ReadFilePieces(
-        PathOf(fileName), [&decoder](std::string_view piece) { return decoder.Feed(piece); });
+        fileName, [&decoder](std::string_view piece) { return decoder.Feed(piece); });
     const bool whole = decoder.Finish();
     wasUtf8 = decoder.WasUtf8();
     return read && whole;
@@ -688,21 +687,6 @@ TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units
   save.Open(fileName, utf8, interimLine);
   save.Write(units);
   return save.Finish();
-}
-
-// Any failure is reported as false, though the one caller ignores the answer.
-bool DeleteFileSafe(const std::u16string& fileName) {
-  if (fileName.empty()) return false;
-  try {
-    const std::filesystem::path p = PathOf(fileName);
-    std::error_code ec;
-    // Removing a name would also take an empty folder; deleting a file never does.
-    const std::filesystem::file_status st = std::filesystem::symlink_status(p, ec);
-    if (ec || std::filesystem::is_directory(st)) return false;
-    return Retried([&] { return FileCalls().Remove(p); }) == kNoError;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
 }
 
 int RemoveStaleTemporaryFiles(const std::u16string& folder) {

@@ -426,7 +426,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!FileExistsSafe(fn)) return false;
   // The stores take their size from a first count, so that they never copy themselves growing.
   TFirstCount count;
-  if (ReadFilePieces(PathOf(fn), [&count](std::string_view piece) {
+  if (ReadFilePieces(fn, [&count](std::string_view piece) {
         count.Feed(piece);
         return true;
       })) {

@@ -16,8 +16,9 @@ std::u16string_view TrimBlanks(std::u16string_view s) {
   return s;
 }
 
-std::u16string FirstLineOf(const std::u16string& fileName) {
-  const TLoadedText loaded = LoadTextFile(fileName);
+// The answer's first line as the host reads it, from the bytes it read once.
+std::u16string FirstLineOf(std::string_view bytes) {
+  const TLoadedText loaded = TextOfBytes(bytes);
   if (!loaded) return {};
   const std::u16string& text = loaded.text;
   const std::u16string_view first =
@@ -115,7 +116,7 @@ TAppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
                            const std::u16string& answerFile) {
   TAppliedAnswer applied;
   std::string bytes;
-  if (!FileExistsSafe(answerFile) || !ReadFileBytes(PathOf(answerFile), bytes)) {
+  if (!FileExistsSafe(answerFile) || !ReadFileBytes(answerFile, bytes)) {
     applied.kind = TAnswerKind::Missing;
     return applied;
   }
@@ -123,7 +124,7 @@ TAppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
     applied.kind = TAnswerKind::Unchanged;
     return applied;
   }
-  const std::u16string first = FirstLineOf(answerFile);
+  const std::u16string first = FirstLineOf(bytes);
   if (first == u"hq") {
     applied.kind = TAnswerKind::NothingToAdd;
     return applied;
@@ -131,6 +132,8 @@ TAppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
   applied.kind = first == u"hd" ? TAnswerKind::ReplaceSelection : TAnswerKind::AddOnly;
   // The host reads a "cn3" in the answer with its own text kinds, not the reader's defaults.
   applied.drawn->Mojisyu = sent.Mojisyu;
+  // The entities as the tool's own reader takes a file, with its rule that a file not read
+  // whole gives none: that reading is the one the trust suites judge a damaged answer by.
   applied.drawn->OpenTempFile(answerFile);
   applied.added = CountEntities(*applied.drawn);
   if (applied.kind == TAnswerKind::ReplaceSelection) applied.removed = CountEntities(sent);

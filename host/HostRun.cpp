@@ -28,12 +28,16 @@ namespace fs = std::filesystem;
 constexpr std::string_view kToolkitMark = "qt: ";
 
 struct TToolRun {
+  std::string keys;  // pressed in its window; empty when a user works the dialog
+  int timeoutSeconds = 0;
   bool started = false;
   TKeyPress press;
   TChildEnd end;  // ended only when it exited within the time limit
   // The texts of the message boxes the tool showed and the stand-in closed, in turn.
   std::vector<std::string> boxes;
   bool TimedOut() const { return started && !end.ended; }
+  // Only then is there an answer to apply: a tool that never started or was ended wrote none.
+  bool EndedByItself() const { return started && end.ended; }
 };
 
 // `path` opened for writing from its start, closed on exec; -1 inside when it cannot be.
@@ -69,6 +73,8 @@ TToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
                  const std::vector<std::string>& environment, const std::string& display,
                  std::ostream& report) {
   TToolRun run;
+  run.keys = options.keys;
+  run.timeoutSeconds = timeoutSeconds;
   const TDescriptor logFd = OpenForWriting(log);
   TLineReader output;
   TDescriptor writer;
@@ -226,21 +232,19 @@ bool NothingApplied(TAnswerKind kind) {
          kind == TAnswerKind::NothingToAdd;
 }
 
-// What the run came to, told to the user; the answer applied when the tool ended by itself.
-// 0, or 1 when nothing could be applied or the tool could not do what it was asked.
-int ReportRun(const THostOptions& options, const TToolRun& run, int timeout,
-              const TToolFolder& folder, const TJGdata& sent, const std::string& sentBytes,
-              TAppliedAnswer& applied, std::ostream& report) {
-  if (!options.keys.empty() && run.started && run.press.window.empty()) {
-    report << "Found no window of the tool to press " << options.keys
-           << " in (xdotool finds it).\n";
+// What the run came to, with the answer as the host applied it, told to the user. 0, or 1 when
+// nothing could be applied or the tool could not do what it was asked.
+int ReportRun(const TToolRun& run, const TToolFolder& folder, const TAppliedAnswer& applied,
+              std::ostream& report) {
+  if (!run.keys.empty() && run.started && run.press.window.empty()) {
+    report << "Found no window of the tool to press " << run.keys << " in (xdotool finds it).\n";
   }
   int status = 0;
   if (!run.started) {
     report << "The tool " << folder.tool.string() << " could not be started: nothing applied.\n";
     status = 1;
   } else if (run.TimedOut()) {
-    report << "The tool did not exit within " << timeout
+    report << "The tool did not exit within " << run.timeoutSeconds
            << " s, so it was ended. Nothing applied.\n";
     status = 1;
   } else {
@@ -249,7 +253,6 @@ int ReportRun(const THostOptions& options, const TToolRun& run, int timeout,
     } else if (run.end.exitCode != 0 && run.boxes.empty()) {
       report << "The tool exited with code " << run.end.exitCode << ".\n";
     }
-    applied = ApplyAnswer(sent, sentBytes, PathText(folder.exchange));
     // A box that the dialog's Cancel followed, with the drawing left as it was sent, came from
     // the OK; any other came from the close, when the tool writes its files.
     const bool refused =
@@ -328,7 +331,9 @@ int RunHost(const THostOptions& options, std::ostream& report) {
     return 1;
   }
   std::string sentBytes;
-  if (!ReadFileBytes(options.drawing, sentBytes)) {
+  // The drawing's name as the program's file functions take it.
+  const std::u16string drawingName = PathText(options.drawing);
+  if (!ReadFileBytes(drawingName, sentBytes)) {
     report << "Cannot read the drawing " << options.drawing << ".\n";
     return 1;
   }
@@ -338,7 +343,7 @@ int RunHost(const THostOptions& options, std::ostream& report) {
   TToolFolder folder;
   if (!PrepareFolder(options, sentBytes, folder, report)) return 1;
   TJGdata sent;
-  sent.OpenTempFile(PathText(options.drawing));
+  sent.OpenTempFile(drawingName);
   const int entities = CountEntities(sent);
   if (entities == 0) {
     // The tool has its own word for it, which the user should see too.
@@ -363,7 +368,8 @@ int RunHost(const THostOptions& options, std::ostream& report) {
       RunTool(folder.tool, options.out, folder.log, options, timeout, environment, display, report);
   virtualDisplay.Stop();
   TAppliedAnswer applied;
-  const int status = ReportRun(options, run, timeout, folder, sent, sentBytes, applied, report);
+  if (run.EndedByItself()) applied = ApplyAnswer(sent, sentBytes, PathText(folder.exchange));
+  const int status = ReportRun(run, folder, applied, report);
   if (!WriteResults(options.out, sent, sentBytes, applied, status == 0, report)) return 1;
   return status;
 }

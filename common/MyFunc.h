@@ -80,6 +80,9 @@ bool EscapePressed();
 // The window installs the real key query (SystemEscapeKeyDown); tests install their own. An
 // empty probe restores the default.
 void SetEscapeProbe(std::function<bool()> probe);
+
+// ---- Colours ------------------------------------------------------------------------------
+
 int MakeRGB(int r, int g, int b);
 
 // ---- Plane geometry ----------------------------------------------------------------------

@@ -26,7 +26,7 @@ constexpr double kSameTolerance = 1e-10;
 // The ellipse routines measure an arc as this many pieces of circles, whatever its size.
 constexpr int kEllipseSteps = 3600;
 
-struct Circle {
+struct TCircle {
   TPoint c;
   double r = 0;
 };
@@ -34,7 +34,7 @@ struct Circle {
 // The centre and radius of the circle through three points; none when the points lie too
 // nearly on one line for one. The ellipse walks need only these, 3600 times an arc, so they
 // are spared the three directions that ArcBy3Points goes on to work out.
-std::optional<Circle> CircleThrough(const TPoint& p0, const TPoint& p1, const TPoint& p2) {
+std::optional<TCircle> CircleThrough(const TPoint& p0, const TPoint& p1, const TPoint& p2) {
   if (PointLineDistance(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y) < kSameTolerance) return std::nullopt;
   const double d = (p2.x - p1.x) * (p0.y - p1.y) - (p2.y - p1.y) * (p0.x - p1.x);
   if (std::fabs(d) < kSameTolerance) return std::nullopt;
@@ -45,22 +45,22 @@ std::optional<Circle> CircleThrough(const TPoint& p0, const TPoint& p1, const TP
   const double centreX = (0.5 * (p2.y - p1.y) * s0 - 0.5 * (p0.y - p1.y) * s2) / d;
   const double radius = Distance(p0.x, p0.y, centreX, centreY);
   if (radius < kSameTolerance) return std::nullopt;
-  return Circle{{centreX, centreY}, radius};
+  return TCircle{{centreX, centreY}, radius};
 }
 
 // One step of a walk along an ellipse, from q0 to q1, measured on the circle through q0, q1 and
 // the next point q2, or along the chord where the three are too flat for a circle. The length
 // and the walk to a length share it, so both cut the arc alike.
-struct Step {
+struct TStep {
   bool onCircle = false;
-  Circle circle;
+  TCircle circle;
   double b0 = 0;  // on a circle: the direction from its centre to q0
   double length = 0;
 };
 
-Step MeasureStep(const TPoint& q0, const TPoint& q1, const TPoint& q2, bool forward) {
-  Step s;
-  const std::optional<Circle> circle = CircleThrough(q0, q1, q2);
+TStep MeasureStep(const TPoint& q0, const TPoint& q1, const TPoint& q2, bool forward) {
+  TStep s;
+  const std::optional<TCircle> circle = CircleThrough(q0, q1, q2);
   s.onCircle = circle.has_value();
   if (!s.onCircle) {
     s.length = Distance(q0.x, q0.y, q1.x, q1.y);
@@ -142,7 +142,7 @@ double PointLineDistance(double x1, double y1, double x2, double y2, double px, 
 }
 
 std::optional<TThreePointArc> ArcBy3Points(TPoint p0, TPoint p1, TPoint p2) {
-  const std::optional<Circle> circle = CircleThrough(p0, p1, p2);
+  const std::optional<TCircle> circle = CircleThrough(p0, p1, p2);
   if (!circle) return std::nullopt;
   TThreePointArc arc;
   arc.c = circle->c;
@@ -254,10 +254,10 @@ TPoint PointAlongEllipse(const TEllipseArc& arc, TPoint from, double dir, double
   for (int pieces = 0;;) {
     theta += h;
     const TPoint q2 = PointOnEllipse({cx, cy}, r, f, t, theta);
-    const Step step = MeasureStep(q0, q1, q2, forward);
+    const TStep step = MeasureStep(q0, q1, q2, forward);
     if (acc + step.length >= len) {
       if (step.onCircle) {
-        const Circle& c = step.circle;
+        const TCircle& c = step.circle;
         const double rest = (len - acc) / c.r;
         const double gamma = forward ? step.b0 + rest : step.b0 - rest;
         // The point found on the little circle is put back onto the ellipse itself.

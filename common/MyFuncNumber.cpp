@@ -28,7 +28,7 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // A positive finite value as 0.d1d2d3... x 10^point; no digits is zero. The digits are kept in
 // place because the writer turns every number of every line into text.
-struct DecimalDigits {
+struct TDecimalDigits {
   char digits[kWorkingDigits] = {};
   int count = 0;
   int point = 0;
@@ -38,8 +38,8 @@ struct DecimalDigits {
 
 // The digits of "d.ddde-123", the form std::to_chars writes in scientific notation; no digits
 // when the text is not of that form.
-DecimalDigits DigitsOfScientific(std::string_view text) {
-  DecimalDigits d;
+TDecimalDigits DigitsOfScientific(std::string_view text) {
+  TDecimalDigits d;
   const std::size_t e = text.find('e');
   if (e == std::string_view::npos || e + 2 > text.size()) return d;
   for (std::size_t i = 0; i < e && d.count < kWorkingDigits; ++i) {
@@ -53,7 +53,7 @@ DecimalDigits DigitsOfScientific(std::string_view text) {
   return d;
 }
 
-DecimalDigits WorkingDigits(double magnitude) {
+TDecimalDigits WorkingDigits(double magnitude) {
   if (magnitude == 0) return {};
   // "d.ddddddddddddddddde-123": the exact conversion, so no C locale and no printf rounding.
   char buf[40];
@@ -64,7 +64,7 @@ DecimalDigits WorkingDigits(double magnitude) {
 }
 
 // Keeps the first `keep` digits, rounding half away from zero on the digits there are.
-void RoundToDigits(DecimalDigits& d, int keep) {
+void RoundToDigits(TDecimalDigits& d, int keep) {
   if (keep >= d.count) return;
   if (keep < 0) {
     d.count = 0;
@@ -87,7 +87,7 @@ void RoundToDigits(DecimalDigits& d, int keep) {
   ++d.point;
 }
 
-void DropTrailingZeros(DecimalDigits& d) {
+void DropTrailingZeros(TDecimalDigits& d) {
   while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
 }
 
@@ -96,17 +96,17 @@ void DropTrailingZeros(DecimalDigits& d) {
 // that, it is the same answer, found much faster: the value then lies within about one unit of
 // the sixteenth digit of those digits, so the working digits past the fifteenth read 00x or 99x
 // and round back onto them. A subnormal value has fewer bits, and takes the long way.
-DecimalDigits ExchangeDigits(double magnitude) {
+TDecimalDigits ExchangeDigits(double magnitude) {
   if (std::isnormal(magnitude)) {
     char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-    const DecimalDigits d =
+    const TDecimalDigits d =
         res.ec == std::errc()
             ? DigitsOfScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)))
-            : DecimalDigits{};
+            : TDecimalDigits{};
     if (d.count > 0 && d.count <= kExchangeDigits) return d;
   }
-  DecimalDigits d = WorkingDigits(magnitude);
+  TDecimalDigits d = WorkingDigits(magnitude);
   RoundToDigits(d, kExchangeDigits);
   return d;
 }
@@ -232,7 +232,7 @@ void AppendFloatText(std::u16string& out, double v) {
     return;
   }
 
-  DecimalDigits d = ExchangeDigits(std::fabs(v));
+  TDecimalDigits d = ExchangeDigits(std::fabs(v));
   DropTrailingZeros(d);
   if (d.count == 0) {
     out += u'0';
@@ -276,7 +276,7 @@ std::u16string FloatToFixedN(int n, double v) {
   if (n > kMaxFixedDecimals) n = kMaxFixedDecimals;
   if (!std::isfinite(v)) return NonFiniteText(v);
 
-  DecimalDigits d = WorkingDigits(std::fabs(v));
+  TDecimalDigits d = WorkingDigits(std::fabs(v));
   RoundToDigits(d, d.point + n);
   DropTrailingZeros(d);
 

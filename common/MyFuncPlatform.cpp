@@ -1,8 +1,11 @@
-// File tests, the Escape key probe and the executable's own folder: the program's side of the
-// platform, written once on top of the standard library and the seam in Platform.h.
+// File tests and deletion, the Escape key probe, colour values and the executable's own folder:
+// the program's side of the platform, written once on top of the standard library and the seam
+// in Platform.h.
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "common/MyFunc.h"
@@ -25,6 +28,21 @@ bool FileExistsSafe(const std::u16string& fileName) {
   // the settings there would be replaced by the defaults.
   if (FileCalls().Status(PathOf(fileName), status) != kNoError) return true;
   return status.exists && !status.folder;
+}
+
+// Any failure is reported as false, though the one caller ignores the answer.
+bool DeleteFileSafe(const std::u16string& fileName) {
+  if (fileName.empty()) return false;
+  try {
+    const std::filesystem::path p = PathOf(fileName);
+    std::error_code ec;
+    // Removing a name would also take an empty folder; deleting a file never does.
+    const std::filesystem::file_status st = std::filesystem::symlink_status(p, ec);
+    if (ec || std::filesystem::is_directory(st)) return false;
+    return Retried([&] { return FileCalls().Remove(p); }) == kNoError;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool EscapePressed() {

@@ -75,6 +75,20 @@ TErrorKind ErrorKindOf(TSystemError error);
 // The system's words for `error`, in the user's language where the system has one.
 std::u16string ErrorReason(TSystemError error);
 
+// `call` made again while a signal interrupts it, but not for ever: a call that never gets
+// through must end the read or save, or the host would wait for ever on a tool spinning in
+// place.
+inline constexpr int kMostInterruptions = 100;
+template <class Call>
+TSystemError Retried(Call&& call) {
+  TSystemError error = kNoError;
+  for (int attempt = 0; attempt < kMostInterruptions; ++attempt) {
+    error = call();
+    if (error == kNoError || ErrorKindOf(error) != TErrorKind::Interrupted) break;
+  }
+  return error;
+}
+
 // Errors by meaning, as this system spells them: what the program reports for a reason it found
 // itself, and what a test double injects.
 enum class TErrorName { Io, NoSpace, Interrupted, AccessDenied, NotFound, NotAFile, OutOfMemory };

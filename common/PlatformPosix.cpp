@@ -41,14 +41,14 @@ constexpr char16_t kReplacement = 0xFFFD;
 // The host is a Japanese program, so the ANSI code page it writes is cp932.
 constexpr const char* kAnsiCodePage = "CP932";
 
-class Converter {
+class TConverter {
  public:
-  Converter(const char* to, const char* from) : to_(to), from_(from) {}
-  ~Converter() {
+  TConverter(const char* to, const char* from) : to_(to), from_(from) {}
+  ~TConverter() {
     if (opened_ && ok()) iconv_close(cd_);
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+  TConverter(const TConverter&) = delete;
+  TConverter& operator=(const TConverter&) = delete;
 
   // Converts as much as it can into `out`. Returns false with `in` at the first sequence that
   // does not convert; the caller decides how far to skip.
@@ -87,13 +87,13 @@ class Converter {
 
 // One converter each way per thread, kept for the thread's life: a file is decoded run by run,
 // and opening a converter costs more than most runs.
-Converter& AnsiDecoder() {
-  thread_local Converter conv("UTF-16LE", kAnsiCodePage);
+TConverter& AnsiDecoder() {
+  thread_local TConverter conv("UTF-16LE", kAnsiCodePage);
   return conv;
 }
 
-Converter& AnsiEncoder() {
-  thread_local Converter conv(kAnsiCodePage, "UTF-16LE");
+TConverter& AnsiEncoder() {
+  thread_local TConverter conv(kAnsiCodePage, "UTF-16LE");
   return conv;
 }
 
@@ -125,7 +125,7 @@ bool DecodeSeparator(const char* bytes, const char* codeset, char16_t& c) {
   if (bytes == nullptr || codeset == nullptr) return false;
   const std::string_view s(bytes);
   std::string le;
-  Converter conv("UTF-16LE", codeset);
+  TConverter conv("UTF-16LE", codeset);
   const char* in = s.data();
   std::size_t left = s.size();
   if (!conv.Convert(in, left, le) || le.size() != 2) return false;
@@ -191,7 +191,7 @@ std::string EncodePathText(std::u16string_view s) {
 }
 
 // The calls of TFileCalls as the C library makes them.
-class PosixFileCalls final : public TFileCalls {
+class TPosixFileCalls final : public TFileCalls {
  public:
   TSystemError OpenToRead(const std::filesystem::path& path, TFileHandle& file) override {
     // Not blocking: a pipe in the file's place would wait for a writer for ever.
@@ -316,7 +316,7 @@ std::u16string PathText(const std::filesystem::path& path) {
 
 std::size_t AppendAnsiRun(std::string_view bytes, std::u16string& out) {
   const std::size_t end = AnsiRunEnd(bytes, 0);
-  Converter& conv = AnsiDecoder();
+  TConverter& conv = AnsiDecoder();
   thread_local std::string wide;
   const char* in = bytes.data();
   std::size_t left = end;
@@ -334,7 +334,7 @@ std::size_t AppendAnsiRun(std::string_view bytes, std::u16string& out) {
 }
 
 void AppendAnsiBytes(std::u16string_view text, std::string& out) {
-  Converter& conv = AnsiEncoder();
+  TConverter& conv = AnsiEncoder();
   std::string le;
   le.reserve(text.size() * 2);
   for (const char16_t c : text) {
@@ -390,7 +390,7 @@ const TErrorCodes& SystemErrorCodes() {
 }
 
 TFileCalls& SystemFileCalls() {
-  static PosixFileCalls calls;
+  static TPosixFileCalls calls;
   return calls;
 }
 

@@ -26,14 +26,14 @@ constexpr DWORD kReplaceRetryPauseMs = 50;
 const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
 
 // The ANSI code page as the system had it when the program started.
-struct CodePage {
+struct TCodePage {
   UINT id = CP_ACP;
   bool leadByte[256] = {};
 };
 
-const CodePage& AnsiCodePage() {
-  static const CodePage page = [] {
-    CodePage p;
+const TCodePage& AnsiCodePage() {
+  static const TCodePage page = [] {
+    TCodePage p;
     p.id = GetACP();
     CPINFO info{};
     if (GetCPInfo(p.id, &info)) {
@@ -148,7 +148,7 @@ TSystemError OpenDiskFile(const std::filesystem::path& path, DWORD access, DWORD
 
 // The calls of TFileCalls as the Windows API makes them. No call here is ever interrupted by a
 // signal; the portable code's retries only meet an interruption that a test injects.
-class Win32FileCalls final : public TFileCalls {
+class TWin32FileCalls final : public TFileCalls {
  public:
   TSystemError OpenToRead(const std::filesystem::path& path, TFileHandle& file) override {
     // Whoever else has the file open may go on with it: the host, an editor, a virus scanner.
@@ -261,7 +261,7 @@ std::u16string PathText(const std::filesystem::path& path) {
 // Character by character, so that a byte which does not decode gives one U+FFFD and the next
 // byte starts afresh, as the POSIX decoder does; a whole call would drop or replace the run.
 std::size_t AppendAnsiRun(std::string_view bytes, std::u16string& out) {
-  const CodePage& cp = AnsiCodePage();
+  const TCodePage& cp = AnsiCodePage();
   if (cp.id == CP_UTF8) return AppendUtf8Run(bytes, out);
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -281,7 +281,7 @@ std::size_t AppendAnsiRun(std::string_view bytes, std::u16string& out) {
 // Character by character with no best fit: "é" must become "?" in cp932, not "e", and a
 // surrogate pair one "?".
 void AppendAnsiBytes(std::u16string_view text, std::string& out) {
-  const CodePage& cp = AnsiCodePage();
+  const TCodePage& cp = AnsiCodePage();
   if (cp.id == CP_UTF8) return AppendUtf8Bytes(text, out);
   for (std::size_t i = 0; i < text.size();) {
     const bool pair =
@@ -350,7 +350,7 @@ const TErrorCodes& SystemErrorCodes() {
 }
 
 TFileCalls& SystemFileCalls() {
-  static Win32FileCalls calls;
+  static TWin32FileCalls calls;
   return calls;
 }
 

@@ -168,16 +168,16 @@ std::string EncodeAnsi(std::u16string_view s) {
 
 }  // namespace
 
-std::size_t DecodeText(TextEncoding encoding, std::string_view bytes, bool atEnd,
+std::size_t DecodeText(TTextEncoding encoding, std::string_view bytes, bool atEnd,
                        std::u16string& out) {
   switch (encoding) {
-    case TextEncoding::Utf8:
+    case TTextEncoding::Utf8:
       return DecodeUtf8(bytes, atEnd, out);
-    case TextEncoding::Utf16LE:
+    case TTextEncoding::Utf16LE:
       return DecodeUtf16(bytes, atEnd, true, out);
-    case TextEncoding::Utf16BE:
+    case TTextEncoding::Utf16BE:
       return DecodeUtf16(bytes, atEnd, false, out);
-    case TextEncoding::Ansi:
+    case TTextEncoding::Ansi:
       return DecodeAnsi(bytes, atEnd, out);
   }
   return bytes.size();

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Ansi };
+enum class TTextEncoding { Utf8, Utf16LE, Utf16BE, Ansi };
 
 inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -23,7 +23,7 @@ bool IsValidUtf8(std::string_view s);
 // stops before a character whose bytes may go on in the next piece, so decoding a file piece by
 // piece gives exactly the text of decoding it whole. It may use no bytes at all when the piece
 // offers no place to stop; then the caller decodes the rest at once.
-std::size_t DecodeText(TextEncoding encoding, std::string_view bytes, bool atEnd,
+std::size_t DecodeText(TTextEncoding encoding, std::string_view bytes, bool atEnd,
                        std::u16string& out);
 
 // Cuts decoded text into lines as they arrive, piece by piece. A CR at the end of a piece may

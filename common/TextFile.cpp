@@ -27,21 +27,21 @@ constexpr std::size_t kChunkBytes = 1 << 16;
 
 // A file's text after its byte-order mark, and how it is encoded. For the 8-bit encodings the
 // text already stops at the first NUL byte; UTF-16 can only stop once decoded.
-struct TextAfterMark {
+struct TTextAfterMark {
   std::string_view bytes;
-  TextEncoding encoding;
+  TTextEncoding encoding;
 };
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-TextAfterMark SplitAtMark(std::string_view b) {
+TTextAfterMark SplitAtMark(std::string_view b) {
   if (b.starts_with(kUtf8Mark)) {
     const std::string_view rest = b.substr(3);
-    return {rest.substr(0, rest.find('\0')), TextEncoding::Utf8};
+    return {rest.substr(0, rest.find('\0')), TTextEncoding::Utf8};
   }
-  if (b.substr(0, 2) == "\xFF\xFE") return {b.substr(2), TextEncoding::Utf16LE};
-  if (b.substr(0, 2) == "\xFE\xFF") return {b.substr(2), TextEncoding::Utf16BE};
-  return {b.substr(0, b.find('\0')), TextEncoding::Ansi};
+  if (b.substr(0, 2) == "\xFF\xFE") return {b.substr(2), TTextEncoding::Utf16LE};
+  if (b.substr(0, 2) == "\xFE\xFF") return {b.substr(2), TTextEncoding::Utf16BE};
+  return {b.substr(0, b.find('\0')), TTextEncoding::Ansi};
 }
 
 // Temporary files are "~q208-<process id>-<number>.tmp": short, so that no file name is too long
@@ -87,20 +87,6 @@ bool TemporaryNameProcess(std::u16string_view name, std::uint32_t& processId) {
   return TakeNumber(rest, number) && processId != 0 && TemporaryName(processId, number) == name;
 }
 
-// A call that a signal interrupted is made again, but not for ever: a call that never gets
-// through must end the save, or the host would wait for ever on a tool spinning in place.
-constexpr int kMostInterruptions = 100;
-
-template <class Call>
-TSystemError Retried(Call&& call) {
-  TSystemError error = kNoError;
-  for (int attempt = 0; attempt < kMostInterruptions; ++attempt) {
-    error = call();
-    if (error == kNoError || ErrorKindOf(error) != TErrorKind::Interrupted) break;
-  }
-  return error;
-}
-
 TSaveResult FailedBy(TSystemError error) { return {false, ErrorReason(error)}; }
 
 // All of `bytes` at `offset`, however few bytes each call takes.
@@ -120,7 +106,8 @@ TSystemError WriteWhole(TFileCalls& calls, TFileHandle file, std::uint64_t offse
 }
 
 // A handle of the file calls, given back once on every path, even where memory runs out while
-// it is open. A caller that must know how the close went asks Close for it.
+// it is open. A caller that must know how the close went asks Close for it. (The stand-in's
+// TDescriptor owns POSIX descriptors that bypass these calls, which is why the two stay apart.)
 class TOwnedFile {
  public:
   explicit TOwnedFile(TFileCalls& calls) : calls_(calls) {}
@@ -509,9 +496,9 @@ std::size_t TStreamedSave::PieceUnits() const {
   return state_ && !state_->utf8 ? kAnsiPiece : kUtf8Piece;
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+bool ReadFileBytes(const std::u16string& fileName, std::string& bytes) {
   try {
-    return ReadWhole(path, bytes) == kNoError;
+    return ReadWhole(PathOf(fileName), bytes) == kNoError;
   } catch (const std::bad_alloc&) {
     bytes.clear();
     bytes.shrink_to_fit();
@@ -519,44 +506,57 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
   }
 }
 
-bool ReadFilePieces(const std::filesystem::path& path,
+bool ReadFilePieces(const std::u16string& fileName,
                     const std::function<bool(std::string_view)>& onPiece) {
   try {
-    return ReadPieces(path, onPiece) == kNoError;
+    return ReadPieces(PathOf(fileName), onPiece) == kNoError;
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-TLoadedText LoadTextFile(const std::u16string& fileName, TUnmarkedText unmarked) {
-  TLoadedText loaded;
-  const auto refuse = [&loaded](TSystemError error) {
-    loaded = TLoadedText{};
-    loaded.whyNot = ErrorReason(error);
-    return std::move(loaded);
-  };
-  if (fileName.empty()) return refuse(SystemError(TErrorName::NotFound));
+namespace {
+
+TLoadedText Refused(TSystemError error) {
+  TLoadedText refused;
+  refused.whyNot = ErrorReason(error);
+  return refused;
+}
+
+}  // namespace
+
+TLoadedText TextOfBytes(std::string_view bytes, TUnmarkedText unmarked) {
   try {
-    std::string bytes;
-    if (const TSystemError error = ReadWhole(PathOf(fileName), bytes); error != kNoError) {
-      return refuse(error);
-    }
-    TextAfterMark body = SplitAtMark(bytes);
+    TLoadedText loaded;
+    TTextAfterMark body = SplitAtMark(bytes);
     // Only UTF-8 is valid UTF-8 with non-ASCII bytes in practice; cp932 text almost never is.
-    if (body.encoding == TextEncoding::Ansi && unmarked == TUnmarkedText::Utf8WhenValid &&
+    if (body.encoding == TTextEncoding::Ansi && unmarked == TUnmarkedText::Utf8WhenValid &&
         std::any_of(body.bytes.begin(), body.bytes.end(),
                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
         IsValidUtf8(body.bytes)) {
-      body.encoding = TextEncoding::Utf8;
+      body.encoding = TTextEncoding::Utf8;
     }
     std::u16string& text = loaded.text;
     DecodeText(body.encoding, body.bytes, true, text);
     text.resize(std::min(text.size(), text.find(u'\0')));
-    loaded.wasUtf8 = body.encoding == TextEncoding::Utf8;
+    loaded.wasUtf8 = body.encoding == TTextEncoding::Utf8;
     loaded.read = true;
     return loaded;
+  } catch (const std::bad_alloc&) {  // a text larger than memory: as if unreadable
+    return Refused(SystemError(TErrorName::OutOfMemory));
+  }
+}
+
+TLoadedText LoadTextFile(const std::u16string& fileName, TUnmarkedText unmarked) {
+  if (fileName.empty()) return Refused(SystemError(TErrorName::NotFound));
+  try {
+    std::string bytes;
+    if (const TSystemError error = ReadWhole(PathOf(fileName), bytes); error != kNoError) {
+      return Refused(error);
+    }
+    return TextOfBytes(bytes, unmarked);
   } catch (const std::bad_alloc&) {  // a file larger than memory: as if unreadable
-    return refuse(SystemError(TErrorName::OutOfMemory));
+    return Refused(SystemError(TErrorName::OutOfMemory));
   }
 }
 
@@ -591,12 +591,12 @@ class TLineDecoder {
     cutter_.Finish(text_);
     return !textAfter_;
   }
-  bool WasUtf8() const { return encoding_ == TextEncoding::Utf8; }
+  bool WasUtf8() const { return encoding_ == TTextEncoding::Utf8; }
 
  private:
   static bool IsPadding(char16_t c) { return c == u'\0' || c == u'\r' || c == u'\n'; }
   bool EightBit() const {
-    return encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::Ansi;
+    return encoding_ == TTextEncoding::Utf8 || encoding_ == TTextEncoding::Ansi;
   }
 
   void LookPastEnd(std::string_view more, bool atEnd) {
@@ -617,7 +617,7 @@ class TLineDecoder {
     if (!marked_) {
       marked_ = true;
       encoding_ = SplitAtMark(bytes_).encoding;
-      bytes_.erase(0, WasUtf8() ? 3 : encoding_ == TextEncoding::Ansi ? 0 : 2);
+      bytes_.erase(0, WasUtf8() ? 3 : encoding_ == TTextEncoding::Ansi ? 0 : 2);
     }
     // The 8-bit encodings end at the first NUL byte, UTF-16 at the first NUL it decodes to.
     if (EightBit()) {
@@ -644,7 +644,7 @@ class TLineDecoder {
   std::string bytes_;  // read, not decoded yet
   std::u16string text_;
   bool marked_ = false;  // the byte-order mark looked at and taken off
-  TextEncoding encoding_ = TextEncoding::Ansi;
+  TTextEncoding encoding_ = TTextEncoding::Ansi;
   bool ended_ = false;      // a NUL ended the text
   bool textAfter_ = false;  // and more than padding came after it: the file was not read whole
 };
@@ -658,7 +658,7 @@ bool ReadTextLines(const std::u16string& fileName, bool& wasUtf8,
   try {
     TLineDecoder decoder(onLine);
     const bool read = ReadFilePieces(
-        PathOf(fileName), [&decoder](std::string_view piece) { return decoder.Feed(piece); });
+        fileName, [&decoder](std::string_view piece) { return decoder.Feed(piece); });
     const bool whole = decoder.Finish();
     wasUtf8 = decoder.WasUtf8();
     return read && whole;
@@ -687,21 +687,6 @@ TSaveResult SaveUnitsFile(const std::u16string& fileName, std::string_view units
   save.Open(fileName, utf8, interimLine);
   save.Write(units);
   return save.Finish();
-}
-
-// Any failure is reported as false, though the one caller ignores the answer.
-bool DeleteFileSafe(const std::u16string& fileName) {
-  if (fileName.empty()) return false;
-  try {
-    const std::filesystem::path p = PathOf(fileName);
-    std::error_code ec;
-    // Removing a name would also take an empty folder; deleting a file never does.
-    const std::filesystem::file_status st = std::filesystem::symlink_status(p, ec);
-    if (ec || std::filesystem::is_directory(st)) return false;
-    return Retried([&] { return FileCalls().Remove(p); }) == kNoError;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
 }
 
 int RemoveStaleTemporaryFiles(const std::u16string& folder) {

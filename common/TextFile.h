@@ -2,9 +2,12 @@
 // all; saved so that a failure never leaves less than the old file, also from a text handed over
 // while it is made; and what a killed save left cleared away. Everything inside the program is
 // UTF-16; the bytes reach the disk through the platform seam's file calls.
+//
+// A file is named by its text, as everywhere in the program, and only the seam's PathOf turns
+// that text into the system's name: on POSIX a name's bytes that are not UTF-8 travel as lone
+// surrogates, a mapping that std::filesystem's own conversions do not know.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,11 +17,11 @@
 
 // The bytes of a regular file, read to its real end. False when it is not a regular file or
 // cannot be read.
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
+bool ReadFileBytes(const std::u16string& fileName, std::string& bytes);
 // The same bytes handed to `onPiece` a piece at a time, in order, none of them held after its
 // call; `onPiece` returns false to read no further. False as ReadFileBytes, after the pieces
 // read until then.
-bool ReadFilePieces(const std::filesystem::path& path,
+bool ReadFilePieces(const std::u16string& fileName,
                     const std::function<bool(std::string_view)>& onPiece);
 // How a text without a byte-order mark is decoded: in the ANSI code page, as the host writes it;
 // or, for a file people edit by hand, as UTF-8 when all of it is valid UTF-8 and not all ASCII,
@@ -37,6 +40,9 @@ struct TLoadedText {
 // as they were.
 TLoadedText LoadTextFile(const std::u16string& fileName,
                          TUnmarkedText unmarked = TUnmarkedText::Ansi);
+// The text of bytes already read, decoded as LoadTextFile decodes a file's: for a caller that
+// needs the bytes themselves as well and so reads the file once.
+TLoadedText TextOfBytes(std::string_view bytes, TUnmarkedText unmarked = TUnmarkedText::Ansi);
 // Reads a whole text file as LoadTextFile does and hands its lines, split as SplitLines splits
 // them, to `onLine` in order while it decodes, so that a large file is never held decoded as a
 // whole, neither as its bytes nor decoded. False when the file was not read whole: it cannot be

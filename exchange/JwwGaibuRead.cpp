@@ -67,7 +67,7 @@ constexpr std::array<bool, 128> kTextKeywordSeconds = TextKeywordSeconds();
 // or a solid whose corners coincide may be counted under another kind, and a store still grows
 // by its own rule wherever the count falls short. A text in UTF-16 has no such bytes and is not
 // counted.
-class FirstCount {
+class TFirstCount {
  public:
   void Feed(std::string_view bytes) {
     if (first_) {
@@ -438,8 +438,8 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!FileExistsSafe(fn)) return false;
   // The stores take their size from a first count, so that they never copy themselves growing.
-  FirstCount count;
-  if (ReadFilePieces(PathOf(fn), [&count](std::string_view piece) {
+  TFirstCount count;
+  if (ReadFilePieces(fn, [&count](std::string_view piece) {
         count.Feed(piece);
         return true;
       })) {

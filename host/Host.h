@@ -16,7 +16,7 @@
 // ---- Applying the answer ---------------------------------------------------------------
 
 // What the exchange file held once the tool had gone.
-enum class AnswerKind {
+enum class TAnswerKind {
   Unchanged,         // byte for byte as the host wrote it: nothing happened
   Missing,           // the tool left no file at all: nothing to apply
   NothingToAdd,      // "hq"
@@ -24,8 +24,8 @@ enum class AnswerKind {
   AddOnly,           // rewritten without "hd": the answer's entities come on top
 };
 
-struct AppliedAnswer {
-  AnswerKind kind = AnswerKind::Unchanged;
+struct TAppliedAnswer {
+  TAnswerKind kind = TAnswerKind::Unchanged;
   int removed = 0;  // entities of the selection taken away
   int added = 0;    // entities the answer draws
   // The entities the answer draws, read with the sent drawing's text kinds. Never null.
@@ -37,16 +37,16 @@ int CountEntities(const TJGdata& jg);
 
 // sent: the drawing as the host read it from the bytes it wrote into the exchange file;
 // answerFile: that file after the tool exited.
-AppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
-                          const std::u16string& answerFile);
+TAppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
+                           const std::u16string& answerFile);
 
 // The stores whose entities make up the drawing after the answer, in drawing order.
-std::vector<TJGdata*> StoresAfter(TJGdata& sent, AppliedAnswer& applied);
+std::vector<TJGdata*> StoresAfter(TJGdata& sent, TAppliedAnswer& applied);
 
 // The drawing after the answer as exchange-file lines, each ended with CR LF: the sent
 // drawing's settings, current attributes and indicated points, then the entities. Read back,
 // it is a drawing the host could send again.
-std::u16string ResultDrawingText(TJGdata& sent, AppliedAnswer& applied);
+std::u16string ResultDrawingText(TJGdata& sent, TAppliedAnswer& applied);
 
 // ---- Files ------------------------------------------------------------------------------
 
@@ -66,7 +66,7 @@ std::string DrawingSvg(const std::vector<TJGdata*>& stores, const TJGdata& marks
 
 // ---- The run ----------------------------------------------------------------------------
 
-struct HostOptions {
+struct THostOptions {
   std::string tool;        // the tool's executable; copied alone into `out`
   std::string drawing;     // exchange-format lines: the selection, settings, indicated points
   std::string out;         // where the tool runs and the result and pictures go
@@ -80,7 +80,7 @@ struct HostOptions {
 
 // False with a message for the user when the arguments make no run, and with none when they
 // ask for help.
-bool ParseHostArgs(const std::vector<std::string>& args, HostOptions& options, std::string& error);
+bool ParseHostArgs(const std::vector<std::string>& args, THostOptions& options, std::string& error);
 std::string HostUsage();
 
 // One use of the tool from start to end. Writes a few lines for the user to `report`, each as
@@ -89,4 +89,4 @@ std::string HostUsage();
 // not be written. With keys to press, a message box the tool shows is closed, and the dialog
 // behind it, and its text reported. Without a display and without keys nobody could work the
 // dialog: 1 then too, before any file is written.
-int RunHost(const HostOptions& options, std::ostream& report);
+int RunHost(const THostOptions& options, std::ostream& report);

@@ -16,8 +16,9 @@ std::u16string_view TrimBlanks(std::u16string_view s) {
   return s;
 }
 
-std::u16string FirstLineOf(const std::u16string& fileName) {
-  const TLoadedText loaded = LoadTextFile(fileName);
+// The answer's first line as the host reads it, from the bytes it read once.
+std::u16string FirstLineOf(std::string_view bytes) {
+  const TLoadedText loaded = TextOfBytes(bytes);
   if (!loaded) return {};
   const std::u16string& text = loaded.text;
   const std::u16string_view first =
@@ -111,47 +112,49 @@ int CountEntities(const TJGdata& jg) {
   return n;
 }
 
-AppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
-                          const std::u16string& answerFile) {
-  AppliedAnswer applied;
+TAppliedAnswer ApplyAnswer(const TJGdata& sent, std::string_view sentBytes,
+                           const std::u16string& answerFile) {
+  TAppliedAnswer applied;
   std::string bytes;
-  if (!FileExistsSafe(answerFile) || !ReadFileBytes(PathOf(answerFile), bytes)) {
-    applied.kind = AnswerKind::Missing;
+  if (!FileExistsSafe(answerFile) || !ReadFileBytes(answerFile, bytes)) {
+    applied.kind = TAnswerKind::Missing;
     return applied;
   }
   if (bytes == sentBytes) {
-    applied.kind = AnswerKind::Unchanged;
+    applied.kind = TAnswerKind::Unchanged;
     return applied;
   }
-  const std::u16string first = FirstLineOf(answerFile);
+  const std::u16string first = FirstLineOf(bytes);
   if (first == u"hq") {
-    applied.kind = AnswerKind::NothingToAdd;
+    applied.kind = TAnswerKind::NothingToAdd;
     return applied;
   }
-  applied.kind = first == u"hd" ? AnswerKind::ReplaceSelection : AnswerKind::AddOnly;
+  applied.kind = first == u"hd" ? TAnswerKind::ReplaceSelection : TAnswerKind::AddOnly;
   // The host reads a "cn3" in the answer with its own text kinds, not the reader's defaults.
   applied.drawn->Mojisyu = sent.Mojisyu;
+  // The entities as the tool's own reader takes a file, with its rule that a file not read
+  // whole gives none: that reading is the one the trust suites judge a damaged answer by.
   applied.drawn->OpenTempFile(answerFile);
   applied.added = CountEntities(*applied.drawn);
-  if (applied.kind == AnswerKind::ReplaceSelection) applied.removed = CountEntities(sent);
+  if (applied.kind == TAnswerKind::ReplaceSelection) applied.removed = CountEntities(sent);
   return applied;
 }
 
-std::vector<TJGdata*> StoresAfter(TJGdata& sent, AppliedAnswer& applied) {
+std::vector<TJGdata*> StoresAfter(TJGdata& sent, TAppliedAnswer& applied) {
   switch (applied.kind) {
-    case AnswerKind::ReplaceSelection:
+    case TAnswerKind::ReplaceSelection:
       return {applied.drawn.get()};
-    case AnswerKind::AddOnly:
+    case TAnswerKind::AddOnly:
       return {&sent, applied.drawn.get()};
-    case AnswerKind::Unchanged:
-    case AnswerKind::Missing:
-    case AnswerKind::NothingToAdd:
+    case TAnswerKind::Unchanged:
+    case TAnswerKind::Missing:
+    case TAnswerKind::NothingToAdd:
       break;
   }
   return {&sent};
 }
 
-std::u16string ResultDrawingText(TJGdata& sent, AppliedAnswer& applied) {
+std::u16string ResultDrawingText(TJGdata& sent, TAppliedAnswer& applied) {
   // The buffers may hold an earlier call's lines.
   sent.StopJwwGaibu();
   sent.S_Init();

@@ -22,8 +22,9 @@ std::string HostUsage() {
          "Cancel), 1 when it refused OK, failed, could not run or was ended, 2 on a usage error.\n";
 }
 
-bool ParseHostArgs(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
-  options = HostOptions{};
+bool ParseHostArgs(const std::vector<std::string>& args, THostOptions& options,
+                   std::string& error) {
+  options = THostOptions{};
   error.clear();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

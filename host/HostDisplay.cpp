@@ -10,8 +10,8 @@
 
 #include "host/HostProcess.h"
 
-bool VirtualDisplay::Start(SteadyTime deadline) {
-  Fd reader, writer;
+bool TVirtualDisplay::Start(TSteadyTime deadline) {
+  TDescriptor reader, writer;
   if (!OpenPipe(reader, writer)) return false;
   // The server writes the number to the end it inherits.
   if (fcntl(writer.Get(), F_SETFD, 0) != 0) return false;
@@ -20,7 +20,7 @@ bool VirtualDisplay::Start(SteadyTime deadline) {
   // about every display number it finds taken on the way.
   const bool started = server_.Start({"Xvfb", "-displayfd", std::to_string(writer.Get()), "-screen",
                                       "0", "1920x1200x24", "-nolisten", "tcp", "-noreset"},
-                                     {}, ChildProcess::kDiscard, ChildProcess::kDiscard);
+                                     {}, TChildProcess::kDiscard, TChildProcess::kDiscard);
   writer.Reset();
   if (!started) return false;
   std::string number;

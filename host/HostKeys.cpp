@@ -13,18 +13,18 @@ namespace {
 // failed, the tool ended first (unless `mayOutliveTool`) or the deadline passed. A key that
 // closes the window can end the tool before xdotool itself has ended; then only xdotool's own
 // answer tells whether the key went in.
-std::optional<std::string> RunBesideTool(const std::vector<std::string>& argv, ChildProcess& tool,
-                                         SteadyTime deadline,
+std::optional<std::string> RunBesideTool(const std::vector<std::string>& argv, TChildProcess& tool,
+                                         TSteadyTime deadline,
                                          const std::vector<std::string>& environment,
                                          bool mayOutliveTool = false) {
-  Fd reader, writer;
+  TDescriptor reader, writer;
   if (!OpenPipe(reader, writer)) return std::nullopt;
-  ChildProcess helper;
-  if (!helper.Start(argv, {}, writer.Get(), ChildProcess::kDiscard, environment)) {
+  TChildProcess helper;
+  if (!helper.Start(argv, {}, writer.Get(), TChildProcess::kDiscard, environment)) {
     return std::nullopt;
   }
   writer.Reset();
-  ChildProcess* const both[] = {&helper, &tool};
+  TChildProcess* const both[] = {&helper, &tool};
   const int first = WaitForFirst(both, deadline);
   const bool helperEnded =
       first == 0 || (first == 1 && mayOutliveTool && helper.WaitUntil(deadline));
@@ -46,9 +46,9 @@ std::string LastLine(std::string text) {
 
 }  // namespace
 
-KeyPress PressKeyInWindow(ChildProcess& tool, const std::string& key, SteadyTime deadline,
-                          const std::vector<std::string>& environment) {
-  KeyPress press;
+TKeyPress PressKeyInWindow(TChildProcess& tool, const std::string& key, TSteadyTime deadline,
+                           const std::vector<std::string>& environment) {
+  TKeyPress press;
   // The last visible window is the one on top, should a message box already cover the dialog.
   press.window = LastLine(RunBesideTool({"xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                          std::to_string(tool.Pid())},
@@ -59,8 +59,8 @@ KeyPress PressKeyInWindow(ChildProcess& tool, const std::string& key, SteadyTime
   return press;
 }
 
-bool PressKeyIn(ChildProcess& tool, const std::string& window, const std::string& key,
-                SteadyTime deadline, const std::vector<std::string>& environment,
+bool PressKeyIn(TChildProcess& tool, const std::string& window, const std::string& key,
+                TSteadyTime deadline, const std::vector<std::string>& environment,
                 bool mayOutliveTool) {
   // Without a window manager only the focus itself can be asked for, not an activation; the
   // key then goes, through the keyboard as a user's would, to the window that holds it.

@@ -30,8 +30,8 @@ void SignalThrough(int pidfd, int signal) {
   syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
 }
 
-ChildEnd EndOf(int status) {
-  ChildEnd end;
+TChildEnd EndOf(int status) {
+  TChildEnd end;
   end.ended = true;
   if (WIFEXITED(status)) end.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
@@ -63,12 +63,12 @@ std::vector<char*> PointersTo(std::vector<std::string>& words) {
 
 }  // namespace
 
-void Fd::Reset(int fd) {
+void TDescriptor::Reset(int fd) {
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
 }
 
-bool OpenPipe(Fd& reader, Fd& writer) {
+bool OpenPipe(TDescriptor& reader, TDescriptor& writer) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   reader.Reset(fds[0]);
@@ -76,10 +76,10 @@ bool OpenPipe(Fd& reader, Fd& writer) {
   return true;
 }
 
-ChildProcess::~ChildProcess() { Stop(); }
+TChildProcess::~TChildProcess() { Stop(); }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string& dir, int outFd,
-                         int errFd, const std::vector<std::string>& environment) {
+bool TChildProcess::Start(const std::vector<std::string>& argv, const std::string& dir, int outFd,
+                          int errFd, const std::vector<std::string>& environment) {
   if (argv.empty() || pid_ >= 0) return false;
   // Everything the child needs is made before fork, which leaves it only system calls to make.
   std::vector<std::string> words = argv;
@@ -87,7 +87,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
   const std::vector<char*> args = PointersTo(words);
   const std::vector<char*> envp = PointersTo(env);
   // The child reports a failed exec through this pipe; a successful exec closes it empty.
-  Fd reader, writer;
+  TDescriptor reader, writer;
   if (!OpenPipe(reader, writer)) return false;
   const pid_t pid = fork();
   if (pid == 0) {
@@ -132,7 +132,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::string
   return true;
 }
 
-void ChildProcess::Reap(bool block) {
+void TChildProcess::Reap(bool block) {
   if (pid_ < 0 || end_.ended) return;
   int status = 0;
   pid_t r;
@@ -142,17 +142,17 @@ void ChildProcess::Reap(bool block) {
   if (r == pid_) {
     end_ = EndOf(status);
   } else if (r < 0) {
-    end_ = ChildEnd{true, -1, 0};  // not ours to wait for any more
+    end_ = TChildEnd{true, -1, 0};  // not ours to wait for any more
   }
   if (end_.ended) ended_.Reset();
 }
 
-bool ChildProcess::WaitUntil(SteadyTime deadline) {
-  ChildProcess* const self[] = {this};
+bool TChildProcess::WaitUntil(TSteadyTime deadline) {
+  TChildProcess* const self[] = {this};
   return WaitForFirst(self, deadline) == 0;
 }
 
-void ChildProcess::Stop() {
+void TChildProcess::Stop() {
   if (pid_ < 0 || end_.ended) return;
   SignalThrough(ended_.Get(), SIGTERM);
   if (WaitUntil(std::chrono::steady_clock::now() + kGraceAfterTerm)) return;
@@ -160,7 +160,7 @@ void ChildProcess::Stop() {
   Reap(true);
 }
 
-int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline) {
+int WaitForFirst(std::span<TChildProcess* const> children, TSteadyTime deadline) {
   std::vector<pollfd> fds(children.size());
   for (;;) {
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -179,14 +179,14 @@ int WaitForFirst(std::span<ChildProcess* const> children, SteadyTime deadline) {
   }
 }
 
-int MillisecondsLeft(SteadyTime deadline) {
+int MillisecondsLeft(TSteadyTime deadline) {
   const auto left =
       std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return 0;
   return static_cast<int>(std::min<long long>(left.count(), INT_MAX));
 }
 
-bool LineReader::TakeLine(std::string& line) {
+bool TLineReader::TakeLine(std::string& line) {
   const std::size_t end = pending_.find('\n');
   if (end == std::string::npos) return false;
   line = pending_.substr(0, end);
@@ -194,7 +194,8 @@ bool LineReader::TakeLine(std::string& line) {
   return true;
 }
 
-LineReader::Result LineReader::Next(ChildProcess& program, SteadyTime deadline, std::string& line) {
+TLineReader::TResult TLineReader::Next(TChildProcess& program, TSteadyTime deadline,
+                                       std::string& line) {
   for (;;) {
     if (TakeLine(line)) return kLine;
     if (drained_) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kKeysTimeoutSeconds = 60;
@@ -28,17 +28,21 @@ namespace fs = std::filesystem;
 constexpr std::string_view kToolkitMark = "qt: ";
 
 struct TToolRun {
+  std::string keys;  // pressed in its window; empty when a user works the dialog
+  int timeoutSeconds = 0;
   bool started = false;
-  KeyPress press;
-  ChildEnd end;  // ended only when it exited within the time limit
+  TKeyPress press;
+  TChildEnd end;  // ended only when it exited within the time limit
   // The texts of the message boxes the tool showed and the stand-in closed, in turn.
   std::vector<std::string> boxes;
   bool TimedOut() const { return started && !end.ended; }
+  // Only then is there an answer to apply: a tool that never started or was ended wrote none.
+  bool EndedByItself() const { return started && end.ended; }
 };
 
 // `path` opened for writing from its start, closed on exec; -1 inside when it cannot be.
-Fd OpenForWriting(const fs::path& path) {
-  return Fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+TDescriptor OpenForWriting(const fs::path& path) {
+  return TDescriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
 // A line the tool wrote for a box it shows, not one of the toolkit's.
@@ -47,8 +51,8 @@ bool IsBoxLine(std::string_view line) { return !line.empty() && !line.starts_wit
 // Nobody sits at the display: a box the tool shows is closed with Escape, and so is the dialog
 // behind it if it is still there, which cancels. Nothing when no new window of the tool comes,
 // so the line was no box's.
-void CloseBox(ChildProcess& tool, WindowWatch& windows, const std::string& line,
-              SteadyTime deadline, const std::vector<std::string>& environment,
+void CloseBox(TChildProcess& tool, TWindowWatch& windows, const std::string& line,
+              TSteadyTime deadline, const std::vector<std::string>& environment,
               std::vector<std::string>& closed, TToolRun& run) {
   std::vector<std::string> seen = closed;
   seen.push_back(run.press.window);
@@ -65,16 +69,18 @@ void CloseBox(ChildProcess& tool, WindowWatch& windows, const std::string& line,
 // Runs the tool with its output read line by line into `log`, presses the key once its window
 // has the focus, and waits for it to exit, ending it at the time limit.
 TToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
-                 const HostOptions& options, int timeoutSeconds,
+                 const THostOptions& options, int timeoutSeconds,
                  const std::vector<std::string>& environment, const std::string& display,
                  std::ostream& report) {
   TToolRun run;
-  const Fd logFd = OpenForWriting(log);
-  LineReader output;
-  Fd writer;
+  run.keys = options.keys;
+  run.timeoutSeconds = timeoutSeconds;
+  const TDescriptor logFd = OpenForWriting(log);
+  TLineReader output;
+  TDescriptor writer;
   if (!OpenPipe(output.Source(), writer)) return run;
   // Watched from before the start, so that no window the tool maps goes unseen.
-  WindowWatch windows;
+  TWindowWatch windows;
   const bool pressing = !options.keys.empty();
   if (pressing) windows.Open(display);
   // The tool starts in its own folder, so a relative name would point elsewhere.
@@ -82,14 +88,14 @@ TToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
   const fs::path absolute = fs::absolute(exe, ec);
   std::vector<std::string> toolEnvironment = environment;
   toolEnvironment.push_back("QT_MESSAGE_PATTERN=" + std::string(kToolkitMark) + "%{message}");
-  ChildProcess tool;
+  TChildProcess tool;
   if (!tool.Start({ec ? exe.string() : absolute.string()}, dir.string(), writer.Get(), writer.Get(),
                   toolEnvironment)) {
     return run;
   }
   writer.Reset();
   run.started = true;
-  const SteadyTime deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  const TSteadyTime deadline = TClock::now() + std::chrono::seconds(timeoutSeconds);
   if (pressing) {
     run.press = PressKeyInWindow(tool, options.keys, deadline, environment);
     if (run.press.pressed) report << "Pressed " << options.keys << " in the tool's window.\n";
@@ -97,12 +103,12 @@ TToolRun RunTool(const fs::path& exe, const fs::path& dir, const fs::path& log,
   std::vector<std::string> closed;
   std::string line;
   for (;;) {
-    const LineReader::Result r = output.Next(tool, deadline, line);
-    if (r == LineReader::kDeadline) {
+    const TLineReader::TResult r = output.Next(tool, deadline, line);
+    if (r == TLineReader::kDeadline) {
       tool.Stop();
       return run;
     }
-    if (r == LineReader::kEnded) break;
+    if (r == TLineReader::kEnded) break;
     if (logFd.Get() >= 0) {
       line += '\n';
       [[maybe_unused]] const ssize_t n = write(logFd.Get(), line.data(), line.size());
@@ -124,24 +130,24 @@ std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-void ReportAnswer(const AppliedAnswer& applied, const std::string& exchangeName,
+void ReportAnswer(const TAppliedAnswer& applied, const std::string& exchangeName,
                   std::ostream& report) {
   switch (applied.kind) {
-    case AnswerKind::Unchanged:
+    case TAnswerKind::Unchanged:
       report << "The exchange file is as the host wrote it (the dialog was cancelled or closed): "
                 "nothing changed.\n";
       break;
-    case AnswerKind::Missing:
+    case TAnswerKind::Missing:
       report << "The tool left no " << exchangeName << ": nothing applied.\n";
       break;
-    case AnswerKind::NothingToAdd:
+    case TAnswerKind::NothingToAdd:
       report << "The tool answered \"hq\": nothing to add, nothing removed.\n";
       break;
-    case AnswerKind::ReplaceSelection:
+    case TAnswerKind::ReplaceSelection:
       report << "The tool answered \"hd\": " << Plural(applied.removed, "entity", "entities")
              << " of the selection removed, " << applied.added << " added.\n";
       break;
-    case AnswerKind::AddOnly:
+    case TAnswerKind::AddOnly:
       report << "The tool's answer has no \"hd\": nothing removed, "
              << Plural(applied.added, "entity", "entities") << " added.\n";
       break;
@@ -163,7 +169,7 @@ struct TToolFolder {
   fs::path tool, exchange, log;
 };
 
-bool PrepareFolder(const HostOptions& options, const std::string& sentBytes, TToolFolder& folder,
+bool PrepareFolder(const THostOptions& options, const std::string& sentBytes, TToolFolder& folder,
                    std::ostream& report) {
   std::error_code ec;
   const fs::path tool(options.tool), out(options.out);
@@ -194,7 +200,7 @@ bool PrepareFolder(const HostOptions& options, const std::string& sentBytes, TTo
 
 // The display the tool's window opens on: the one named, or a virtual one of our own when there
 // is none and keys are to be pressed. The environment that names it to the tool.
-bool ChooseDisplay(const HostOptions& options, VirtualDisplay& virtualDisplay,
+bool ChooseDisplay(const THostOptions& options, TVirtualDisplay& virtualDisplay,
                    std::vector<std::string>& environment, std::ostream& report) {
   // The display named is the one the tool and xdotool go to, whatever our own environment says.
   environment = {"DISPLAY=" + options.display};
@@ -204,7 +210,7 @@ bool ChooseDisplay(const HostOptions& options, VirtualDisplay& virtualDisplay,
               "or --keys Escape to have it run on a virtual display. Nothing was run.\n";
     return false;
   }
-  if (!virtualDisplay.Start(Clock::now() + kDisplayStartLimit)) {
+  if (!virtualDisplay.Start(TClock::now() + kDisplayStartLimit)) {
     report << "There is no DISPLAY, and no virtual display (Xvfb) could be started for the "
               "tool's window. Nothing was run.\n";
     return false;
@@ -221,26 +227,24 @@ std::string Quoted(const std::vector<std::string>& texts) {
   return quoted;
 }
 
-bool NothingApplied(AnswerKind kind) {
-  return kind == AnswerKind::Unchanged || kind == AnswerKind::Missing ||
-         kind == AnswerKind::NothingToAdd;
+bool NothingApplied(TAnswerKind kind) {
+  return kind == TAnswerKind::Unchanged || kind == TAnswerKind::Missing ||
+         kind == TAnswerKind::NothingToAdd;
 }
 
-// What the run came to, told to the user; the answer applied when the tool ended by itself.
-// 0, or 1 when nothing could be applied or the tool could not do what it was asked.
-int ReportRun(const HostOptions& options, const TToolRun& run, int timeout,
-              const TToolFolder& folder, const TJGdata& sent, const std::string& sentBytes,
-              AppliedAnswer& applied, std::ostream& report) {
-  if (!options.keys.empty() && run.started && run.press.window.empty()) {
-    report << "Found no window of the tool to press " << options.keys
-           << " in (xdotool finds it).\n";
+// What the run came to, with the answer as the host applied it, told to the user. 0, or 1 when
+// nothing could be applied or the tool could not do what it was asked.
+int ReportRun(const TToolRun& run, const TToolFolder& folder, const TAppliedAnswer& applied,
+              std::ostream& report) {
+  if (!run.keys.empty() && run.started && run.press.window.empty()) {
+    report << "Found no window of the tool to press " << run.keys << " in (xdotool finds it).\n";
   }
   int status = 0;
   if (!run.started) {
     report << "The tool " << folder.tool.string() << " could not be started: nothing applied.\n";
     status = 1;
   } else if (run.TimedOut()) {
-    report << "The tool did not exit within " << timeout
+    report << "The tool did not exit within " << run.timeoutSeconds
            << " s, so it was ended. Nothing applied.\n";
     status = 1;
   } else {
@@ -249,11 +253,10 @@ int ReportRun(const HostOptions& options, const TToolRun& run, int timeout,
     } else if (run.end.exitCode != 0 && run.boxes.empty()) {
       report << "The tool exited with code " << run.end.exitCode << ".\n";
     }
-    applied = ApplyAnswer(sent, sentBytes, PathText(folder.exchange));
     // A box that the dialog's Cancel followed, with the drawing left as it was sent, came from
     // the OK; any other came from the close, when the tool writes its files.
     const bool refused =
-        !run.boxes.empty() && run.end.exitCode == 0 && applied.kind == AnswerKind::Unchanged;
+        !run.boxes.empty() && run.end.exitCode == 0 && applied.kind == TAnswerKind::Unchanged;
     if (refused) {
       report << "The tool refused OK: " << Quoted(run.boxes) << ". Nothing applied.\n";
       status = 1;
@@ -286,7 +289,7 @@ int ReportRun(const HostOptions& options, const TToolRun& run, int timeout,
 // Where they are is said only after a run that went as asked; after any other, the lines before
 // say what happened instead.
 bool WriteResults(const fs::path& out, TJGdata& sent, const std::string& sentBytes,
-                  AppliedAnswer& applied, bool say, std::ostream& report) {
+                  TAppliedAnswer& applied, bool say, std::ostream& report) {
   const fs::path result = out / "result.txt";
   const fs::path before = out / "before.svg", after = out / "after.svg";
   const std::vector<TJGdata*> beforeStores{&sent};
@@ -321,24 +324,26 @@ bool WriteResults(const fs::path& out, TJGdata& sent, const std::string& sentByt
 
 }  // namespace
 
-int RunHost(const HostOptions& options, std::ostream& report) {
+int RunHost(const THostOptions& options, std::ostream& report) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::path(options.tool), ec)) {
     report << "No tool at " << options.tool << ".\n";
     return 1;
   }
   std::string sentBytes;
-  if (!ReadFileBytes(options.drawing, sentBytes)) {
+  // The drawing's name as the program's file functions take it.
+  const std::u16string drawingName = PathText(options.drawing);
+  if (!ReadFileBytes(drawingName, sentBytes)) {
     report << "Cannot read the drawing " << options.drawing << ".\n";
     return 1;
   }
-  VirtualDisplay virtualDisplay;
+  TVirtualDisplay virtualDisplay;
   std::vector<std::string> environment;
   if (!ChooseDisplay(options, virtualDisplay, environment, report)) return 1;
   TToolFolder folder;
   if (!PrepareFolder(options, sentBytes, folder, report)) return 1;
   TJGdata sent;
-  sent.OpenTempFile(PathText(options.drawing));
+  sent.OpenTempFile(drawingName);
   const int entities = CountEntities(sent);
   if (entities == 0) {
     // The tool has its own word for it, which the user should see too.
@@ -362,8 +367,9 @@ int RunHost(const HostOptions& options, std::ostream& report) {
   const TToolRun run =
       RunTool(folder.tool, options.out, folder.log, options, timeout, environment, display, report);
   virtualDisplay.Stop();
-  AppliedAnswer applied;
-  const int status = ReportRun(options, run, timeout, folder, sent, sentBytes, applied, report);
+  TAppliedAnswer applied;
+  if (run.EndedByItself()) applied = ApplyAnswer(sent, sentBytes, PathText(folder.exchange));
+  const int status = ReportRun(run, folder, applied, report);
   if (!WriteResults(options.out, sent, sentBytes, applied, status == 0, report)) return 1;
   return status;
 }

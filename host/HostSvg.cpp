@@ -94,9 +94,9 @@ std::string XmlText(std::u16string_view s) {
 }
 
 // Millimetres of the drawing on the picture, with y turned downwards.
-class Canvas {
+class TCanvas {
  public:
-  explicit Canvas(const TExtent& frame) {
+  explicit TCanvas(const TExtent& frame) {
     TExtent f = frame;
     if (f.empty) f = {false, 0, 0, 100, 100};
     // A drawing of one point, or of one straight line along an axis, still needs a page.
@@ -124,9 +124,9 @@ class Canvas {
   double scale_ = 1, minX_ = 0, maxY_ = 0, width_ = 0, height_ = 0;
 };
 
-class SvgWriter {
+class TSvgWriter {
  public:
-  SvgWriter(const Canvas& canvas, std::string& out) : c_(canvas), out_(out) {}
+  TSvgWriter(const TCanvas& canvas, std::string& out) : c_(canvas), out_(out) {}
 
   void Line(double x1, double y1, double x2, double y2, int rgb, double widthPx = kStrokePx) {
     out_ += "<line x1=\"" + PixelText(c_.X(x1)) + "\" y1=\"" + PixelText(c_.Y(y1)) + "\" x2=\"" +
@@ -192,7 +192,7 @@ class SvgWriter {
     }
     return s;
   }
-  const Canvas& c_;
+  const TCanvas& c_;
   std::string& out_;
 };
 
@@ -228,7 +228,7 @@ void ForEachEntity(const TJGdata& jg, Visit visit) {
 }
 
 // Entities with a coordinate that is not a number are left out of the picture.
-void DrawEntities(TJGdata& jg, SvgWriter& w) {
+void DrawEntities(TJGdata& jg, TSvgWriter& w) {
   const auto colour = [&](const TJwwEntAttr& att) { return jg.GetColorDisp(att.Col); };
   ForEachEntity(
       jg,
@@ -350,7 +350,7 @@ TExtent ExtentOf(const std::vector<TJGdata*>& stores, const TJGdata& marks) {
 
 std::string DrawingSvg(const std::vector<TJGdata*>& stores, const TJGdata& marks,
                        const TExtent& frame, std::string_view caption) {
-  const Canvas canvas(frame);
+  const TCanvas canvas(frame);
   std::string svg;
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + PixelText(canvas.Width()) +
@@ -363,7 +363,7 @@ std::string DrawingSvg(const std::vector<TJGdata*>& stores, const TJGdata& marks
       XmlText(Utf8ToUtf16(caption)) + "</text>\n";
   // A round cap lets a line of no length still show as a dot.
   svg += "<g stroke-linecap=\"round\" font-family=\"IPAGothic, sans-serif\">\n";
-  SvgWriter w(canvas, svg);
+  TSvgWriter w(canvas, svg);
   for (TJGdata* jg : stores) DrawEntities(*jg, w);
   for (std::size_t k = 1; k < marks.IPoints.size() && k <= 99; ++k) {
     const TJwwIndPoint& p = marks.IPoints[k];

@@ -1,7 +1,7 @@
 // The tool's windows as the X server maps them. A message box is mapped a moment after the tool
 // says what it holds, so the stand-in waits for the map itself: the server tells every client
 // that asks about the windows mapped on its root.
-// Xlib's macros (KeyPress among them) would rename words of the header.
+// Xlib's macros (TKeyPress among them) would rename words of the header.
 #include "host/HostProcess.h"
 // clang-format off
 #include <X11/Xlib.h>
@@ -23,11 +23,11 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-WindowWatch::~WindowWatch() {
+TWindowWatch::~TWindowWatch() {
   if (display_) XCloseDisplay(Connection(display_));
 }
 
-bool WindowWatch::Open(const std::string& display) {
+bool TWindowWatch::Open(const std::string& display) {
   XSetErrorHandler(IgnoreError);
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
@@ -37,7 +37,7 @@ bool WindowWatch::Open(const std::string& display) {
   return true;
 }
 
-int WindowWatch::OwnerOf(unsigned long window) const {
+int TWindowWatch::OwnerOf(unsigned long window) const {
   Display* d = Connection(display_);
   Atom type = None;
   int format = 0;
@@ -54,7 +54,7 @@ int WindowWatch::OwnerOf(unsigned long window) const {
   return pid;
 }
 
-void WindowWatch::ReadEvents() {
+void TWindowWatch::ReadEvents() {
   Display* d = Connection(display_);
   while (XPending(d) > 0) {
     XEvent event;
@@ -66,19 +66,19 @@ void WindowWatch::ReadEvents() {
     } else if (event.type == UnmapNotify || event.type == DestroyNotify) {
       const Window w =
           event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
-      std::erase_if(mapped_, [w](const MappedWindow& m) { return m.window == w; });
+      std::erase_if(mapped_, [w](const TMappedWindow& m) { return m.window == w; });
     }
   }
 }
 
-bool WindowWatch::Mapped(const std::string& window) const {
+bool TWindowWatch::Mapped(const std::string& window) const {
   return std::any_of(mapped_.begin(), mapped_.end(),
-                     [&](const MappedWindow& m) { return std::to_string(m.window) == window; });
+                     [&](const TMappedWindow& m) { return std::to_string(m.window) == window; });
 }
 
-std::string WindowWatch::WaitForNewWindow(ChildProcess& tool, int pid,
-                                          const std::vector<std::string>& seen,
-                                          SteadyTime deadline) {
+std::string TWindowWatch::WaitForNewWindow(TChildProcess& tool, int pid,
+                                           const std::vector<std::string>& seen,
+                                           TSteadyTime deadline) {
   if (!display_) return "";
   Display* d = Connection(display_);
   for (;;) {

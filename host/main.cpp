@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  HostOptions options;
+  THostOptions options;
   std::string error;
   if (!ParseHostArgs(args, options, error)) {
     if (error.empty()) {

@@ -67,6 +67,11 @@ TEST(LoadTextFile, TakesTheEncodingFromTheMark) {
     EXPECT_TRUE(loaded);
     EXPECT_EQ(loaded.text, c.text);
     EXPECT_EQ(loaded.wasUtf8, c.utf8);
+    // Bytes read already decode as the file does.
+    const TLoadedText decoded = TextOfBytes(c.bytes);
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(decoded.text, c.text);
+    EXPECT_EQ(decoded.wasUtf8, c.utf8);
   }
 }
 

@@ -66,7 +66,7 @@ bool ReadFile(const std::filesystem::path& path, std::string& bytes) {
   bytes.clear();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return false;
-  if (!ReadFileBytes(path, bytes)) Fail();
+  if (!ReadFileBytes(PathText(path), bytes)) Fail();
   return true;
 }
 

@@ -27,10 +27,10 @@ struct SentDrawing {
     bytes = ReadBytes(exchange);
     store.OpenTempFile(exchange);
   }
-  AppliedAnswer Apply() { return ApplyAnswer(store, bytes, exchange); }
+  TAppliedAnswer Apply() { return ApplyAnswer(store, bytes, exchange); }
 };
 
-int EntitiesAfter(SentDrawing& sent, AppliedAnswer& applied) {
+int EntitiesAfter(SentDrawing& sent, TAppliedAnswer& applied) {
   int n = 0;
   for (const TJGdata* store : StoresAfter(sent.store, applied)) n += CountEntities(*store);
   return n;
@@ -40,24 +40,24 @@ struct AnswerCase {
   const char* name;
   const char16_t* answer;  // nullptr: the file stays as sent
   SnippetEncoding encoding;
-  AnswerKind want;
+  TAnswerKind want;
   int removed, added, after;
 };
 
 constexpr AnswerCase kAnswers[] = {
-    {"CancelLeavesTheFileAsSent", nullptr, SnippetEncoding::Utf8Bom, AnswerKind::Unchanged, 0, 0,
+    {"CancelLeavesTheFileAsSent", nullptr, SnippetEncoding::Utf8Bom, TAnswerKind::Unchanged, 0, 0,
      3},
-    {"HqAddsNothing", u"hq\r\n", SnippetEncoding::Utf8Bom, AnswerKind::NothingToAdd, 0, 0, 3},
-    {"HqInTheAnsiCodePage", u"hq\r\n", SnippetEncoding::Ansi, AnswerKind::NothingToAdd, 0, 0, 3},
+    {"HqAddsNothing", u"hq\r\n", SnippetEncoding::Utf8Bom, TAnswerKind::NothingToAdd, 0, 0, 3},
+    {"HqInTheAnsiCodePage", u"hq\r\n", SnippetEncoding::Ansi, TAnswerKind::NothingToAdd, 0, 0, 3},
     {"HdReplacesTheSelection", u"hd\r\nlc2\r\n0 0 5 0\r\npt 7 0\r\n", SnippetEncoding::Utf8Bom,
-     AnswerKind::ReplaceSelection, 3, 2, 2},
+     TAnswerKind::ReplaceSelection, 3, 2, 2},
     {"HdInTheAnsiCodePage", u"hd\r\nlc2\r\n0 0 5 0\r\n", SnippetEncoding::Ansi,
-     AnswerKind::ReplaceSelection, 3, 1, 1},
-    {"HdAloneEmptiesTheDrawing", u"hd\r\n", SnippetEncoding::Utf8Bom, AnswerKind::ReplaceSelection,
+     TAnswerKind::ReplaceSelection, 3, 1, 1},
+    {"HdAloneEmptiesTheDrawing", u"hd\r\n", SnippetEncoding::Utf8Bom, TAnswerKind::ReplaceSelection,
      3, 0, 0},
     {"WithoutHdTheLinesComeOnTop", u"lc2\r\n0 0 5 0\r\n", SnippetEncoding::Utf8Bom,
-     AnswerKind::AddOnly, 0, 1, 4},
-    {"AnEmptiedFileChangesNothing", u"", SnippetEncoding::Ansi, AnswerKind::AddOnly, 0, 0, 3},
+     TAnswerKind::AddOnly, 0, 1, 4},
+    {"AnEmptiedFileChangesNothing", u"", SnippetEncoding::Ansi, TAnswerKind::AddOnly, 0, 0, 3},
 };
 
 TEST(ApplyAnswer, FollowsTheFirstLineOfTheAnswer) {
@@ -65,7 +65,7 @@ TEST(ApplyAnswer, FollowsTheFirstLineOfTheAnswer) {
     SCOPED_TRACE(c.name);
     SentDrawing sent;
     if (c.answer) WriteTextAs(sent.exchange, c.answer, c.encoding);
-    AppliedAnswer applied = sent.Apply();
+    TAppliedAnswer applied = sent.Apply();
     EXPECT_EQ(applied.kind, c.want);
     EXPECT_EQ(applied.removed, c.removed);
     EXPECT_EQ(applied.added, c.added);
@@ -77,8 +77,8 @@ TEST(ApplyAnswer, NoFileLeftAppliesNothing) {
   SentDrawing sent;
   std::error_code ec;
   std::filesystem::remove(std::filesystem::path(sent.exchange), ec);
-  AppliedAnswer applied = sent.Apply();
-  EXPECT_EQ(applied.kind, AnswerKind::Missing);
+  TAppliedAnswer applied = sent.Apply();
+  EXPECT_EQ(applied.kind, TAnswerKind::Missing);
   EXPECT_EQ(EntitiesAfter(sent, applied), 3);
 }
 
@@ -87,7 +87,7 @@ TEST(ApplyAnswer, EntityLinesTakeTheAttributeLinesBeforeThem) {
   WriteTextAs(sent.exchange,
               u"hd\r\nlg2\r\nly3\r\nlc5\r\nlt2\r\n0 0 10 0\r\nlc6\r\n0 0 0 10\r\npn4\r\npt 1 1\r\n"
               u"cn3\r\nch 0 5 1 0 \"a\r\n");
-  AppliedAnswer applied = sent.Apply();
+  TAppliedAnswer applied = sent.Apply();
   const TJGdata& drawn = *applied.drawn;
   ASSERT_EQ(drawn.EntLineN, 2);
   EXPECT_EQ(drawn.EntLine[0].att.LGrp, 2);
@@ -106,7 +106,7 @@ TEST(ApplyAnswer, EntityLinesTakeTheAttributeLinesBeforeThem) {
 TEST(ResultDrawing, ReadsBackAsTheDrawingAfterTheAnswer) {
   SentDrawing sent;
   WriteTextAs(sent.exchange, u"lc6\r\n0 0 5 0\r\n");  // no "hd": the selection stays
-  AppliedAnswer applied = sent.Apply();
+  TAppliedAnswer applied = sent.Apply();
   const std::u16string text = ResultDrawingText(sent.store, applied);
   EXPECT_EQ(ResultDrawingText(sent.store, applied), text);  // nothing left over from a call
 
@@ -127,7 +127,7 @@ TEST(ResultDrawing, ReadsBackAsTheDrawingAfterTheAnswer) {
 TEST(ResultDrawing, AfterHdHoldsOnlyTheAnswer) {
   SentDrawing sent;
   WriteTextAs(sent.exchange, u"hd\r\nlc3\r\nci 1 2 3\r\n");
-  AppliedAnswer applied = sent.Apply();
+  TAppliedAnswer applied = sent.Apply();
   TJGdata result;
   result.OpenTempFile(WriteTempFile(ResultDrawingText(sent.store, applied)));
   EXPECT_EQ(CountEntities(result), 1);

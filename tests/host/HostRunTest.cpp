@@ -26,7 +26,7 @@ struct FakeToolRun {
   TempFolder folder;
   fs::path tool = folder.Path() / "bin" / "q208";
   fs::path out = folder.Path() / "out";
-  HostOptions options;
+  THostOptions options;
   std::string report;
   int status = -1;
 
@@ -244,12 +244,12 @@ TEST(ParseHostArgs, TakesTheSuggestedFormOnly) {
   };
   for (const ArgsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    HostOptions options;
+    THostOptions options;
     std::string error;
     EXPECT_EQ(ParseHostArgs(c.args, options, error), c.ok);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
-  HostOptions options;
+  THostOptions options;
   std::string error;
   EXPECT_FALSE(ParseHostArgs(with({"--help"}), options, error));
   EXPECT_EQ(error, "") << "help is asked for, not refused";

@@ -297,7 +297,7 @@ void WriteNative(const fs::path& path, const std::string& bytes) {
 
 std::string ReadNative(const fs::path& path) {
   std::string bytes;
-  ReadFileBytes(path, bytes);
+  ReadFileBytes(PathText(path), bytes);
   return bytes;
 }
 

@@ -28,20 +28,21 @@ class SentSelection {
   // file or "hq"; kHostTakesTheAnswer for `answer` byte for byte; otherwise what the host would
   // do, in words.
   std::string Takes(const std::u16string& file, const std::string& answer) const {
-    const AppliedAnswer applied = ApplyAnswer(store_, bytes_, file);
+    const TAppliedAnswer applied = ApplyAnswer(store_, bytes_, file);
     switch (applied.kind) {
-      case AnswerKind::Unchanged:
-      case AnswerKind::Missing:
-      case AnswerKind::NothingToAdd:
+      case TAnswerKind::Unchanged:
+      case TAnswerKind::Missing:
+      case TAnswerKind::NothingToAdd:
         return kHostTakesNothing;
-      case AnswerKind::ReplaceSelection:
-      case AnswerKind::AddOnly:
+      case TAnswerKind::ReplaceSelection:
+      case TAnswerKind::AddOnly:
         break;
     }
     const std::optional<std::string> now = BytesIfThere(file);
     if (now == answer) return kHostTakesTheAnswer;
-    return std::string(applied.kind == AnswerKind::ReplaceSelection ? "the selection replaced by "
-                                                                    : "on top of the selection, ") +
+    return std::string(applied.kind == TAnswerKind::ReplaceSelection
+                           ? "the selection replaced by "
+                           : "on top of the selection, ") +
            std::to_string(applied.added) + " entities from " +
            std::to_string(now ? now->size() : 0) + " bytes";
   }

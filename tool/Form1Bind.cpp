@@ -115,8 +115,9 @@ void TDialogBinding::ReadSelection() {
   read_ = true;
   run_.ReadSelection();
   ShowLabels();
-  if (run_.JG)
+  if (run_.JG) {
     previewLease_ = preview_.Attach(run_.Walk(), *run_.JG, run_.Findings(), run_.pn, run_.LenA);
+  }
   preview_.Show(ReadDialog(controls_));
 }
 

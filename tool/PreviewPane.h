@@ -140,11 +140,14 @@ class TPreviewPane {
   // Under mutex_:
   TJob job_;                 // what the next picture is to be
   std::size_t finding_ = 0;  // the one the band says
+  // Pictures by the count of asks: the newest asked, the one made (an ask met by a newer one
+  // before its picture was offered is skipped), the one the window was told of, and the one it
+  // took.
   std::uint64_t asked_ = 0, made_ = 0, told_ = 0, taken_ = 0;
   std::optional<TPaneImage> image_;
   bool busy_ = false;       // the worker is making a picture
   bool redrawing_ = false;  // of pieces it kept, for a view that only moved
-  bool quit_ = false;
+  bool quit_ = false;       // a lease or the pane has ended, and so does the worker
   std::condition_variable abandoned_;
   // Read by the division and the drawing while they run: set when their picture is no longer
   // wanted.

@@ -2,8 +2,8 @@
 // wheel notches in round the curve's middle: making a picture (the division and the strokes, on
 // the worker, as a change of the dialog makes it; or the strokes of the pieces kept, as a zoom or
 // a pan does), painting it as the Qt window does into an image of the pane's size (Qt's
-// offscreen platform), and how long the close waits in Detach while a picture is being made
-// against a pane with nothing to do.
+// offscreen platform), and how long the close waits at the end of the pane's lease while a picture
+// is being made against a pane with nothing to do.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -161,7 +161,8 @@ void BM_PaneDetach(benchmark::State& state) {
     state.PauseTiming();
     auto pane = std::make_unique<TPreviewPane>(nullptr);
     pane->SetSize(kPaneWidth, kPaneHeight, 1);
-    pane->Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
+    TPreviewPane::TLease lease =
+        pane->Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
     pane->Show(ChainPattern());
     pane->Wait();
     std::promise<void> begun;
@@ -182,7 +183,7 @@ void BM_PaneDetach(benchmark::State& state) {
     }
     if (doing != 0) begun.get_future().wait();
     state.ResumeTiming();
-    pane->Detach();
+    lease = {};
     state.PauseTiming();
     pane.reset();
     state.ResumeTiming();

@@ -98,7 +98,10 @@ TDialogBinding::TDialogBinding(std::u16string exePath, TControlAccess controls, 
   SetEscapeProbe(&SystemEscapeKeyDown);
 }
 
-TDialogBinding::~TDialogBinding() { SetEscapeProbe({}); }
+TDialogBinding::~TDialogBinding() {
+  previewLease_ = {};
+  SetEscapeProbe({});
+}
 
 void TDialogBinding::StartUp() { run_.StartUp(exePath_); }
 
@@ -112,7 +115,9 @@ void TDialogBinding::ReadSelection() {
   read_ = true;
   run_.ReadSelection();
   ShowLabels();
-  if (run_.JG) preview_.Attach(run_.Walk(), *run_.JG, run_.Findings(), run_.pn, run_.LenA);
+  if (run_.JG) {
+    previewLease_ = preview_.Attach(run_.Walk(), *run_.JG, run_.Findings(), run_.pn, run_.LenA);
+  }
   preview_.Show(ReadDialog(controls_));
 }
 
@@ -130,7 +135,7 @@ void TDialogBinding::Cancel() { run_.Button2Click(); }
 void TDialogBinding::Close(int left, int top) {
   ReadSelection();
   // The close changes the store and gives it back; the pane must be done reading it first.
-  preview_.Detach();
+  previewLease_ = {};
   run_.FormClose(ReadDialog(controls_), left, top);
 }
 

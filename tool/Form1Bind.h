@@ -113,6 +113,8 @@ class TDialogBinding {
   std::u16string exePath_;
   TControlAccess controls_;
   bool read_ = false;
-  // Last, so that its worker has stopped before the run and its store go.
   TPreviewPane preview_;
+  // The pane's right to read the run's walk, store and findings: ended before the close changes
+  // the store, and by the destructor before any member goes.
+  TPreviewPane::TLease previewLease_;
 };

@@ -39,6 +39,18 @@ TPreviewPane::TPreviewPane(std::function<void()> ready) : ready_(std::move(ready
 
 TPreviewPane::~TPreviewPane() { Detach(); }
 
+TPreviewPane::TLease& TPreviewPane::TLease::operator=(TLease&& other) noexcept {
+  if (this != &other) {
+    End();
+    pane_ = std::exchange(other.pane_, nullptr);
+  }
+  return *this;
+}
+
+void TPreviewPane::TLease::End() noexcept {
+  if (pane_ != nullptr) std::exchange(pane_, nullptr)->Detach();
+}
+
 void TPreviewPane::Abandon() {
   abandon_ = true;
   abandoned_.notify_all();
@@ -52,25 +64,20 @@ void TPreviewPane::Ask(bool viewOnly) {
   wake_.notify_one();
 }
 
-void TPreviewPane::Attach(const TWalk& walk, const TJGdata& jg, const TFindings& findings, int pn,
-                          double length) {
+TPreviewPane::TLease TPreviewPane::Attach(const TWalk& walk, const TJGdata& jg,
+                                          const TFindings& findings, int pn, double length) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  walk_ = &walk;
-  jg_ = &jg;
-  findings_ = &findings;
+  job_.lent = {&walk, &jg, &findings, pn, length};
   finding_ = 0;
-  pn_ = pn;
-  length_ = length;
-  fitted_ = false;
+  job_.fitted = false;
   Ask();
+  return TLease(*this);
 }
 
 void TPreviewPane::Detach() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    walk_ = nullptr;
-    jg_ = nullptr;
-    findings_ = nullptr;
+    job_.lent = {};
     quit_ = true;
     Abandon();
   }
@@ -88,17 +95,17 @@ void TPreviewPane::WaitUntilAbandoned() {
 
 void TPreviewPane::HoldAtCheckPoints(std::function<void()> hold) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  hold_ = std::move(hold);
+  job_.hold = std::move(hold);
 }
 
 void TPreviewPane::SetSize(int width, int height, double scale) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const TPaneImage parts = EmptyPaneImage(width, height, scale);
-  if (parts.picture == picture_ && parts.bandHeight == band_) return;
-  picture_ = parts.picture;
-  band_ = parts.bandHeight;
+  if (parts.picture == job_.picture && parts.bandHeight == job_.band) return;
+  job_.picture = parts.picture;
+  job_.band = parts.bandHeight;
   // Another scale or size: the same division, fitted again.
-  fitted_ = false;
+  job_.fitted = false;
   Ask();
 }
 
@@ -112,35 +119,36 @@ void TPreviewPane::Show(const TDialogValues& shown) {
     request.pitches = row.PitchText;
   }
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (request_ == request) return;
-  request_ = std::move(request);
-  shown_ = shown;
+  if (job_.request == request) return;
+  job_.request = std::move(request);
+  job_.shown = shown;
   Ask();
 }
 
 void TPreviewPane::Wheel(double notches, double x, double y) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (!fitted_) return;
-  view_ = ZoomedView(view_, std::pow(kZoomPerNotch, notches), x, y, picture_);
+  if (!job_.fitted) return;
+  job_.view = ZoomedView(job_.view, std::pow(kZoomPerNotch, notches), x, y, job_.picture);
   Ask(true);
 }
 
 void TPreviewPane::Drag(double dx, double dy) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (!fitted_) return;
-  view_ = PannedView(view_, dx, dy);
+  if (!job_.fitted) return;
+  job_.view = PannedView(job_.view, dx, dy);
   Ask(true);
 }
 
 void TPreviewPane::Fit() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  fitted_ = false;
+  job_.fitted = false;
   Ask();
 }
 
 std::u16string TPreviewPane::FindingLine() const {
-  if (walk_ == nullptr || walk_->steps.empty() || findings_ == nullptr) return {};
-  return ::FindingLine(*findings_, finding_, jg_->Zusun);
+  const TLent& lent = job_.lent;
+  if (lent.walk == nullptr || lent.walk->steps.empty() || lent.findings == nullptr) return {};
+  return ::FindingLine(*lent.findings, finding_, lent.jg->Zusun);
 }
 
 bool TPreviewPane::Take(TPaneImage& image) {
@@ -155,8 +163,9 @@ bool TPreviewPane::Take(TPaneImage& image) {
 
 bool TPreviewPane::NextFinding(TPaneImage& image) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (findings_ == nullptr || findings_->list.size() < 2) return false;
-  finding_ = (finding_ + 1) % findings_->list.size();
+  const TFindings* findings = job_.lent.findings;
+  if (findings == nullptr || findings->list.size() < 2) return false;
+  finding_ = (finding_ + 1) % findings->list.size();
   image.finding = FindingLine();
   return true;
 }
@@ -165,7 +174,7 @@ void TPreviewPane::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   // Once made, a picture counts as there only when the window has been told of it.
   done_.wait(lock, [this] {
-    return quit_ || (!busy_ && (walk_ == nullptr || (made_ == asked_ && told_ == made_)));
+    return quit_ || (!busy_ && (job_.lent.walk == nullptr || (made_ == asked_ && told_ == made_)));
   });
 }
 
@@ -179,37 +188,31 @@ void TPreviewPane::Work() {
   for (;;) {
     wake_.wait(lock, [this] { return quit_ || made_ < asked_; });
     if (quit_) return;
-    if (walk_ == nullptr || picture_.width <= 0 || picture_.height <= 0) {
+    if (job_.lent.walk == nullptr || job_.picture.width <= 0 || job_.picture.height <= 0) {
       made_ = told_ = asked_;
       done_.notify_all();
       continue;
     }
     const std::uint64_t asked = asked_;
-    const TWalk& walk = *walk_;
-    const TJGdata& jg = *jg_;
-    const TFindings& findings = *findings_;
-    const int pn = pn_;
-    const double length = length_;
-    const std::optional<TRequest> request = request_;
-    TDialogValues shown;
-    if (request) shown = shown_;
-    const TPixelBox picture = picture_;
-    const int band = band_;
-    const bool fitted = fitted_;
-    TPreviewView view = view_;
-    const TDrawControl control{&abandon_, hold_};
-    const bool known = request && keptFor == request && keptWalk == walk_;
-    redrawing_ = fitted && known && kept.FineAt(view.scale);
+    const TJob job = job_;
+    const TWalk& walk = *job.lent.walk;
+    const TJGdata& jg = *job.lent.jg;
+    const TFindings& findings = *job.lent.findings;
+    const TPixelBox& picture = job.picture;
+    TPreviewView view = job.view;
+    const TDrawControl control{&abandon_, job.hold};
+    const bool known = job.request && keptFor == job.request && keptWalk == &walk;
+    redrawing_ = job.fitted && known && kept.FineAt(view.scale);
     abandon_ = false;
     busy_ = true;
     lock.unlock();
 
-    if (!fitted) view = FitView(walk, jg, picture, findings.list);
+    if (!job.fitted) view = FitView(walk, jg, picture, findings.list);
     TPaneImage image;
     image.picture = picture;
-    image.bandHeight = band;
+    image.bandHeight = job.band;
     bool drawn = false;
-    if (request) {
+    if (job.request) {
       TKeptPieces fresh;
       // The old pieces go before the new ones come.
       if (!known) kept = {};
@@ -223,10 +226,11 @@ void TPreviewPane::Work() {
         pieces = [&](const TPieceVisitor& onPiece) {
           TDivisionBudget budget = kPreviewBudget;
           budget.stop = &abandon_;
-          return DividePreview(walk, jg, pn, length, shown, budget, [&](const TDashPiece& piece) {
-            onPiece(piece);
-            if (!known) fresh.Add(piece);
-          });
+          return DividePreview(walk, jg, job.lent.pn, job.lent.length, job.shown, budget,
+                               [&](const TDashPiece& piece) {
+                                 onPiece(piece);
+                                 if (!known) fresh.Add(piece);
+                               });
         };
       }
       TPreviewPicture made = DrawPreview(walk, jg, findings.list, pieces, view, picture, control);
@@ -238,7 +242,7 @@ void TPreviewPane::Work() {
           fresh.Close();
           kept = std::move(fresh);
           keptDivision = made.division;
-          keptFor = request;
+          keptFor = job.request;
           keptWalk = &walk;
         }
       }
@@ -249,9 +253,9 @@ void TPreviewPane::Work() {
     redrawing_ = false;
     // A fit made for a box that was resized meanwhile stays wanted: the next picture, in the new
     // box, fits the curve again rather than drawing it with this view.
-    if (!fitted && picture == picture_) {
-      view_ = view;
-      fitted_ = true;
+    if (!job.fitted && picture == job_.picture) {
+      job_.view = view;
+      job_.fitted = true;
     }
     // Something newer was asked meanwhile: that is the one to make.
     if (asked_ != asked) continue;

@@ -1,7 +1,7 @@
 // The preview pane's state behind both windows: what the dialog shows now, the view, and the
-// picture for them, made on one worker thread so that typing never waits for it. The worker only
-// reads the walk and the store; the run's own steps stay on the window's thread, and the store
-// is let go of before the close changes it.
+// picture for them, made on one worker thread so that typing never waits for it. The worker reads
+// the curve only while the lease that lent it lives; the run's own steps stay on the window's
+// thread, and the lease ends before the close changes the store.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tool/Preview.h"
@@ -44,15 +45,31 @@ class TPreviewPane {
   TPreviewPane(const TPreviewPane&) = delete;
   TPreviewPane& operator=(const TPreviewPane&) = delete;
 
+  // The worker's right to read a lent curve. Its end stops the worker's work and waits for it,
+  // then ends the worker and lets go of the picture that waits, so that the close has their
+  // memory: nothing is computed after it, and a picture being made stops at its next check
+  // point. A lease ends before its pane; an empty one, made or moved from, ends nothing.
+  class TLease {
+   public:
+    TLease() = default;
+    TLease(TLease&& other) noexcept : pane_(std::exchange(other.pane_, nullptr)) {}
+    TLease& operator=(TLease&& other) noexcept;
+    TLease(const TLease&) = delete;
+    TLease& operator=(const TLease&) = delete;
+    ~TLease() { End(); }
+
+   private:
+    friend class TPreviewPane;
+    explicit TLease(TPreviewPane& pane) : pane_(&pane) {}
+    void End() noexcept;
+    TPreviewPane* pane_ = nullptr;
+  };
+
   // The curve to show, once the selection is read, and the findings to mark on it and say in the
-  // band: `pn` and `length` are what OK checks. The walk, the store and the findings must stay
-  // as they are until Detach.
-  void Attach(const TWalk& walk, const TJGdata& jg, const TFindings& findings, int pn,
-              double length);
-  // Ends the worker's work and waits for it, then ends the worker and lets go of the picture
-  // that waits, so that the close has their memory; nothing is computed after this. A picture
-  // being made stops at its next check point.
-  void Detach();
+  // band: `pn` and `length` are what OK checks. The walk, the store and the findings stay as
+  // they are while the lease lives.
+  [[nodiscard]] TLease Attach(const TWalk& walk, const TJGdata& jg, const TFindings& findings,
+                              int pn, double length);
 
   // The pane's size in the window's pixels, `scale` of them to a layout pixel.
   void SetSize(int width, int height, double scale);
@@ -92,6 +109,28 @@ class TPreviewPane {
   // only moves the view and that one only redraws.
   void Ask(bool viewOnly = false);
   void Abandon();
+  // What a lease lends: null pointers when nothing is lent.
+  struct TLent {
+    const TWalk* walk = nullptr;
+    const TJGdata* jg = nullptr;
+    const TFindings* findings = nullptr;
+    int pn = 0;
+    double length = 0;
+  };
+  // All that one picture is made from, copied whole under mutex_: the drawing then reads nothing
+  // the window's thread writes, but the lent curve.
+  struct TJob {
+    TLent lent;
+    std::optional<TRequest> request;
+    TDialogValues shown;  // what the request was taken from
+    TPixelBox picture;
+    int band = 0;
+    TPreviewView view;
+    bool fitted = false;  // false: the picture fits the curve again, whatever `view` says
+    std::function<void()> hold;
+  };
+  // Ends the lent curve's reading and the worker, as a lease's end says.
+  void Detach();
   std::u16string FindingLine() const;
   void Work();
 
@@ -99,24 +138,16 @@ class TPreviewPane {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   // Under mutex_:
-  const TWalk* walk_ = nullptr;
-  const TJGdata* jg_ = nullptr;
-  const TFindings* findings_ = nullptr;
+  TJob job_;                 // what the next picture is to be
   std::size_t finding_ = 0;  // the one the band says
-  int pn_ = 0;
-  double length_ = 0;
-  std::optional<TRequest> request_;
-  TDialogValues shown_;
-  TPixelBox picture_;
-  int band_ = 0;
-  TPreviewView view_;
-  bool fitted_ = false;
+  // Pictures by the count of asks: the newest asked, the one made (an ask met by a newer one
+  // before its picture was offered is skipped), the one the window was told of, and the one it
+  // took.
   std::uint64_t asked_ = 0, made_ = 0, told_ = 0, taken_ = 0;
   std::optional<TPaneImage> image_;
   bool busy_ = false;       // the worker is making a picture
   bool redrawing_ = false;  // of pieces it kept, for a view that only moved
-  bool quit_ = false;
-  std::function<void()> hold_;
+  bool quit_ = false;       // a lease or the pane has ended, and so does the worker
   std::condition_variable abandoned_;
   // Read by the division and the drawing while they run: set when their picture is no longer
   // wanted.

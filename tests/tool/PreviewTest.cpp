@@ -1,7 +1,7 @@
 // The preview pane as the user reads it: which pixels along a known curve are solid, dotted or
 // blank for the division's worked examples, what a refused row shows, how many strokes a fine
 // pattern, a dense selection and a deep zoom make, how the view fits, zooms and pans, and that
-// the close ends a picture being made.
+// the end of the pane's lease ends a picture being made and the worker with it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -563,9 +563,9 @@ TEST(Preview, KeptPiecesAreOkPiecesWithinTheirRounding) {
   EXPECT_EQ(visited, 0u);
 }
 
-// The close waits for the worker; the drawing, held at a check point until the close has asked
-// it to stop, stops there and offers no picture.
-TEST(Preview, DetachEndsADrawingHeldAtACheckPoint) {
+// The close waits for the worker; the drawing, held at a check point until the lease's end has
+// asked it to stop, stops there and offers no picture.
+TEST(Preview, TheLeasesEndStopsADrawingHeldAtACheckPoint) {
   std::u16string snippet = u"hp1 0 0\n0 0 10 0\n";
   for (int i = 0; i < 3 * static_cast<int>(kDrawCheckEvery); ++i) {
     snippet += IntToText(i % 50) + u" 20 " + IntToText(i % 37) + u" 30\n";
@@ -582,13 +582,38 @@ TEST(Preview, DetachEndsADrawingHeldAtACheckPoint) {
     pane.WaitUntilAbandoned();
   });
   pane.SetSize(kBox.width, kBox.height, 1);
-  pane.Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
+  TPreviewPane::TLease lease = pane.Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
   pane.Show(RowOne({u"3", u"2"}, false));
   held.get_future().wait();
-  pane.Detach();
+  lease = {};
   EXPECT_EQ(checks, 1);
   TPaneImage image;
   EXPECT_FALSE(pane.Take(image));
+}
+
+// Only the lease that holds the curve ends the pane's reading of it: one moved from, into a
+// lease or by assignment, leaves the pane drawing, and the holder's end stops it for good.
+TEST(Preview, OnlyTheLeaseHeldLastEndsThePanesReading) {
+  TDashRun run;
+  LoadSnippet(run, u"hp1 0 0\n0 0 100 0\n");
+  MeasureFromPoint1(run);
+  TPreviewPane pane(nullptr);
+  pane.SetSize(kBox.width, kBox.height, 1);
+  const auto drawsFor = [&pane](std::u16string_view pitch) {
+    pane.Show(RowOne({pitch, u"2"}, false));
+    pane.Wait();
+    TPaneImage image;
+    return pane.Take(image) && !image.strokes.empty();
+  };
+  TPreviewPane::TLease held;
+  {
+    TPreviewPane::TLease first = pane.Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
+    TPreviewPane::TLease second(std::move(first));
+    held = std::move(second);
+  }
+  EXPECT_TRUE(drawsFor(u"3"));
+  held = {};
+  EXPECT_FALSE(drawsFor(u"4"));
 }
 
 }  // namespace

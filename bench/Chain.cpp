@@ -83,9 +83,7 @@ std::unique_ptr<TJGdata> ArcChain(int arcs) { return MakeChain(arcs, {}, 1); }
 void MeasureChain(TDashRun& run, int elements) { MeasureChain(run, Chain(elements)); }
 
 void MeasureChain(TDashRun& run, std::unique_ptr<TJGdata> chain) {
-  run.JG = std::move(chain);
-  run.ListEndPoints();
-  run.LenA = run.MeasureCurve(0, 0);
+  run.TakeSelection(std::move(chain));
 }
 
 TDialogValues ChainPattern() {

@@ -65,9 +65,7 @@ Prepared& PreparedShape(std::unique_ptr<TJGdata> (*make)(int), int elements) {
   std::unique_ptr<Prepared>& p = cache[{make, elements}];
   if (!p) {
     p = std::make_unique<Prepared>();
-    p->run.JG = make(elements);
-    p->run.ListEndPoints();
-    p->run.LenA = p->run.MeasureCurve(p->run.JG->IPoints[1].x, p->run.JG->IPoints[1].y);
+    p->run.TakeSelection(make(elements));
     p->walkedByIndex = p->run.Joints;
   }
   return *p;
@@ -254,9 +252,7 @@ TDashRun& ChainAmongOthers() {
       l.x2 = l.x1 + step(random);
       l.y2 = l.y1 + step(random);
     }
-    run->JG = Chain(100'000, std::move(others));
-    run->ListEndPointsNear(0, 0);
-    run->LenA = run->MeasureCurve(0, 0);
+    run->TakeSelection(Chain(100'000, std::move(others)));
   }
   return *run;
 }

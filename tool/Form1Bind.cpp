@@ -108,12 +108,16 @@ void TDialogBinding::ShowValues() {
 }
 
 void TDialogBinding::ReadSelection() {
+  if (!read_) ReadSelection(ReadDialog(controls_));
+}
+
+void TDialogBinding::ReadSelection(const TDialogValues& shown) {
   if (read_) return;
   read_ = true;
   run_.ReadSelection();
   ShowLabels();
   if (run_.JG) preview_.Attach(run_.Walk(), *run_.JG, run_.Findings(), run_.pn, run_.LenA);
-  preview_.Show(ReadDialog(controls_));
+  preview_.Show(shown);
 }
 
 void TDialogBinding::DialogChanged() {
@@ -121,8 +125,11 @@ void TDialogBinding::DialogChanged() {
 }
 
 bool TDialogBinding::Accept() {
-  ReadSelection();
-  return run_.Button1Click(ReadDialog(controls_));
+  const TDialogValues shown = ReadDialog(controls_);
+  ReadSelection(shown);
+  if (!run_.Button1Click(shown)) return false;
+  accepted_ = shown;
+  return true;
 }
 
 void TDialogBinding::Cancel() { run_.Button2Click(); }
@@ -131,7 +138,7 @@ void TDialogBinding::Close(int left, int top) {
   ReadSelection();
   // The close changes the store and gives it back; the pane must be done reading it first.
   preview_.Detach();
-  run_.FormClose(ReadDialog(controls_), left, top);
+  run_.FormClose(accepted_ ? *accepted_ : ReadDialog(controls_), left, top);
 }
 
 void TDialogBinding::ShowLabels() {

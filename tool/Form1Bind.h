@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tool/Form1Layout.h"
@@ -108,11 +109,15 @@ class TDialogBinding {
 
  private:
   void ShowLabels();
+  void ReadSelection(const TDialogValues& shown);
 
   TDashRun run_;
   std::u16string exePath_;
   TControlAccess controls_;
   bool read_ = false;
+  // What the dialog showed when OK was accepted, which the close takes as it is: the window
+  // closes at once and nothing changes it meanwhile.
+  std::optional<TDialogValues> accepted_;
   // Last, so that its worker has stopped before the run and its store go.
   TPreviewPane preview_;
 };

@@ -293,8 +293,6 @@ class TJointIndex {
   // joint's every way, one at a time, once a walk is over.
   int NextAt(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
              int ltp, int after) const;
-  // Whether Build has made the index, which a test's own joint search may leave unmade.
-  bool Built() const { return !slots_.empty(); }
 
  private:
   // The entries whose cell and attributes hash alike, as a list of nodes in ascending order.
@@ -322,6 +320,26 @@ class TJointIndex {
   int pn_ = 0;
   bool oneKey_ = false;  // only the entries of key_ are indexed
   int key_[4] = {};      // layer group, layer, colour, line type
+};
+
+// How a walk finds the joints of its chain: readied once per walk with the attributes of its
+// first element, then asked at each element's far end, with the second way of a joint asked
+// while its cells are near. The run answers by its own index unless it is given another finder,
+// as a test that watches the joints found, or has them found by a scan.
+class TJointFinder {
+ public:
+  virtual void Start(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key) = 0;
+  // The joint at (x, y), as TJointIndex::Find; -1 when there is none.
+  virtual int Next(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key) = 0;
+  // Another usable entry at the same joint above `after`, as TJointIndex::NextAt.
+  virtual int NextAt(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key,
+                     int after) const = 0;
+
+ protected:
+  TJointFinder() = default;
+  TJointFinder(const TJointFinder&) = default;
+  TJointFinder& operator=(const TJointFinder&) = default;
+  ~TJointFinder() = default;
 };
 
 // The run state of the window and every step of the run that needs no window.
@@ -363,6 +381,10 @@ class TDashRun {
   void StartUp(const std::u16string& exePath);
   // Long on a big drawing: the selection read, its curve found and measured.
   void ReadSelection();
+  // The start-up's part after the read, on a store read elsewhere: `jg` held as the selection,
+  // its curve found from indicated point 1 among the end points of its attributes, measured and
+  // looked into for its findings, and the length line made.
+  void TakeSelection(std::unique_ptr<TJGdata> jg);
   // What the window shows once started: the saved table, row and options.
   TDialogValues DialogValues() const;
   // Checks the chosen row of what the window shows; shows at most one message. True when
@@ -397,6 +419,10 @@ class TDashRun {
 
   // ---- Output ----
   void RunGaibuProc();
+
+  // Has the walks' joints found by `finder`, which outlives the run's walks; nullptr: by the
+  // run's own index.
+  void SetJointFinder(TJointFinder* finder) { finder_ = finder; }
 
   // The curve as the start-up walked it, for as long as the selection is held.
   const TWalk& Walk() const { return walk_; }
@@ -442,10 +468,6 @@ class TDashRun {
   // Why the settings file there was could not be read at start-up; empty when it was read or
   // there was none. Such a file is kept as it is.
   std::u16string datUnread_;
-
- protected:
-  // Each walk readies its joint search, then asks for the joint of each element's far end. A
-  // test may watch the joints found or have them found another way.
-  virtual void StartJointSearch();
-  virtual int NextJoint(double x, double y);
+  // Who finds the walk's joints instead of joints_; none: joints_ does.
+  TJointFinder* finder_ = nullptr;
 };

@@ -387,11 +387,6 @@ double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) 
   return EllipseArcLength(arc.cx, arc.cy, arc.cr, arc.he, a1, a2, arc.ka);
 }
 
-// The walk keeps to the attributes of its start, which WalkCurve has just taken.
-void TDashRun::StartJointSearch() { joints_.Build(pnt, pn, at1, at2, at3, at4); }
-
-int TDashRun::NextJoint(double x, double y) { return joints_.Find(pnt, x, y, at1, at2, at3, at4); }
-
 TWalk TDashRun::WalkCurve(double x, double y) {
   TWalk walk;
   const TStart start = ChooseStart(x, y);
@@ -412,7 +407,13 @@ TWalk TDashRun::WalkCurve(double x, double y) {
   at5 = walk.wid;
   walk.start = at;
   SetStatus(u"連続線を検索中です");
-  StartJointSearch();
+  // The walk keeps to the attributes of its start.
+  const TJoinKey key{at1, at2, at3, at4};
+  if (finder_ != nullptr) {
+    finder_->Start(pnt, pn, key);
+  } else {
+    joints_.Build(pnt, pn, at1, at2, at3, at4);
+  }
   while (a >= 0) {
     const TPntField& e = pnt[static_cast<std::size_t>(a)];
     const int partner = e.t2 == 0 ? a + 1 : a - 1;
@@ -428,13 +429,13 @@ TWalk TDashRun::WalkCurve(double x, double y) {
     pnt[static_cast<std::size_t>(partner)].fl = false;
     at = step.end;
     walk.end = at;
-    a = NextJoint(at.x, at.y);
+    a = finder_ != nullptr ? finder_->Next(pnt, at.x, at.y, key)
+                           : joints_.Find(pnt, at.x, at.y, at1, at2, at3, at4);
     // Asked while the joint's cells are still in the cache, a second way costs the walk little;
     // asked of every joint once the walk is over, it cost a fifth of the walk again.
     if (a >= 0) {
-      const int other = joints_.Built()
-                            ? joints_.NextAt(pnt, at.x, at.y, at1, at2, at3, at4, a)
-                            : TJointIndex::Scan(pnt, pn, at.x, at.y, at1, at2, at3, at4, a + 1);
+      const int other = finder_ != nullptr ? finder_->NextAt(pnt, at.x, at.y, key, a)
+                                           : joints_.NextAt(pnt, at.x, at.y, at1, at2, at3, at4, a);
       if (other >= 0) walk.crowdedJoints.push_back(walk.steps.size() - 1);
     }
   }

@@ -24,6 +24,11 @@ std::u16string WithDatExtension(const std::u16string& path) {
 // surrogates, which no window can draw; the UTF-8 round trip turns each into U+FFFD.
 std::u16string ShownFileName(const std::u16string& name) { return Utf8ToUtf16(Utf16ToUtf8(name)); }
 
+// selA and hosei keep whatever number the settings file gave them, which the dialog shows as
+// chosen or not; a choice made in the dialog is kept as 1 or 0.
+bool OptionChosen(int value) { return value != 0; }
+int OptionValue(bool chosen) { return chosen ? 1 : 0; }
+
 // Where the user pointed at the curve; the origin when the store has no room for the point.
 TPoint IndicatedPoint1(const TJGdata& jg) {
   if (jg.IPoints.size() > 1) return {jg.IPoints[1].x, jg.IPoints[1].y};
@@ -91,22 +96,26 @@ void TDashRun::StartUp(const std::u16string& exePath) {
 }
 
 TDialogValues TDashRun::DialogValues() const {
-  return TDialogValues{Rows, selN, selA != 0, hosei != 0};
+  return TDialogValues{Rows, selN, OptionChosen(selA), OptionChosen(hosei)};
 }
 
 void TDashRun::ReadSelection() {
-  JG = std::make_unique<TJGdata>();
-  JG->OpenTempFile(ExchangeFile());
-  JG->S_Init();
+  auto jg = std::make_unique<TJGdata>();
+  jg->OpenTempFile(ExchangeFile());
+  jg->S_Init();
+  TakeSelection(std::move(jg));
+  // What the read and the measurement freed, the pane's worker would not reuse: it allocates in
+  // an arena of its own.
+  GiveBackFreedMemory();
+}
 
+void TDashRun::TakeSelection(std::unique_ptr<TJGdata> jg) {
+  JG = std::move(jg);
   const TPoint indicated = IndicatedPoint1(*JG);
   ListEndPointsNear(indicated.x, indicated.y);
   LenA = MeasureCurve(indicated.x, indicated.y);
   findings_ = FindFindings();
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
-  // What the read and the measurement freed, the pane's worker would not reuse: it allocates in
-  // an arena of its own.
-  GiveBackFreedMemory();
 }
 
 TOkCheck CheckOk(const TDialogValues& shown, int pn, double length) {
@@ -151,19 +160,18 @@ bool HasBlankOfNoLength(const TLinePitch& pt) {
 }
 
 bool TDashRun::Button1Click(const TDialogValues& shown) {
-  Rows = shown.Rows;
   const TOkCheck check = CheckOk(shown, pn, LenA);
   // What the checks read before one refused stays taken, as the dialog showed it.
   if (check.choiceRead) {
     selN = check.row;
-    selA = check.attrOfFirst ? 1 : 0;
+    selA = OptionValue(check.attrOfFirst);
   }
   if (check.patternRead) pt = check.pattern;
   if (!check.Accepted()) {
     Message(check.refusal);
     return false;
   }
-  hosei = shown.BothEnds ? 1 : 0;
+  hosei = OptionValue(shown.BothEnds);
   OKflag = true;
   return true;
 }
@@ -213,7 +221,8 @@ bool TDashRun::DividedCurve() {
   }
   SetStatus(u"分割開始点を検索中です");
   SetStatus(u"連続線を検索中です");
-  const std::size_t walked = WalkedByDivision(walk_, *JG, pt, BothEndsOffset(LenA, pt, hosei != 0));
+  const std::size_t walked =
+      WalkedByDivision(walk_, *JG, pt, BothEndsOffset(LenA, pt, OptionChosen(hosei)));
   if (walked < walk_.steps.size()) GiveBackUnwalked(walk_, walked);
   SetStatus(u"");
   return true;
@@ -260,7 +269,7 @@ void TDashRun::StartAnswer() {
   JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   // The dashes take the host's current attributes or those of the curve's first element, and
   // are always solid.
-  const bool ofFirstElement = selA != 0;
+  const bool ofFirstElement = OptionChosen(selA);
   const int col = ofFirstElement ? at3 : JG->CurCol;
   JG->S_LGrp(ofFirstElement ? at1 : JG->CurLGrp);
   JG->S_Lay(ofFirstElement ? at2 : JG->CurLay);
@@ -278,9 +287,9 @@ void TDashRun::AddDashes() {
       JG->S_Line(piece.x1, piece.y1, piece.x2, piece.y2);
     }
   };
-  TDashPieces<decltype(write)> pieces(hosei != 0, write);
+  TDashPieces<decltype(write)> pieces(OptionChosen(hosei), write);
   const TDivisionEnd end =
-      DivideWalkInto(walk_, *JG, pt, BothEndsOffset(LenA, pt, hosei != 0), pieces);
+      DivideWalkInto(walk_, *JG, pt, BothEndsOffset(LenA, pt, OptionChosen(hosei)), pieces);
   pieces.End(end.end, end.overBudget);
 }
 

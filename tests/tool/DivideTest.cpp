@@ -35,8 +35,7 @@ struct Division {
 // Reads the snippet, measures from indicated point 1 and divides from (x, y) with the pattern.
 Division Divide(TDashRun& run, std::u16string_view snippet, const TLinePitch& pattern, double x,
                 double y, double offset) {
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
+  StartSnippet(run, snippet);
   run.ResetEndPointFlags();
   run.pt = pattern;
   Division d;
@@ -129,8 +128,7 @@ TEST(DivideWalk, GivesTheSamePointsAnyNumberOfTimesInAnyOrder) {
   for (const DivideCase& c : kDivideCases) {
     SCOPED_TRACE(c.name);
     TDashRun run;
-    LoadSnippet(run, c.snippet);
-    MeasureFromPoint1(run);
+    StartSnippet(run, c.snippet);
     std::vector<bool> usable(static_cast<std::size_t>(run.pn));
     for (int i = 0; i < run.pn; ++i) usable[static_cast<std::size_t>(i)] = run.pnt[i].fl;
     for (int round = 0; round < 2; ++round) {
@@ -184,8 +182,7 @@ TEST(DivideWalkInto, HandsOnTheListedPointsAndGoesAsFar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TDashRun run;
-    LoadSnippet(run, c.snippet);
-    MeasureFromPoint1(run);
+    StartSnippet(run, c.snippet);
     TDivisionBudget budget{c.budgetPoints, 1000000, nullptr};
     const TDivisionBudget* within = c.budgetPoints > 0 ? &budget : nullptr;
     const TDashes listed = DivideWalk(run.Walk(), *run.JG, c.pattern, c.offset, within);

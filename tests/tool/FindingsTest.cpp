@@ -16,10 +16,8 @@ constexpr TElementRef Arc(int n) { return {1, n}; }
 
 // The findings of the curve from indicated point 1, over the end points the start-up lists.
 TFindings FindingsOf(TDashRun& run, std::u16string_view snippet) {
-  LoadSnippet(run, snippet);
-  run.ListEndPointsNear(run.JG->IPoints[1].x, run.JG->IPoints[1].y);
-  MeasureFromPoint1(run);
-  return run.FindFindings();
+  StartSnippet(run, snippet);
+  return run.Findings();
 }
 
 struct FindingCase {

@@ -17,8 +17,7 @@ using Lines = std::vector<std::u16string>;
 // answer, read back from the exchange file it went into.
 Lines Output(TDashRun& run, const TempFolder& folder, std::u16string_view snippet,
              const TLinePitch& pattern, int hosei, int selA = 0) {
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
+  StartSnippet(run, snippet);
   run.ExeDir = folder.Dir();
   run.pt = pattern;
   run.hosei = hosei;
@@ -179,8 +178,7 @@ TEST(RunGaibuProc, PaintsItsStatusTextsAndSavesTheFile) {
   TDashRun run;
   std::vector<std::u16string> shown;
   run.Sinks.ShowStatus = [&](const std::u16string& s) { shown.push_back(s); };
-  LoadSnippet(run, kLine10);
-  MeasureFromPoint1(run);
+  StartSnippet(run, kLine10);
   shown.clear();
   run.ExeDir = folder.Dir();
   run.pt = Pattern({3, 2});

@@ -107,8 +107,7 @@ struct Pane {
   Pane(std::u16string_view snippet, const TDialogValues& shown,
        const TDivisionBudget& budget = kPreviewBudget, TPixelBox inBox = kBox)
       : box(inBox) {
-    LoadSnippet(run, snippet);
-    MeasureFromPoint1(run);
+    StartSnippet(run, snippet);
     division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, budget,
                              [this](const TDashPiece& piece) { pieces.push_back(piece); });
     findings = run.FindFindings();
@@ -192,8 +191,7 @@ TEST(Preview, SolidRunsFallOnThePixelsOkWrites) {
 std::vector<TDashPiece> AnswerPieces(std::u16string_view snippet, const TDialogValues& shown) {
   TempFolder folder;
   TDashRun run;
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
+  StartSnippet(run, snippet);
   run.ExeDir = folder.Dir();
   EXPECT_TRUE(run.Button1Click(shown));
   run.RunGaibuProc();
@@ -517,8 +515,7 @@ TEST(Preview, DenseSelectionKeepsStrokesWithinThePixels) {
     snippet += u"0." + IntToText(i % 10) + u" 0.1 0." + IntToText(i % 9) + u" 0.2\n";
   }
   TDashRun run;
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
+  StartSnippet(run, snippet);
   constexpr TPixelBox kSmall{24, 16};
   const TPreviewPicture picture =
       DrawPreview(run.Walk(), *run.JG, {}, run.pn, run.LenA, RowOne({u"3", u"2"}, false),
@@ -571,8 +568,7 @@ TEST(Preview, DetachEndsADrawingHeldAtACheckPoint) {
     snippet += IntToText(i % 50) + u" 20 " + IntToText(i % 37) + u" 30\n";
   }
   TDashRun run;
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
+  StartSnippet(run, snippet);
   TPreviewPane pane(nullptr);
   std::promise<void> held;
   int checks = 0;

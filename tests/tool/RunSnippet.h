@@ -15,11 +15,23 @@
 #include "support/Snippet.h"
 #include "tool/Unit1.h"
 
-// Reads the snippet into a fresh store and lists its end points; the curve is not measured.
+inline std::unique_ptr<TJGdata> ReadSnippet(std::u16string_view text) {
+  auto jg = std::make_unique<TJGdata>();
+  jg->OpenTempFile(WriteTempFile(text));
+  jg->S_Init();
+  return jg;
+}
+
+// The run as the start-up leaves it on the snippet: its curve measured, with its findings.
+inline double StartSnippet(TDashRun& run, std::u16string_view text) {
+  run.TakeSelection(ReadSnippet(text));
+  return run.LenA;
+}
+
+// Not the start-up: the snippet in a fresh store with every end point listed, whatever its
+// attributes, and no curve measured, for tests that walk it from points of their own.
 inline void LoadSnippet(TDashRun& run, std::u16string_view text) {
-  run.JG = std::make_unique<TJGdata>();
-  run.JG->OpenTempFile(WriteTempFile(text));
-  run.JG->S_Init();
+  run.JG = ReadSnippet(text);
   run.ListEndPoints();
 }
 

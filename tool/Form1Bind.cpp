@@ -94,7 +94,7 @@ TDialogBinding::TDialogBinding(std::u16string exePath, TControlAccess controls, 
     : exePath_(std::move(exePath)),
       controls_(std::move(controls)),
       preview_(std::move(previewReady)) {
-  run_.Sinks = std::move(sinks);
+  run_.SetSinks(std::move(sinks));
   SetEscapeProbe(&SystemEscapeKeyDown);
 }
 
@@ -116,7 +116,9 @@ void TDialogBinding::ReadSelection(const TDialogValues& shown) {
   read_ = true;
   run_.ReadSelection();
   ShowLabels();
-  if (run_.JG) preview_.Attach(run_.Walk(), *run_.JG, run_.Findings(), run_.pn, run_.LenA);
+  if (const TJGdata* jg = run_.Selection()) {
+    preview_.Attach(run_.Walk(), *jg, run_.Findings(), run_.EndPointCount(), run_.Length());
+  }
   preview_.Show(shown);
 }
 
@@ -143,6 +145,6 @@ void TDialogBinding::Close(int left, int top) {
 
 void TDialogBinding::ShowLabels() {
   const TDialogIndices& at = DialogIndices();
-  controls_.SetText(at.LabelB1, run_.LabelB1);
-  controls_.SetText(at.LabelM, run_.LabelM);
+  controls_.SetText(at.LabelB1, run_.LengthLine());
+  controls_.SetText(at.LabelM, run_.StatusLine());
 }

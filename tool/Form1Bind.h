@@ -68,12 +68,12 @@ class TDialogBinding {
   TDialogBinding& operator=(const TDialogBinding&) = delete;
 
   // Where the window opens: the place the settings file keeps.
-  int SavedLeft() const { return run_.Fmx; }
-  int SavedTop() const { return run_.Fmy; }
+  int SavedLeft() const { return run_.WindowLeft(); }
+  int SavedTop() const { return run_.WindowTop(); }
   // What the program returns to the host once the window has closed.
-  int ExitCode() const { return run_.ExitCode; }
+  int ExitCode() const { return run_.ExitCode(); }
   // For the window's tests alone: the run behind the binding, to put their sinks in and read its
-  // state. A window calls the verbs.
+  // state through the run's test door. A window calls the verbs.
   TDashRun& TestDoor() { return run_; }
   // The quick part of the start-up; the window then places itself and calls ShowValues.
   void StartUp();

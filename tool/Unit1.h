@@ -350,28 +350,22 @@ class TDashRun {
   TDashRun(const TDashRun&) = delete;
   TDashRun& operator=(const TDashRun&) = delete;
 
-  std::u16string ExeDir;   // the executable's folder with a trailing separator
-  std::u16string DatFile;  // the executable's path with the extension ".dat"
-  bool OKflag = false;
-  int Fmx = 50, Fmy = 50;      // window left and top edge in screen pixels
-  int selN = 1;                // chosen pattern row, 1..20
-  int selA = 0;                // non-zero: draw with the attributes of the curve's first element
-  int hosei = 0;               // non-zero: both-ends correction
-  int pn = 0;                  // the entries of pnt, 0 when the selection has no curve
-  std::vector<TPntField> pnt;  // pn entries in use; pairs: start end, then end end
-  double LenA = 0;
-  TLinePitch pt;
-  int at1 = 0, at2 = 0, at3 = 0, at4 = 0, at5 = 0;  // layer group, layer, colour, type, width
-  std::unique_ptr<TJGdata> JG;
+  // Where a box and the status line go; none: nowhere, as when run headless.
+  void SetSinks(TRunSinks sinks) { Sinks = std::move(sinks); }
 
-  std::array<TPitchRow, kPatternRows + 1> Rows;  // [1]..[20]; [0] unused
-
-  std::u16string LabelB1;  // the length line
-  std::u16string LabelM;   // the status line
-  TRunSinks Sinks;
+  // ---- What the window shows of the run ----
+  // The selection's store: none before it is read, nor once the close gave it back.
+  const TJGdata* Selection() const { return JG.get(); }
+  int EndPointCount() const { return pn; }
+  double Length() const { return LenA; }
+  const std::u16string& LengthLine() const { return LabelB1; }
+  const std::u16string& StatusLine() const { return LabelM; }
+  // Where the window opens, and where it stood when an accepted OK closed it.
+  int WindowLeft() const { return Fmx; }
+  int WindowTop() const { return Fmy; }
   // What the program returns to the host: 0, or 1 when an accepted answer could not be written,
   // so that the host can tell that from a Cancel.
-  int ExitCode = 0;
+  int ExitCode() const { return exitCode_; }
 
   // ---- Start-up, OK, Cancel, close ----
   // The start-up sequence except placing the window: exePath is the executable's own path. Its
@@ -462,6 +456,28 @@ class TDashRun {
   void SaveAnswer();
   double PieceLength(int a, double px, double py, double qx, double qy) const;
 
+  // What the verbs read and leave; the tests reach it through TDashRunTestAccess.
+  std::u16string ExeDir;   // the executable's folder with a trailing separator
+  std::u16string DatFile;  // the executable's path with the extension ".dat"
+  bool OKflag = false;
+  int Fmx = 50, Fmy = 50;      // window left and top edge in screen pixels
+  int selN = 1;                // chosen pattern row, 1..20
+  int selA = 0;                // non-zero: draw with the attributes of the curve's first element
+  int hosei = 0;               // non-zero: both-ends correction
+  int pn = 0;                  // the entries of pnt, 0 when the selection has no curve
+  std::vector<TPntField> pnt;  // pn entries in use; pairs: start end, then end end
+  double LenA = 0;
+  TLinePitch pt;
+  int at1 = 0, at2 = 0, at3 = 0, at4 = 0, at5 = 0;  // layer group, layer, colour, type, width
+  std::unique_ptr<TJGdata> JG;
+
+  std::array<TPitchRow, kPatternRows + 1> Rows;  // [1]..[20]; [0] unused
+
+  std::u16string LabelB1;  // the length line
+  std::u16string LabelM;   // the status line
+  TRunSinks Sinks;
+  int exitCode_ = 0;
+
   TJointIndex joints_;
   TWalk walk_;
   TFindings findings_;
@@ -470,4 +486,6 @@ class TDashRun {
   std::u16string datUnread_;
   // Who finds the walk's joints instead of joints_; none: joints_ does.
   TJointFinder* finder_ = nullptr;
+
+  friend class TDashRunTestAccess;
 };

@@ -299,6 +299,6 @@ void TDashRun::SaveAnswer() {
   if (!saved) {
     // The host would take a silent end for Cancel; the user has to know the OK was lost.
     ReportSaveFailure(u"結果を書き込めませんでした。", answer, saved);
-    ExitCode = 1;
+    exitCode_ = 1;
   }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -37,7 +38,7 @@ Division Divide(TDashRun& run, std::u16string_view snippet, const TLinePitch& pa
                 double y, double offset) {
   StartSnippet(run, snippet);
   run.ResetEndPointFlags();
-  run.pt = pattern;
+  TDashRunTestAccess::pt(run) = pattern;
   Division d;
   run.DivideCurve(x, y, offset, d.count, d.list, d.ex, d.ey);
   return d;
@@ -129,10 +130,11 @@ TEST(DivideWalk, GivesTheSamePointsAnyNumberOfTimesInAnyOrder) {
     SCOPED_TRACE(c.name);
     TDashRun run;
     StartSnippet(run, c.snippet);
-    std::vector<bool> usable(static_cast<std::size_t>(run.pn));
-    for (int i = 0; i < run.pn; ++i) usable[static_cast<std::size_t>(i)] = run.pnt[i].fl;
+    std::vector<bool> usable(static_cast<std::size_t>(TDashRunTestAccess::pn(run)));
+    for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+      usable[static_cast<std::size_t>(i)] = TDashRunTestAccess::pnt(run)[i].fl;
     for (int round = 0; round < 2; ++round) {
-      const TDashes d = DivideWalk(run.Walk(), *run.JG, c.pattern, c.offset);
+      const TDashes d = DivideWalk(run.Walk(), *TDashRunTestAccess::JG(run), c.pattern, c.offset);
       ASSERT_EQ(d.list.size(), c.want.size());
       for (std::size_t i = 0; i < c.want.size(); ++i) {
         EXPECT_NEAR(d.list[i].x, c.want[i].x, 1e-9) << i;
@@ -141,9 +143,10 @@ TEST(DivideWalk, GivesTheSamePointsAnyNumberOfTimesInAnyOrder) {
       EXPECT_EQ(d.walked, run.Walk().steps.size());
       EXPECT_NEAR(d.end.x, c.end.x, 1e-9);
       EXPECT_NEAR(d.end.y, c.end.y, 1e-9);
-      DivideWalk(run.Walk(), *run.JG, Pattern({0.5, 0.25}), 0.1);
+      DivideWalk(run.Walk(), *TDashRunTestAccess::JG(run), Pattern({0.5, 0.25}), 0.1);
     }
-    for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+    for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+      EXPECT_EQ(TDashRunTestAccess::pnt(run)[i].fl, usable[i]) << i;
   }
 }
 
@@ -185,10 +188,11 @@ TEST(DivideWalkInto, HandsOnTheListedPointsAndGoesAsFar) {
     StartSnippet(run, c.snippet);
     TDivisionBudget budget{c.budgetPoints, 1000000, nullptr};
     const TDivisionBudget* within = c.budgetPoints > 0 ? &budget : nullptr;
-    const TDashes listed = DivideWalk(run.Walk(), *run.JG, c.pattern, c.offset, within);
+    const TDashes listed =
+        DivideWalk(run.Walk(), *TDashRunTestAccess::JG(run), c.pattern, c.offset, within);
     TRecordedPoints handed;
-    const TDivisionEnd end =
-        DivideWalkInto(run.Walk(), *run.JG, c.pattern, c.offset, handed, within);
+    const TDivisionEnd end = DivideWalkInto(run.Walk(), *TDashRunTestAccess::JG(run), c.pattern,
+                                            c.offset, handed, within);
     EXPECT_FALSE(listed.list.empty());
     EXPECT_EQ(listed.walked < run.Walk().steps.size(), c.stopsShort);
     EXPECT_TRUE(SamePoints(handed.list, listed.list));
@@ -197,7 +201,8 @@ TEST(DivideWalkInto, HandsOnTheListedPointsAndGoesAsFar) {
     EXPECT_EQ(end.walked, listed.walked);
     EXPECT_EQ(end.overBudget, listed.overBudget);
     if (within == nullptr) {
-      EXPECT_EQ(WalkedByDivision(run.Walk(), *run.JG, c.pattern, c.offset), listed.walked);
+      EXPECT_EQ(WalkedByDivision(run.Walk(), *TDashRunTestAccess::JG(run), c.pattern, c.offset),
+                listed.walked);
     }
   }
 }
@@ -295,7 +300,8 @@ TEST(DivideCurve, ConsumesTheDividedChainOnly) {
   const Division d =
       Divide(run, u"hp1 0 0\n0 0 10 0\n10 0 20 0\nlc5\n20 0 30 0\n", Pattern({3, 2}), 0, 0, 0);
   const std::vector<bool> usable = {false, false, false, false, true, true};
-  for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+  for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+    EXPECT_EQ(TDashRunTestAccess::pnt(run)[i].fl, usable[i]) << i;
   EXPECT_EQ(d.ex, 20);
 }
 
@@ -307,14 +313,15 @@ TEST(DivideCurve, DivisionThatStopsShortLeavesTheRestOfTheChain) {
       Divide(run, u"hp1 0 0\n0 0 1e7 0\n1e7 0 2e7 0\n", Pattern({0, 2e-10}), 0, 0, 0);
   EXPECT_GT(d.count, 0);
   EXPECT_EQ(d.ex, 0);
-  for (int i = 0; i < run.pn; ++i) EXPECT_TRUE(run.pnt[i].fl) << i;
-  EXPECT_EQ(run.LabelM, u"");
+  for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+    EXPECT_TRUE(TDashRunTestAccess::pnt(run)[i].fl) << i;
+  EXPECT_EQ(TDashRunTestAccess::LabelM(run), u"");
 }
 
 TEST(DivideCurve, EmptyListWritesNothing) {
   TDashRun run;
   LoadSnippet(run, u"hp1 0 0\n");
-  run.pt = Pattern({3, 2});
+  TDashRunTestAccess::pt(run) = Pattern({3, 2});
   int count = -1;
   std::vector<TPntField2> list(3);
   double ex = 7, ey = 7;
@@ -333,7 +340,7 @@ TEST(DivideCurve, RefusesPatternsThatWouldNeverEnd) {
     EXPECT_FALSE(PatternUsable(pattern));
     TDashRun run;
     LoadSnippet(run, kLine10);
-    run.pt = pattern;
+    TDashRunTestAccess::pt(run) = pattern;
     int count = -1;
     std::vector<TPntField2> list;
     double ex = 0, ey = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 #include "tool/Preview.h"
 #include "tool/PreviewPane.h"
@@ -108,12 +109,13 @@ struct Pane {
        const TDivisionBudget& budget = kPreviewBudget, TPixelBox inBox = kBox)
       : box(inBox) {
     StartSnippet(run, snippet);
-    division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, budget,
-                             [this](const TDashPiece& piece) { pieces.push_back(piece); });
+    division = DividePreview(run.Walk(), *run.Selection(), run.EndPointCount(), run.Length(), shown,
+                             budget, [this](const TDashPiece& piece) { pieces.push_back(piece); });
     findings = run.FindFindings();
-    view = FitView(run.Walk(), *run.JG, box, findings.list);
-    const TPreviewPicture picture = DrawPreview(run.Walk(), *run.JG, findings.list, run.pn,
-                                                run.LenA, shown, view, box, {}, budget);
+    view = FitView(run.Walk(), *run.Selection(), box, findings.list);
+    const TPreviewPicture picture =
+        DrawPreview(run.Walk(), *run.Selection(), findings.list, run.EndPointCount(), run.Length(),
+                    shown, view, box, {}, budget);
     EXPECT_EQ(PreviewSummary(picture.division), PreviewSummary(division));
     strokes = picture.strokes;
   }
@@ -192,7 +194,7 @@ std::vector<TDashPiece> AnswerPieces(std::u16string_view snippet, const TDialogV
   TempFolder folder;
   TDashRun run;
   StartSnippet(run, snippet);
-  run.ExeDir = folder.Dir();
+  TDashRunTestAccess::ExeDir(run) = folder.Dir();
   EXPECT_TRUE(run.Button1Click(shown));
   run.RunGaibuProc();
   std::vector<TDashPiece> pieces;
@@ -485,9 +487,9 @@ TEST(Preview, DeepZoomOverArcsKeepsStrokesWithinThePixels) {
     const TPoint pointer = ViewPixel(pane.view, kBox, onArc);
     const TPreviewView view =
         ZoomedView(pane.view, std::pow(1.25, notches), pointer.x, pointer.y, kBox);
-    const TPreviewPicture picture =
-        DrawPreview(pane.run.Walk(), *pane.run.JG, pane.findings.list, pane.run.pn, pane.run.LenA,
-                    RowOne({u"3", u"2"}, false), view, kBox);
+    const TPreviewPicture picture = DrawPreview(
+        pane.run.Walk(), *pane.run.Selection(), pane.findings.list, pane.run.EndPointCount(),
+        pane.run.Length(), RowOne({u"3", u"2"}, false), view, kBox);
     EXPECT_LE(picture.strokes.size(), 2u * kBox.width * kBox.height);
     const TPoint at = ViewPixel(view, kBox, onArc);
     const TInkPicture inks(picture.strokes, kBox);
@@ -517,9 +519,9 @@ TEST(Preview, DenseSelectionKeepsStrokesWithinThePixels) {
   TDashRun run;
   StartSnippet(run, snippet);
   constexpr TPixelBox kSmall{24, 16};
-  const TPreviewPicture picture =
-      DrawPreview(run.Walk(), *run.JG, {}, run.pn, run.LenA, RowOne({u"3", u"2"}, false),
-                  FitView(run.Walk(), *run.JG, kSmall), kSmall);
+  const TPreviewPicture picture = DrawPreview(
+      run.Walk(), *run.Selection(), {}, run.EndPointCount(), run.Length(),
+      RowOne({u"3", u"2"}, false), FitView(run.Walk(), *run.Selection(), kSmall), kSmall);
   std::size_t others = 0;
   for (const TStroke& s : picture.strokes) others += s.ink == TInk::Other ? 1 : 0;
   EXPECT_GT(others, 0u);
@@ -578,7 +580,7 @@ TEST(Preview, DetachEndsADrawingHeldAtACheckPoint) {
     pane.WaitUntilAbandoned();
   });
   pane.SetSize(kBox.width, kBox.height, 1);
-  pane.Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
+  pane.Attach(run.Walk(), *run.Selection(), run.Findings(), run.EndPointCount(), run.Length());
   pane.Show(RowOne({u"3", u"2"}, false));
   held.get_future().wait();
   pane.Detach();

@@ -75,8 +75,7 @@ struct TWalk {
   std::vector<TWalkStep> steps;  // in walk order; none when the selection has no curve
   TPoint start;                  // the indicated point on the first element
   TPoint end;                    // the far end of the last element; (0, 0) without one
-  int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;  // the first element's attributes
-  double length = 0;                                 // the steps' lengths added in walk order
+  double length = 0;             // the steps' lengths added in walk order
   // The steps at whose far end another way of the curve's attributes was still usable when the
   // walk went on: the only joints that can be forks, unless the walk came back for that way.
   std::vector<std::size_t> crowdedJoints;

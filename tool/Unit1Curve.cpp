@@ -394,17 +394,13 @@ TWalk TDashRun::WalkCurve(double x, double y) {
   if (a < 0) return walk;
   TPoint at = start.point;
   const TPntField& s = pnt[static_cast<std::size_t>(a)];
-  walk.lgrp = s.lgrp;
-  walk.lay = s.lay;
-  walk.col = s.col;
-  walk.ltp = s.ltp;
-  walk.wid = s.wid;
-  // The one place the run takes the start element's attributes; the joint search keys on them.
-  at1 = walk.lgrp;
-  at2 = walk.lay;
-  at3 = walk.col;
-  at4 = walk.ltp;
-  at5 = walk.wid;
+  // The one place the run takes the start element's attributes, and the one copy of them: the
+  // joint search keys on them, the findings compare with them, and the answer may take them.
+  at1 = s.lgrp;
+  at2 = s.lay;
+  at3 = s.col;
+  at4 = s.ltp;
+  at5 = s.wid;
   walk.start = at;
   SetStatus(u"連続線を検索中です");
   // The walk keeps to the attributes of its start.
@@ -527,7 +523,8 @@ TFindings TDashRun::FindFindings() const {
   TFindings found;
   if (!JG || walk_.steps.empty()) return found;
   const TJGdata& jg = *JG;
-  const TJoinKey curve{walk_.lgrp, walk_.lay, walk_.col, walk_.ltp};
+  // The start-up's walk took them last.
+  const TJoinKey curve{at1, at2, at3, at4};
   const TPoint far = walk_.end;
   const TWalkStep& first = walk_.steps.front();
   const TPoint ownStart = OwnEnd(jg, first);

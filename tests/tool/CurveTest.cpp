@@ -198,8 +198,8 @@ TEST(MeasureCurve, KeepsTheWalkAsAValue) {
   EXPECT_NEAR(walk.steps[1].length, 10 * std::numbers::pi, 1e-9);
   EXPECT_NEAR(walk.end.x, 10, 1e-12);
   EXPECT_NEAR(walk.end.y, 0, 1e-12);
-  EXPECT_EQ(walk.col, 3);
-  EXPECT_EQ(walk.wid, 4);
+  EXPECT_EQ(TDashRunTestAccess::at3(run), 3);
+  EXPECT_EQ(TDashRunTestAccess::at5(run), 4);
   EXPECT_EQ(walk.length, TDashRunTestAccess::LenA(run));
 }
 

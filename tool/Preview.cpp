@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
 
 namespace {
 

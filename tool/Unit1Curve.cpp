@@ -140,15 +140,6 @@ bool Nearer(double d, double best) { return d < best || (std::isnan(best) && !st
 
 }  // namespace
 
-// An end of an arc. It is the ellipse point of the common model, but multiplied in the order
-// the host's own end points were always found: sin·r·f and r·f·sin differ in the last bit on an
-// ellipse, and that moves the digits of the dashes written after the joint.
-TPoint ArcEndPoint(const TJwwEntArc& arc, double angleDeg) {
-  const double t = angleDeg * std::numbers::pi / 180.0;
-  return Rotated({arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he},
-                 {arc.cx, arc.cy}, arc.ka);
-}
-
 // ---- Joint search ------------------------------------------------------------------------
 
 std::size_t TJointIndex::SlotOf(std::uint64_t hash) const {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kLeastLength = 1e-10;  // a curve must be longer than this to be dashed
-
 std::u16string WithDatExtension(const std::u16string& path) {
   const std::size_t nameStart = FileNameStart(path);
   const std::size_t dot = path.rfind(u'.');
@@ -116,47 +114,6 @@ void TDashRun::TakeSelection(std::unique_ptr<TJGdata> jg) {
   LenA = MeasureCurve(indicated.x, indicated.y);
   findings_ = FindFindings();
   LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
-}
-
-TOkCheck CheckOk(const TDialogValues& shown, int pn, double length) {
-  TOkCheck check;
-  const auto refuse = [&check](std::u16string_view message) {
-    check.refusal = message;
-    return check;
-  };
-  // Written as "not above" so that a length that is not a number is refused too.
-  if (pn == 0 || !(length > kLeastLength)) {
-    return refuse(u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。");
-  }
-  check.choiceRead = true;
-  check.row = shown.ChosenRow >= 1 && shown.ChosenRow <= kPatternRows ? shown.ChosenRow : 1;
-  check.attrOfFirst = shown.AttrOfFirstElement;
-
-  const TPitchRow& row = shown.Rows[static_cast<std::size_t>(check.row)];
-  const int c = row.CntIdx;
-  // Only 0..3 name a count; anything else is as good as no choice.
-  if (c < 0 || c > 3) return refuse(u"指定した線種のピッチの数を選択して下さい。");
-  check.patternRead = true;
-  TLinePitch& pt = check.pattern;
-  pt.n = 2 * c + 2;
-  for (int k = 1; k <= pt.n; ++k) {
-    const std::size_t i = static_cast<std::size_t>(k);
-    pt.p[i] = std::fabs(StrToFloatZ(row.PitchText[i]));
-    pt.ptn += pt.p[i];
-  }
-  if (HasBlankOfNoLength(pt)) return refuse(u"空白部のピッチは0指定しないで下さい。");
-  if (pt.ptn > length) return refuse(u"指定した線種のピッチが大きすぎます。");
-  // Millions of dashes would exhaust memory or never finish; a pitch value that is not a
-  // number ends up here as well.
-  if (!(length / pt.ptn <= kMostPeriods)) return refuse(u"指定した線種のピッチが小さすぎます。");
-  return check;
-}
-
-bool HasBlankOfNoLength(const TLinePitch& pt) {
-  for (int k = 2; k <= pt.n; k += 2) {
-    if (pt.p[static_cast<std::size_t>(k)] <= kLeastBlank) return true;
-  }
-  return false;
 }
 
 bool TDashRun::Button1Click(const TDialogValues& shown) {

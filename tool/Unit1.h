@@ -184,6 +184,7 @@ class TDashRun {
   void ListEndPointsNear(double x, double y);
   double MeasureCurve(double x, double y);
   void ResetEndPointFlags();
+  // A door for callers that walk and divide in one call; the run itself divides its kept walk.
   // Walks the curve from (x, y) and divides it: list holds the dash points, count their number
   // and (ex, ey) the end of the curve, (0, 0) when nothing was walked.
   void DivideCurve(double x, double y, double offset, int& count, std::vector<TPntField2>& list,
@@ -218,14 +219,17 @@ class TDashRun {
   // Walks the chain from (x, y), consuming its end points, and takes the first element's
   // attributes into at1..at5.
   TWalk WalkCurve(double x, double y);
-  // Makes the elements of the walk from step `walked` on usable again.
-  void GiveBackUnwalked(const TWalk& walk, std::size_t walked);
+  // Whether there is anything to divide, with a pattern the division can walk to an end.
+  bool CanDivide() const;
+  // A division of `walk` went through `walked` of its steps: the elements from there on are
+  // made usable again, and the status line cleared.
+  void EndDivision(const TWalk& walk, std::size_t walked);
 
   // Where the host's selection is read from and the answer goes.
   std::u16string ExchangeFile() const;
 
   // The steps of RunGaibuProc, in their order.
-  bool DividedCurve();      // false: OK divides nothing
+  bool DivideKeptWalk();    // false: OK divides nothing
   void MarkCurveSkipped();  // the curve's lines and arcs are left out of the answer
   void ReleaseWalk();
   void AttachAnswer();  // the answer goes into its file as it is made

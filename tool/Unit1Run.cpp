@@ -149,7 +149,7 @@ void TDashRun::FormClose(const TDialogValues& shown, int left, int top) {
 void TDashRun::RunGaibuProc() {
   if (!JG) return;
   SetStatus(u"処理中です");
-  const bool divided = DividedCurve();
+  const bool divided = DivideKeptWalk();
   MarkCurveSkipped();
   ReleaseWalk();
   // What the pane and its worker freed before the close, and the end points just released, stay
@@ -171,8 +171,8 @@ void TDashRun::RunGaibuProc() {
 // was kept. DivideCurve's own walk would take as long again as the measurement did. The dashes
 // go straight into the answer after the rest of the selection, so only how far the division
 // goes is found here, for the elements it leaves out of the answer.
-bool TDashRun::DividedCurve() {
-  if (pn == 0 || walk_.steps.empty() || !PatternUsable(pt)) {
+bool TDashRun::DivideKeptWalk() {
+  if (!CanDivide() || walk_.steps.empty()) {
     ResetEndPointFlags();  // nothing divided: nothing is left out of the answer
     return false;
   }
@@ -180,8 +180,7 @@ bool TDashRun::DividedCurve() {
   SetStatus(u"連続線を検索中です");
   const std::size_t walked =
       WalkedByDivision(walk_, *JG, pt, BothEndsOffset(LenA, pt, OptionChosen(hosei)));
-  if (walked < walk_.steps.size()) GiveBackUnwalked(walk_, walked);
-  SetStatus(u"");
+  EndDivision(walk_, walked);
   return true;
 }
 

@@ -33,7 +33,16 @@ struct Division {
   double ex = -1, ey = -1;
 };
 
-// Reads the snippet, measures from indicated point 1 and divides from (x, y) with the pattern.
+// The walk the start-up makes of the snippet, divided with the pattern.
+Division DivideStartWalk(TDashRun& run, std::u16string_view snippet, const TLinePitch& pattern,
+                         double offset) {
+  StartSnippet(run, snippet);
+  TDashes d = DivideWalk(run.Walk(), *run.Selection(), pattern, offset);
+  return {static_cast<int>(d.list.size()), std::move(d.list), d.end.x, d.end.y};
+}
+
+// Reads the snippet, measures from indicated point 1 and divides from (x, y) with the pattern
+// through the door that walks the curve again.
 Division Divide(TDashRun& run, std::u16string_view snippet, const TLinePitch& pattern, double x,
                 double y, double offset) {
   StartSnippet(run, snippet);
@@ -248,11 +257,11 @@ TEST(VisitDashPieces, StretchesOnlyTheLastSolidToTheCurvesEnd) {
   }
 }
 
-TEST(DivideCurve, TinyFirstSolidDoesNotEndALongDivision) {
+TEST(DivideWalk, TinyFirstSolidDoesNotEndALongDivision) {
   // Taking 1e-13 from 2000 leaves 2000 in doubles; the dots after it must still follow.
   TDashRun run;
   const auto [count, list, ex, ey] =
-      Divide(run, u"hp1 0 0\n0 0 2000 0\n", Pattern({1e-13, 1}), 0, 0, 0);
+      DivideStartWalk(run, u"hp1 0 0\n0 0 2000 0\n", Pattern({1e-13, 1}), 0);
   ASSERT_EQ(count, 4002);
   EXPECT_EQ(list[1].x, 1e-13);
   EXPECT_NEAR(list[2].x, 1, 1e-9);
@@ -261,11 +270,11 @@ TEST(DivideCurve, TinyFirstSolidDoesNotEndALongDivision) {
   EXPECT_EQ(ex, 2000);
 }
 
-TEST(DivideCurve, ArcEnteredAtItsEndRunsClockwise) {
+TEST(DivideWalk, ArcEnteredAtItsEndRunsClockwise) {
   // A half circle of radius 10 from (10, 0) over the top to (-10, 0), started at its end.
   TDashRun run;
   const auto [count, list, ex, ey] =
-      Divide(run, u"hp1 -10 0\nci 0 0 10 0 180 1 0\n", Pattern({3, 2}), -10, 0, 0);
+      DivideStartWalk(run, u"hp1 -10 0\nci 0 0 10 0 180 1 0\n", Pattern({3, 2}), 0);
   // Breaks every 3 and 2 along 10π ≈ 31.4: twelve of them, then the end inside a solid part.
   ASSERT_EQ(count, 15);
   const double along[] = {0, 3, 5, 8, 10, 13, 15, 18, 20, 23, 25, 28, 30};
@@ -280,10 +289,10 @@ TEST(DivideCurve, ArcEnteredAtItsEndRunsClockwise) {
   EXPECT_NEAR(ex, 10, 1e-9);
 }
 
-TEST(DivideCurve, EllipseDashesStayOnTheEllipse) {
+TEST(DivideWalk, EllipseDashesStayOnTheEllipse) {
   TDashRun run;
   const auto [count, list, ex, ey] =
-      Divide(run, u"hp1 2 0\nci 0 0 2 0 180 0.5 0\n", Pattern({1, 0.5}), 2, 0, 0);
+      DivideStartWalk(run, u"hp1 2 0\nci 0 0 2 0 180 0.5 0\n", Pattern({1, 0.5}), 0);
   // 4.8442 long: breaks at 1, 1.5, 2.5, 3, 4 and 4.5, then the end inside a solid part.
   ASSERT_EQ(count, 9);
   for (const TPntField2& p : list) {

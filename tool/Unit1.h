@@ -59,18 +59,17 @@ class TJointIndex {
   // The same for a walk that only ever asks for one set of attributes: only the entries that
   // have them are indexed, so a chain among a million others costs the chain's size. Asked for
   // other attributes, such an index answers by the scan.
-  void Build(const std::vector<TPntField>& pnt, int pn, int lgrp, int lay, int col, int ltp);
+  void Build(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key);
   // -1 when there is none.
-  int Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
-           int ltp);
+  int Find(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key);
   // The same answer by a scan of the first pn entries: what the index falls back on where its
   // cells stop, and what tests hold it to.
-  static int Scan(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp, int lay,
-                  int col, int ltp, int from = 0);
+  static int Scan(const std::vector<TPntField>& pnt, int pn, double x, double y,
+                  const TJoinKey& key, int from = 0);
   // The lowest usable entry above `after` that Find would also accept, changing nothing: each
   // joint's every way, one at a time, once a walk is over.
-  int NextAt(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
-             int ltp, int after) const;
+  int NextAt(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key,
+             int after) const;
 
  private:
   // The entries whose cell and attributes hash alike, as a list of nodes in ascending order.
@@ -97,7 +96,7 @@ class TJointIndex {
   std::vector<Node> nodes_;  // one per indexed entry
   int pn_ = 0;
   bool oneKey_ = false;  // only the entries of key_ are indexed
-  int key_[4] = {};      // layer group, layer, colour, line type
+  TJoinKey key_;
 };
 
 // How a walk finds the joints of its chain: readied once per walk with the attributes of its

@@ -24,9 +24,9 @@ bool SameJoint(double ax, double ay, double bx, double by) {
   return SamePoint(ax, ay, bx, by, kJoinTolerance);
 }
 
-bool SameKey(const TPntField& e, int lgrp, int lay, int col, int ltp) {
-  return e.lgrp == lgrp && e.lay == lay && e.col == col && e.ltp == ltp;
-}
+TJoinKey KeyOf(const TPntField& e) { return {e.lgrp, e.lay, e.col, e.ltp}; }
+
+bool SameKey(const TPntField& e, const TJoinKey& key) { return KeyOf(e) == key; }
 
 // False when the coordinate has no cell: too far out for the key, or not a number.
 bool CellOf(double v, std::int64_t& cell) {
@@ -67,12 +67,13 @@ std::uint64_t Pack(int high, int low) {
 }
 
 // Every field reaches every bit, since the table keeps only the low ones.
-std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY, int lgrp, int lay,
-                      int col, int ltp) {
+std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY,
+                      const TJoinKey& key) {
   return Spread(static_cast<std::uint64_t>(kx) * 0x9E3779B97F4A7C15ULL +
                 static_cast<std::uint64_t>(ky) * 0xC2B2AE3D27D4EB4FULL +
-                Pack(lgrp, lay) * 0x165667B19E3779F9ULL + Pack(col, ltp) * 0xD6E8FEB86659FD93ULL +
-                (exactX ? 1U : 0U) + (exactY ? 2U : 0U));
+                Pack(key.lgrp, key.lay) * 0x165667B19E3779F9ULL +
+                Pack(key.col, key.ltp) * 0xD6E8FEB86659FD93ULL + (exactX ? 1U : 0U) +
+                (exactY ? 2U : 0U));
 }
 
 // Where the walk is on an arc, as an angle of the arc's own unflattened and untilted frame.
@@ -155,19 +156,13 @@ void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn) {
   BuildFrom(pnt, pn);
 }
 
-void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn, int lgrp, int lay, int col,
-                        int ltp) {
+void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key) {
   oneKey_ = true;
-  key_[0] = lgrp;
-  key_[1] = lay;
-  key_[2] = col;
-  key_[3] = ltp;
+  key_ = key;
   BuildFrom(pnt, pn);
 }
 
-bool TJointIndex::Holds(const TPntField& e) const {
-  return e.fl && (!oneKey_ || SameKey(e, key_[0], key_[1], key_[2], key_[3]));
-}
+bool TJointIndex::Holds(const TPntField& e) const { return e.fl && (!oneKey_ || SameKey(e, key_)); }
 
 void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   pn_ = pn > 0 ? pn : 0;
@@ -186,8 +181,7 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
     if (!Holds(e)) continue;
     const std::optional<TAxisKey> kx = AxisKey(e.x), ky = AxisKey(e.y);
     if (!kx || !ky) continue;
-    const std::uint64_t hash =
-        KeyHash(kx->key, ky->key, kx->exact, ky->exact, e.lgrp, e.lay, e.col, e.ltp);
+    const std::uint64_t hash = KeyHash(kx->key, ky->key, kx->exact, ky->exact, KeyOf(e));
     Slot& slot = slots_[SlotOf(hash)];
     if (slot.head == kFree) {
       slot.tag = static_cast<std::uint32_t>(hash >> 32);
@@ -198,8 +192,7 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   }
 }
 
-int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay,
-                      int col, int ltp) {
+int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key) {
   // The keys a joint of (x, y) can have along each axis: the cells the tolerance reaches, or
   // the point's own coordinate where the cells stop.
   if (slots_.empty()) return -1;
@@ -207,20 +200,20 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
   if (!ax || !ay) return -1;
   const bool exactX = ax->exact, exactY = ay->exact;
   std::int64_t x0 = ax->key, x1 = 0, y0 = ay->key, y1 = 0;
-  if (oneKey_ && !(lgrp == key_[0] && lay == key_[1] && col == key_[2] && ltp == key_[3])) {
-    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp);
+  if (oneKey_ && key != key_) {
+    return Scan(pnt, pn_, x, y, key);
   }
   x1 = x0;
   y1 = y0;
   // A coordinate with a cell stays one when widened by the margin, so the scan never runs.
   if ((!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
       (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
-    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp);
+    return Scan(pnt, pn_, x, y, key);
   }
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
     for (std::int64_t ky = y0; ky <= y1; ++ky) {
-      Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, lgrp, lay, col, ltp))];
+      Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, key))];
       // Consumed entries never come back within a walk, so they leave the list for good; the
       // list is in ascending order, so its first joint is its answer, and entries from the
       // best answer on need no look.
@@ -232,7 +225,7 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
         const TPntField& e = pnt[static_cast<std::size_t>(i)];
         if (!e.fl) {
           *link = node.next;
-        } else if (SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) {
+        } else if (SameKey(e, key) && SameJoint(e.x, e.y, x, y)) {
           best = i;
         } else {
           link = &node.next;
@@ -243,28 +236,28 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
   return best;
 }
 
-int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay,
-                        int col, int ltp, int after) const {
+int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key,
+                        int after) const {
   // Find's search of the same cells, reading the lists as they stand.
   if (slots_.empty()) return -1;
   const std::optional<TAxisKey> ax = AxisKey(x), ay = AxisKey(y);
   if (!ax || !ay) return -1;
   const bool exactX = ax->exact, exactY = ay->exact;
   std::int64_t x0 = ax->key, x1 = ax->key, y0 = ay->key, y1 = ay->key;
-  if ((oneKey_ && !(lgrp == key_[0] && lay == key_[1] && col == key_[2] && ltp == key_[3])) ||
+  if ((oneKey_ && key != key_) ||
       (!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
       (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
-    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp, after + 1);
+    return Scan(pnt, pn_, x, y, key, after + 1);
   }
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
     for (std::int64_t ky = y0; ky <= y1; ++ky) {
-      const Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, lgrp, lay, col, ltp))];
+      const Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, key))];
       for (int link = slot.head; link >= 0; link = nodes_[static_cast<std::size_t>(link)].next) {
         const int i = nodes_[static_cast<std::size_t>(link)].entry;
         if (best >= 0 && i >= best) break;
         const TPntField& e = pnt[static_cast<std::size_t>(i)];
-        if (i > after && e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) {
+        if (i > after && e.fl && SameKey(e, key) && SameJoint(e.x, e.y, x, y)) {
           best = i;
         }
       }
@@ -273,11 +266,11 @@ int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, i
   return best;
 }
 
-int TJointIndex::Scan(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp,
-                      int lay, int col, int ltp, int from) {
+int TJointIndex::Scan(const std::vector<TPntField>& pnt, int pn, double x, double y,
+                      const TJoinKey& key, int from) {
   for (int i = std::max(from, 0); i < pn; ++i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
-    if (e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) return i;
+    if (e.fl && SameKey(e, key) && SameJoint(e.x, e.y, x, y)) return i;
   }
   return -1;
 }
@@ -399,7 +392,7 @@ TWalk TDashRun::WalkCurve(double x, double y) {
   if (finder_ != nullptr) {
     finder_->Start(pnt, pn, key);
   } else {
-    joints_.Build(pnt, pn, at1, at2, at3, at4);
+    joints_.Build(pnt, pn, key);
   }
   while (a >= 0) {
     const TPntField& e = pnt[static_cast<std::size_t>(a)];
@@ -417,12 +410,12 @@ TWalk TDashRun::WalkCurve(double x, double y) {
     at = step.end;
     walk.end = at;
     a = finder_ != nullptr ? finder_->Next(pnt, at.x, at.y, key)
-                           : joints_.Find(pnt, at.x, at.y, at1, at2, at3, at4);
+                           : joints_.Find(pnt, at.x, at.y, key);
     // Asked while the joint's cells are still in the cache, a second way costs the walk little;
     // asked of every joint once the walk is over, it cost a fifth of the walk again.
     if (a >= 0) {
       const int other = finder_ != nullptr ? finder_->NextAt(pnt, at.x, at.y, key, a)
-                                           : joints_.NextAt(pnt, at.x, at.y, at1, at2, at3, at4, a);
+                                           : joints_.NextAt(pnt, at.x, at.y, key, a);
       if (other >= 0) walk.crowdedJoints.push_back(walk.steps.size() - 1);
     }
   }
@@ -452,8 +445,6 @@ TFinding Finding(TFindingKind kind, TPoint to = {}) {
   f.to = to;
   return f;
 }
-
-TJoinKey KeyOf(const TPntField& e) { return {e.lgrp, e.lay, e.col, e.ltp}; }
 
 // The end an element is entered by, as the end-point list computes it.
 TPoint OwnEnd(const TJGdata& jg, const TWalkStep& step) {
@@ -605,9 +596,8 @@ TFindings TDashRun::FindFindings() const {
   const bool anyLeft =
       std::any_of(pnt.begin(), pnt.begin() + pn, [](const TPntField& e) { return e.fl; });
   const auto waysAt = [&](TPoint at, const auto& onWay) {
-    for (int i = joints_.NextAt(pnt, at.x, at.y, curve.lgrp, curve.lay, curve.col, curve.ltp, -1);
-         i >= 0;
-         i = joints_.NextAt(pnt, at.x, at.y, curve.lgrp, curve.lay, curve.col, curve.ltp, i)) {
+    for (int i = joints_.NextAt(pnt, at.x, at.y, curve, -1); i >= 0;
+         i = joints_.NextAt(pnt, at.x, at.y, curve, i)) {
       const int partner = pnt[Index(i)].t2 == 0 ? i + 1 : i - 1;
       onWay(i, partner);
     }

@@ -17,20 +17,17 @@ class TWatchedJoints final : public TJointFinder {
   void Start(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key) override {
     Joints.clear();
     pn_ = pn;
-    if (!LinearScan) index_.Build(pnt, pn, key.lgrp, key.lay, key.col, key.ltp);
+    if (!LinearScan) index_.Build(pnt, pn, key);
   }
   int Next(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key) override {
-    const int a = LinearScan
-                      ? TJointIndex::Scan(pnt, pn_, x, y, key.lgrp, key.lay, key.col, key.ltp)
-                      : index_.Find(pnt, x, y, key.lgrp, key.lay, key.col, key.ltp);
+    const int a = LinearScan ? TJointIndex::Scan(pnt, pn_, x, y, key) : index_.Find(pnt, x, y, key);
     if (a >= 0) Joints.push_back(a);
     return a;
   }
   int NextAt(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key,
              int after) const override {
-    return LinearScan
-               ? TJointIndex::Scan(pnt, pn_, x, y, key.lgrp, key.lay, key.col, key.ltp, after + 1)
-               : index_.NextAt(pnt, x, y, key.lgrp, key.lay, key.col, key.ltp, after);
+    return LinearScan ? TJointIndex::Scan(pnt, pn_, x, y, key, after + 1)
+                      : index_.NextAt(pnt, x, y, key, after);
   }
 
  private:

@@ -87,8 +87,9 @@ TEST(JointIndex, AnswersAsTheLinearScanOnCrowdsAndFarOutEnds) {
     // answer for the other keys.
     TJointIndex index, oneKey;
     index.Build(pnt, pn);
-    oneKey.Build(pnt, pn, attribute(random), attribute(random), attribute(random),
-                 attribute(random));
+    oneKey.Build(
+        pnt, pn,
+        TJoinKey{attribute(random), attribute(random), attribute(random), attribute(random)});
     // Ask at end points and at the awkward coordinates themselves, and consume as a walk does:
     // the answer and its partner.
     for (int step = 0; step < 400; ++step) {
@@ -96,12 +97,11 @@ TEST(JointIndex, AnswersAsTheLinearScanOnCrowdsAndFarOutEnds) {
       const bool atEntry = step % 2 == 0;
       const double x = atEntry ? at.x : coords[pickCoord(random)];
       const double y = atEntry ? at.y : coords[pickCoord(random)];
-      const int lgrp = attribute(random), lay = attribute(random), col = attribute(random),
-                ltp = attribute(random);
-      const int want = TJointIndex::Scan(pnt, pn, x, y, lgrp, lay, col, ltp);
-      ASSERT_EQ(index.Find(pnt, x, y, lgrp, lay, col, ltp), want)
-          << "step " << step << " at " << x << ", " << y;
-      ASSERT_EQ(oneKey.Find(pnt, x, y, lgrp, lay, col, ltp), want)
+      const TJoinKey key{attribute(random), attribute(random), attribute(random),
+                         attribute(random)};
+      const int want = TJointIndex::Scan(pnt, pn, x, y, key);
+      ASSERT_EQ(index.Find(pnt, x, y, key), want) << "step " << step << " at " << x << ", " << y;
+      ASSERT_EQ(oneKey.Find(pnt, x, y, key), want)
           << "one key, step " << step << " at " << x << ", " << y;
       if (want >= 0) {
         pnt[static_cast<std::size_t>(want)].fl = false;
@@ -139,8 +139,8 @@ TEST(JointIndex, NotANumberAndInfinityNeverJoinButFarOutEqualsDo) {
   };
   for (const Ask& a : asks) {
     SCOPED_TRACE(a.name);
-    EXPECT_EQ(TJointIndex::Scan(pnt, 8, a.x, a.y, 0, 0, 0, 0), a.want);
-    EXPECT_EQ(index.Find(pnt, a.x, a.y, 0, 0, 0, 0), a.want);
+    EXPECT_EQ(TJointIndex::Scan(pnt, 8, a.x, a.y, TJoinKey{}), a.want);
+    EXPECT_EQ(index.Find(pnt, a.x, a.y, TJoinKey{}), a.want);
   }
 }
 
@@ -221,9 +221,10 @@ TEST(JointIndex, AnswersAsTheLinearScanDoes) {
     for (int i = 0; i < TDashRunTestAccess::pn(run); ++i) {
       const TPntField& e = TDashRunTestAccess::pnt(run)[i];
       for (int colour = 1; colour <= 4; ++colour) {
-        ASSERT_EQ(index.Find(TDashRunTestAccess::pnt(run), e.x, e.y, 0, 0, colour, 1),
+        const TJoinKey key{0, 0, colour, 1};
+        ASSERT_EQ(index.Find(TDashRunTestAccess::pnt(run), e.x, e.y, key),
                   TJointIndex::Scan(TDashRunTestAccess::pnt(run), TDashRunTestAccess::pn(run), e.x,
-                                    e.y, 0, 0, colour, 1))
+                                    e.y, key))
             << "entry " << i << " colour " << colour;
       }
     }

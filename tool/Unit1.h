@@ -61,15 +61,14 @@ class TJointIndex {
   // other attributes, such an index answers by the scan.
   void Build(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key);
   // -1 when there is none.
-  int Find(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key);
+  int Find(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key);
   // The same answer by a scan of the first pn entries: what the index falls back on where its
   // cells stop, and what tests hold it to.
-  static int Scan(const std::vector<TPntField>& pnt, int pn, double x, double y,
-                  const TJoinKey& key, int from = 0);
+  static int Scan(const std::vector<TPntField>& pnt, int pn, TPoint at, const TJoinKey& key,
+                  int from = 0);
   // The lowest usable entry above `after` that Find would also accept, changing nothing: each
   // joint's every way, one at a time, once a walk is over.
-  int NextAt(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key,
-             int after) const;
+  int NextAt(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key, int after) const;
 
  private:
   // The entries whose cell and attributes hash alike, as a list of nodes in ascending order.
@@ -106,10 +105,10 @@ class TJointIndex {
 class TJointFinder {
  public:
   virtual void Start(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key) = 0;
-  // The joint at (x, y), as TJointIndex::Find; -1 when there is none.
-  virtual int Next(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key) = 0;
+  // The joint at `at`, as TJointIndex::Find; -1 when there is none.
+  virtual int Next(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key) = 0;
   // Another usable entry at the same joint above `after`, as TJointIndex::NextAt.
-  virtual int NextAt(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key,
+  virtual int NextAt(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key,
                      int after) const = 0;
 
  protected:
@@ -208,16 +207,16 @@ class TDashRun {
   void Message(const std::u16string& text);
   void ReportSaveFailure(std::u16string_view heading, const std::u16string& fileName,
                          const TSaveResult& saved);
-  // Where a walk from (x, y) begins: the usable end point nearest it, and (x, y) brought onto
-  // that end's element; index -1 when no end point is left.
+  // Where a walk from `indicated` begins: the usable end point nearest it, and `indicated`
+  // brought onto that end's element; index -1 when no end point is left.
   struct TStart {
     int index = -1;
     TPoint point;
   };
-  TStart ChooseStart(double x, double y);
-  // Walks the chain from (x, y), consuming its end points, and takes the first element's
+  TStart ChooseStart(TPoint indicated);
+  // Walks the chain from `indicated`, consuming its end points, and takes the first element's
   // attributes into at1..at5.
-  TWalk WalkCurve(double x, double y);
+  TWalk WalkCurve(TPoint indicated);
   // Whether there is anything to divide, with a pattern the division can walk to an end.
   bool CanDivide() const;
   // A division of `walk` went through `walked` of its steps: the elements from there on are
@@ -235,7 +234,8 @@ class TDashRun {
   void StartAnswer();   // "hd", the rest of the selection, then the dashes' attributes
   void AddDashes();     // the walk divided, straight into the answer
   void SaveAnswer();
-  double PieceLength(int a, double px, double py, double qx, double qy) const;
+  // The length of entry a's element from p to q, the way the walk goes along it.
+  double PieceLength(int a, TPoint p, TPoint q) const;
 
   // What the verbs read and leave; the tests reach it through TDashRunTestAccess.
   std::u16string ExeDir;   // the executable's folder with a trailing separator

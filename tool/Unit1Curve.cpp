@@ -20,9 +20,9 @@ constexpr double kCellsPerUnit = 1024.0;  // a power of two, so scaling a coordi
 constexpr double kCellLimit = 4.0e18;
 constexpr double kQueryMargin = 2 * kJoinTolerance;  // covers the rounding of the joint test
 
-bool SameJoint(double ax, double ay, double bx, double by) {
-  return SamePoint(ax, ay, bx, by, kJoinTolerance);
-}
+bool SameJoint(TPoint a, TPoint b) { return SamePoint(a.x, a.y, b.x, b.y, kJoinTolerance); }
+
+TPoint PointOf(const TPntField& e) { return {e.x, e.y}; }
 
 TJoinKey KeyOf(const TPntField& e) { return {e.lgrp, e.lay, e.col, e.ltp}; }
 
@@ -77,8 +77,8 @@ std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY
 }
 
 // Where the walk is on an arc, as an angle of the arc's own unflattened and untilted frame.
-double FrameAngleDeg(const TJwwEntArc& arc, double x, double y) {
-  const TPoint q = Rotated({x, y}, {arc.cx, arc.cy}, -arc.ka);
+double FrameAngleDeg(const TJwwEntArc& arc, TPoint at) {
+  const TPoint q = Rotated(at, {arc.cx, arc.cy}, -arc.ka);
   return AngleOfDeg(q.x - arc.cx, (q.y - arc.cy) / arc.he);
 }
 
@@ -129,7 +129,7 @@ void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd
     // would divide by zero, and a negative flatness turns the measured sweep around.
     if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
     const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
-    if (SameJoint(s.x, s.y, e.x, e.y)) continue;
+    if (SameJoint(s, e)) continue;
     end(s.x, s.y, 1, 0, i, a.att);
     end(e.x, e.y, 1, 1, i, a.att);
   }
@@ -192,23 +192,23 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   }
 }
 
-int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key) {
-  // The keys a joint of (x, y) can have along each axis: the cells the tolerance reaches, or
+int TJointIndex::Find(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key) {
+  // The keys a joint of `at` can have along each axis: the cells the tolerance reaches, or
   // the point's own coordinate where the cells stop.
   if (slots_.empty()) return -1;
-  const std::optional<TAxisKey> ax = AxisKey(x), ay = AxisKey(y);
+  const std::optional<TAxisKey> ax = AxisKey(at.x), ay = AxisKey(at.y);
   if (!ax || !ay) return -1;
   const bool exactX = ax->exact, exactY = ay->exact;
   std::int64_t x0 = ax->key, x1 = 0, y0 = ay->key, y1 = 0;
   if (oneKey_ && key != key_) {
-    return Scan(pnt, pn_, x, y, key);
+    return Scan(pnt, pn_, at, key);
   }
   x1 = x0;
   y1 = y0;
   // A coordinate with a cell stays one when widened by the margin, so the scan never runs.
-  if ((!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
-      (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
-    return Scan(pnt, pn_, x, y, key);
+  if ((!exactX && (!CellOf(at.x - kQueryMargin, x0) || !CellOf(at.x + kQueryMargin, x1))) ||
+      (!exactY && (!CellOf(at.y - kQueryMargin, y0) || !CellOf(at.y + kQueryMargin, y1)))) {
+    return Scan(pnt, pn_, at, key);
   }
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
@@ -225,7 +225,7 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, con
         const TPntField& e = pnt[static_cast<std::size_t>(i)];
         if (!e.fl) {
           *link = node.next;
-        } else if (SameKey(e, key) && SameJoint(e.x, e.y, x, y)) {
+        } else if (SameKey(e, key) && SameJoint(PointOf(e), at)) {
           best = i;
         } else {
           link = &node.next;
@@ -236,18 +236,18 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, con
   return best;
 }
 
-int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key,
+int TJointIndex::NextAt(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key,
                         int after) const {
   // Find's search of the same cells, reading the lists as they stand.
   if (slots_.empty()) return -1;
-  const std::optional<TAxisKey> ax = AxisKey(x), ay = AxisKey(y);
+  const std::optional<TAxisKey> ax = AxisKey(at.x), ay = AxisKey(at.y);
   if (!ax || !ay) return -1;
   const bool exactX = ax->exact, exactY = ay->exact;
   std::int64_t x0 = ax->key, x1 = ax->key, y0 = ay->key, y1 = ay->key;
   if ((oneKey_ && key != key_) ||
-      (!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
-      (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
-    return Scan(pnt, pn_, x, y, key, after + 1);
+      (!exactX && (!CellOf(at.x - kQueryMargin, x0) || !CellOf(at.x + kQueryMargin, x1))) ||
+      (!exactY && (!CellOf(at.y - kQueryMargin, y0) || !CellOf(at.y + kQueryMargin, y1)))) {
+    return Scan(pnt, pn_, at, key, after + 1);
   }
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
@@ -257,7 +257,7 @@ int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, c
         const int i = nodes_[static_cast<std::size_t>(link)].entry;
         if (best >= 0 && i >= best) break;
         const TPntField& e = pnt[static_cast<std::size_t>(i)];
-        if (i > after && e.fl && SameKey(e, key) && SameJoint(e.x, e.y, x, y)) {
+        if (i > after && e.fl && SameKey(e, key) && SameJoint(PointOf(e), at)) {
           best = i;
         }
       }
@@ -266,11 +266,11 @@ int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, c
   return best;
 }
 
-int TJointIndex::Scan(const std::vector<TPntField>& pnt, int pn, double x, double y,
-                      const TJoinKey& key, int from) {
+int TJointIndex::Scan(const std::vector<TPntField>& pnt, int pn, TPoint at, const TJoinKey& key,
+                      int from) {
   for (int i = std::max(from, 0); i < pn; ++i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
-    if (e.fl && SameKey(e, key) && SameJoint(e.x, e.y, x, y)) return i;
+    if (e.fl && SameKey(e, key) && SameJoint(PointOf(e), at)) return i;
   }
   return -1;
 }
@@ -331,7 +331,8 @@ void TDashRun::ResetEndPointFlags() {
   for (int i = 0; i < pn; ++i) pnt[static_cast<std::size_t>(i)].fl = true;
 }
 
-TDashRun::TStart TDashRun::ChooseStart(double x, double y) {
+TDashRun::TStart TDashRun::ChooseStart(TPoint indicated) {
+  const double x = indicated.x, y = indicated.y;
   int best = -1;
   double bestDistance = 0;
   for (int i = 0; i < pn; ++i) {
@@ -352,28 +353,28 @@ TDashRun::TStart TDashRun::ChooseStart(double x, double y) {
     return {best, {RotateX(u, l.y1, l.x1, l.y1, phi), RotateY(u, l.y1, l.x1, l.y1, phi)}};
   }
   const TJwwEntArc& a = JG->EntArc[static_cast<std::size_t>(s.n)];
-  const TPoint q = Rotated({x, y}, {a.cx, a.cy}, -a.ka);
+  const TPoint q = Rotated(indicated, {a.cx, a.cy}, -a.ka);
   const double u = q.x;
   const double v = (q.y - a.cy) / a.he + a.cy;
   const double theta = AngleOf(u - a.cx, v - a.cy);
   return {best, PointOnEllipse({a.cx, a.cy}, a.cr, a.he, a.ka, theta)};
 }
 
-double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) const {
+double TDashRun::PieceLength(int a, TPoint p, TPoint q) const {
   const TPntField& e = pnt[static_cast<std::size_t>(a)];
-  if (e.t1 == 0) return Distance(px, py, qx, qy);
+  if (e.t1 == 0) return Distance(p.x, p.y, q.x, q.y);
   const TJwwEntArc& arc = JG->EntArc[static_cast<std::size_t>(e.n)];
-  double a1 = FrameAngleDeg(arc, px, py);
-  double a2 = FrameAngleDeg(arc, qx, qy);
+  double a1 = FrameAngleDeg(arc, p);
+  double a2 = FrameAngleDeg(arc, q);
   // Entered at its end, the walk runs the arc backwards; the length is the same stretch
   // measured in the arc's own direction.
   if (e.t2 == 1) SwapReal(a1, a2);
   return EllipseArcLength(arc.cx, arc.cy, arc.cr, arc.he, a1, a2, arc.ka);
 }
 
-TWalk TDashRun::WalkCurve(double x, double y) {
+TWalk TDashRun::WalkCurve(TPoint indicated) {
   TWalk walk;
-  const TStart start = ChooseStart(x, y);
+  const TStart start = ChooseStart(indicated);
   int a = start.index;
   if (a < 0) return walk;
   TPoint at = start.point;
@@ -398,8 +399,8 @@ TWalk TDashRun::WalkCurve(double x, double y) {
     const TPntField& e = pnt[static_cast<std::size_t>(a)];
     const int partner = e.t2 == 0 ? a + 1 : a - 1;
     TWalkStep step;
-    step.end = {pnt[static_cast<std::size_t>(partner)].x, pnt[static_cast<std::size_t>(partner)].y};
-    step.length = PieceLength(a, at.x, at.y, step.end.x, step.end.y);
+    step.end = PointOf(pnt[static_cast<std::size_t>(partner)]);
+    step.length = PieceLength(a, at, step.end);
     step.n = e.n;
     step.t1 = e.t1;
     step.t2 = e.t2;
@@ -409,13 +410,12 @@ TWalk TDashRun::WalkCurve(double x, double y) {
     pnt[static_cast<std::size_t>(partner)].fl = false;
     at = step.end;
     walk.end = at;
-    a = finder_ != nullptr ? finder_->Next(pnt, at.x, at.y, key)
-                           : joints_.Find(pnt, at.x, at.y, key);
+    a = finder_ != nullptr ? finder_->Next(pnt, at, key) : joints_.Find(pnt, at, key);
     // Asked while the joint's cells are still in the cache, a second way costs the walk little;
     // asked of every joint once the walk is over, it cost a fifth of the walk again.
     if (a >= 0) {
-      const int other = finder_ != nullptr ? finder_->NextAt(pnt, at.x, at.y, key, a)
-                                           : joints_.NextAt(pnt, at.x, at.y, key, a);
+      const int other =
+          finder_ != nullptr ? finder_->NextAt(pnt, at, key, a) : joints_.NextAt(pnt, at, key, a);
       if (other >= 0) walk.crowdedJoints.push_back(walk.steps.size() - 1);
     }
   }
@@ -425,7 +425,7 @@ TWalk TDashRun::WalkCurve(double x, double y) {
 double TDashRun::MeasureCurve(double x, double y) {
   walk_ = TWalk{};
   if (pn == 0 || !JG) return 0;
-  walk_ = WalkCurve(x, y);
+  walk_ = WalkCurve({x, y});
   if (walk_.steps.empty()) return 0;
   SetStatus(u"");
   return walk_.length;
@@ -464,8 +464,7 @@ double FullLength(const TJGdata& jg, const TWalkStep& step) {
   }
   const TJwwEntArc& a = jg.EntArc[Index(step.n)];
   const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
-  return EllipseArcLength(a.cx, a.cy, a.cr, a.he, FrameAngleDeg(a, s.x, s.y),
-                          FrameAngleDeg(a, e.x, e.y), a.ka);
+  return EllipseArcLength(a.cx, a.cy, a.cr, a.he, FrameAngleDeg(a, s), FrameAngleDeg(a, e), a.ka);
 }
 
 // The end points of ForEachEndPoint that lie within `reach` of `at` in x and in y, in the list's
@@ -493,7 +492,7 @@ void ForEachEndPointWithin(const TJGdata& jg, TPoint at, double reach, const OnE
     const double out = a.cr * std::max(1.0, a.he) * (1 + 1e-9) + reach;
     if (!(std::fabs(a.cx - at.x) <= out && std::fabs(a.cy - at.y) <= out)) continue;
     const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
-    if (SameJoint(s.x, s.y, e.x, e.y)) continue;
+    if (SameJoint(s, e)) continue;
     end(s.x, s.y, 1, 0, i, a.att);
     end(e.x, e.y, 1, 1, i, a.att);
   }
@@ -538,7 +537,7 @@ TFindings TDashRun::FindFindings() const {
   ForEachEndPointWithin(jg, far, std::max(found.nearWithin, kQueryMargin), [&](const TPntField& e) {
     if (walked.Has(e.t1, e.n)) return;
     const TElementRef ref{e.t1, e.n};
-    if (SameJoint(e.x, e.y, far.x, far.y)) {
+    if (SameJoint(PointOf(e), far)) {
       if (!joins) {
         joins = true;
         joined.element = ref;
@@ -563,7 +562,7 @@ TFindings TDashRun::FindFindings() const {
   std::optional<TFinding> atFar;
   if (joins) {
     atFar = joined;
-  } else if (walk_.steps.size() > 1 && SameJoint(far.x, far.y, ownStart.x, ownStart.y)) {
+  } else if (walk_.steps.size() > 1 && SameJoint(far, ownStart)) {
     atFar = Finding(TFindingKind::Closed, ownStart);
   } else {
     // An inner joint the far end meets, with some length walked since: zero-length lines at the
@@ -572,7 +571,7 @@ TFindings TDashRun::FindFindings() const {
     for (std::size_t s = walk_.steps.size() - 1; s-- > 0 && !atFar;) {
       since += walk_.steps[s + 1].length;
       const TPoint j = walk_.steps[s].end;
-      if (since > kJoinTolerance && SameJoint(far.x, far.y, j.x, j.y)) {
+      if (since > kJoinTolerance && SameJoint(far, j)) {
         atFar = Finding(TFindingKind::RunsIntoItself, j);
       }
     }
@@ -596,8 +595,8 @@ TFindings TDashRun::FindFindings() const {
   const bool anyLeft =
       std::any_of(pnt.begin(), pnt.begin() + pn, [](const TPntField& e) { return e.fl; });
   const auto waysAt = [&](TPoint at, const auto& onWay) {
-    for (int i = joints_.NextAt(pnt, at.x, at.y, curve, -1); i >= 0;
-         i = joints_.NextAt(pnt, at.x, at.y, curve, i)) {
+    for (int i = joints_.NextAt(pnt, at, curve, -1); i >= 0;
+         i = joints_.NextAt(pnt, at, curve, i)) {
       const int partner = pnt[Index(i)].t2 == 0 ? i + 1 : i - 1;
       onWay(i, partner);
     }
@@ -611,7 +610,7 @@ TFindings TDashRun::FindFindings() const {
     waysAt(at, [&](int i, int partner) {
       const TPntField& p = pnt[Index(partner)];
       // A line of no length at the joint leads nowhere else.
-      if (SameJoint(p.x, p.y, at.x, at.y)) return;
+      if (SameJoint(PointOf(p), at)) return;
       fork.left.push_back({pnt[Index(i)].t1, pnt[Index(i)].n});
     });
     if (!fork.left.empty()) {
@@ -630,7 +629,7 @@ TFindings TDashRun::FindFindings() const {
   // element's own end, walked with flags of its own.
   std::vector<TFinding> atStart;
   const TElementRef firstRef{first.t1, first.n};
-  if (!SameJoint(walk_.start.x, walk_.start.y, ownStart.x, ownStart.y)) {
+  if (!SameJoint(walk_.start, ownStart)) {
     const double grows = first.length - FullLength(jg, first);
     if (grows != 0) {
       TFinding f =
@@ -654,7 +653,7 @@ TFindings TDashRun::FindFindings() const {
       const TPntField& e = pnt[Index(i)];
       const TPntField& p = pnt[Index(partner)];
       beyond.elements.push_back({e.t1, e.n});
-      beyond.length += PieceLength(i, e.x, e.y, p.x, p.y);
+      beyond.length += PieceLength(i, PointOf(e), PointOf(p));
       at = {p.x, p.y};
       more = true;
     });

@@ -28,7 +28,7 @@ void TDashRun::DivideCurve(double x, double y, double offset, int& count,
   list.clear();
   if (!CanDivide()) return;
   SetStatus(u"分割開始点を検索中です");
-  const TWalk walk = WalkCurve(x, y);
+  const TWalk walk = WalkCurve({x, y});
   if (walk.steps.empty()) return;
   TDashes d = DivideWalk(walk, *JG, pt, offset);
   count = static_cast<int>(d.list.size());

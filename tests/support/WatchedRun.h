@@ -19,15 +19,15 @@ class TWatchedJoints final : public TJointFinder {
     pn_ = pn;
     if (!LinearScan) index_.Build(pnt, pn, key);
   }
-  int Next(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key) override {
-    const int a = LinearScan ? TJointIndex::Scan(pnt, pn_, x, y, key) : index_.Find(pnt, x, y, key);
+  int Next(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key) override {
+    const int a = LinearScan ? TJointIndex::Scan(pnt, pn_, at, key) : index_.Find(pnt, at, key);
     if (a >= 0) Joints.push_back(a);
     return a;
   }
-  int NextAt(const std::vector<TPntField>& pnt, double x, double y, const TJoinKey& key,
+  int NextAt(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key,
              int after) const override {
-    return LinearScan ? TJointIndex::Scan(pnt, pn_, x, y, key, after + 1)
-                      : index_.NextAt(pnt, x, y, key, after);
+    return LinearScan ? TJointIndex::Scan(pnt, pn_, at, key, after + 1)
+                      : index_.NextAt(pnt, at, key, after);
   }
 
  private:

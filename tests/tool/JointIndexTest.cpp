@@ -99,9 +99,9 @@ TEST(JointIndex, AnswersAsTheLinearScanOnCrowdsAndFarOutEnds) {
       const double y = atEntry ? at.y : coords[pickCoord(random)];
       const TJoinKey key{attribute(random), attribute(random), attribute(random),
                          attribute(random)};
-      const int want = TJointIndex::Scan(pnt, pn, x, y, key);
-      ASSERT_EQ(index.Find(pnt, x, y, key), want) << "step " << step << " at " << x << ", " << y;
-      ASSERT_EQ(oneKey.Find(pnt, x, y, key), want)
+      const int want = TJointIndex::Scan(pnt, pn, {x, y}, key);
+      ASSERT_EQ(index.Find(pnt, {x, y}, key), want) << "step " << step << " at " << x << ", " << y;
+      ASSERT_EQ(oneKey.Find(pnt, {x, y}, key), want)
           << "one key, step " << step << " at " << x << ", " << y;
       if (want >= 0) {
         pnt[static_cast<std::size_t>(want)].fl = false;
@@ -139,8 +139,8 @@ TEST(JointIndex, NotANumberAndInfinityNeverJoinButFarOutEqualsDo) {
   };
   for (const Ask& a : asks) {
     SCOPED_TRACE(a.name);
-    EXPECT_EQ(TJointIndex::Scan(pnt, 8, a.x, a.y, TJoinKey{}), a.want);
-    EXPECT_EQ(index.Find(pnt, a.x, a.y, TJoinKey{}), a.want);
+    EXPECT_EQ(TJointIndex::Scan(pnt, 8, {a.x, a.y}, TJoinKey{}), a.want);
+    EXPECT_EQ(index.Find(pnt, {a.x, a.y}, TJoinKey{}), a.want);
   }
 }
 
@@ -222,9 +222,9 @@ TEST(JointIndex, AnswersAsTheLinearScanDoes) {
       const TPntField& e = TDashRunTestAccess::pnt(run)[i];
       for (int colour = 1; colour <= 4; ++colour) {
         const TJoinKey key{0, 0, colour, 1};
-        ASSERT_EQ(index.Find(TDashRunTestAccess::pnt(run), e.x, e.y, key),
-                  TJointIndex::Scan(TDashRunTestAccess::pnt(run), TDashRunTestAccess::pn(run), e.x,
-                                    e.y, key))
+        ASSERT_EQ(index.Find(TDashRunTestAccess::pnt(run), {e.x, e.y}, key),
+                  TJointIndex::Scan(TDashRunTestAccess::pnt(run), TDashRunTestAccess::pn(run),
+                                    {e.x, e.y}, key))
             << "entry " << i << " colour " << colour;
       }
     }

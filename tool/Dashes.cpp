@@ -59,7 +59,7 @@ class TDivision {
     // A line's direction is worked out once, and only when a dash point falls on it.
     double cosPhi = 0, sinPhi = 0, dir = 0;
     const TJwwEntArc* arc = nullptr;
-    if (e.t1 != 0) {
+    if (e.t1 != kT1Line) {
       arc = &jg_.EntArc[static_cast<std::size_t>(e.n)];
       dir = ArcSweepDeg(arc->sa, arc->ea);
       if (e.t2 == 1) dir = -dir;  // entered at its end: clockwise, towards the arc's start
@@ -231,7 +231,7 @@ TWalkedElements WalkedElements(const TWalk& walk, const TJGdata& jg, std::size_t
   marks.arcs.resize(static_cast<std::size_t>(std::max(jg.EntArcN, 0)));
   for (std::size_t i = from; i < walk.steps.size(); ++i) {
     const TWalkStep& step = walk.steps[i];
-    std::vector<bool>& of = step.t1 == 0 ? marks.lines : marks.arcs;
+    std::vector<bool>& of = step.t1 == kT1Line ? marks.lines : marks.arcs;
     if (step.n >= 0 && static_cast<std::size_t>(step.n) < of.size()) {
       of[static_cast<std::size_t>(step.n)] = true;
     }

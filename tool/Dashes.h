@@ -28,6 +28,10 @@ inline constexpr double kLeastBlank = 1e-10;
 // and the division makes room ahead for at most this many.
 inline constexpr double kMostPeriods = 1e6;
 
+// What the t1 of an element's entries names: a line of EntLine or an arc of EntArc.
+inline constexpr std::uint8_t kT1Line = 0;
+inline constexpr std::uint8_t kT1Arc = 1;
+
 // One dash point.
 struct TPntField2 {
   double x = 0, y = 0;
@@ -46,11 +50,11 @@ struct TLinePitch {
 
 // One element of the chain, entered by one end and left by the other.
 struct TWalkStep {
-  TPoint end;           // the far end, where the walk leaves the element
-  double length = 0;    // from where the walk entered the element to its far end
-  int n = 0;            // index in EntLine or EntArc
-  std::uint8_t t1 = 0;  // 0 a line, 1 an arc
-  std::uint8_t t2 = 0;  // the end it is entered by; 1 walks an arc clockwise, from its end
+  TPoint end;                 // the far end, where the walk leaves the element
+  double length = 0;          // from where the walk entered the element to its far end
+  int n = 0;                  // index in EntLine or EntArc
+  std::uint8_t t1 = kT1Line;  // kT1Line or kT1Arc
+  std::uint8_t t2 = 0;        // the end it is entered by; 1 walks an arc clockwise, from its end
 };
 
 struct TWalk {
@@ -126,7 +130,7 @@ double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds);
 struct TWalkedElements {
   std::vector<bool> lines, arcs;
   bool Has(std::uint8_t t1, int n) const {
-    const std::vector<bool>& of = t1 == 0 ? lines : arcs;
+    const std::vector<bool>& of = t1 == kT1Line ? lines : arcs;
     return n >= 0 && static_cast<std::size_t>(n) < of.size() && of[static_cast<std::size_t>(n)];
   }
 };

@@ -30,9 +30,9 @@ struct TPntField {
   double x = 0, y = 0;
   int n = 0;  // index in EntLine or EntArc
   int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;
-  std::uint8_t t1 = 0;  // 0 a line of EntLine, 1 an arc of EntArc
-  std::uint8_t t2 = 0;  // 0 the start end, 1 the end end
-  bool fl = false;      // usable: true until a walk consumes the element
+  std::uint8_t t1 = kT1Line;  // kT1Line or kT1Arc
+  std::uint8_t t2 = 0;        // 0 the start end, 1 the end end
+  bool fl = false;            // usable: true until a walk consumes the element
 };
 
 // What the run needs from its window. Empty functions mean "nowhere", as when run headless.

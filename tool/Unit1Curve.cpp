@@ -112,15 +112,13 @@ TPntField UsableEnd(TPoint at, std::uint8_t t1, std::uint8_t t2, int n, const TJ
 // so that a search for one key pays nothing for the ends of the others.
 template <class Wanted, class OnEnd>
 void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd) {
-  const auto end = [&onEnd](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
-                            const TJwwEntAttr& at) {
-    onEnd(UsableEnd({x, y}, t1, t2, n, at));
-  };
+  const auto end = [&onEnd](TPoint p, std::uint8_t t1, std::uint8_t t2, int n,
+                            const TJwwEntAttr& at) { onEnd(UsableEnd(p, t1, t2, n, at)); };
   for (int i = 0; i < LinesOf(jg); ++i) {
     const TJwwEntLine& l = jg.EntLine[Index(i)];
     if (!wanted(l.att)) continue;
-    end(l.x1, l.y1, 0, 0, i, l.att);
-    end(l.x2, l.y2, 0, 1, i, l.att);
+    end({l.x1, l.y1}, kT1Line, 0, i, l.att);
+    end({l.x2, l.y2}, kT1Line, 1, i, l.att);
   }
   for (int i = 0; i < ArcsOf(jg); ++i) {
     const TJwwEntArc& a = jg.EntArc[Index(i)];
@@ -130,8 +128,8 @@ void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd
     if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
     const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
     if (SameJoint(s, e)) continue;
-    end(s.x, s.y, 1, 0, i, a.att);
-    end(e.x, e.y, 1, 1, i, a.att);
+    end(s, kT1Arc, 0, i, a.att);
+    end(e, kT1Arc, 1, i, a.att);
   }
 }
 
@@ -346,7 +344,7 @@ TDashRun::TStart TDashRun::ChooseStart(TPoint indicated) {
   }
   if (best < 0) return {};
   const TPntField& s = pnt[static_cast<std::size_t>(best)];
-  if (s.t1 == 0) {
+  if (s.t1 == kT1Line) {
     const TJwwEntLine& l = JG->EntLine[static_cast<std::size_t>(s.n)];
     const double phi = AngleOf(l.x2 - l.x1, l.y2 - l.y1);
     const double u = RotateX(x, y, l.x1, l.y1, -phi);
@@ -362,7 +360,7 @@ TDashRun::TStart TDashRun::ChooseStart(TPoint indicated) {
 
 double TDashRun::PieceLength(int a, TPoint p, TPoint q) const {
   const TPntField& e = pnt[static_cast<std::size_t>(a)];
-  if (e.t1 == 0) return Distance(p.x, p.y, q.x, q.y);
+  if (e.t1 == kT1Line) return Distance(p.x, p.y, q.x, q.y);
   const TJwwEntArc& arc = JG->EntArc[static_cast<std::size_t>(e.n)];
   double a1 = FrameAngleDeg(arc, p);
   double a2 = FrameAngleDeg(arc, q);
@@ -448,7 +446,7 @@ TFinding Finding(TFindingKind kind, TPoint to = {}) {
 
 // The end an element is entered by, as the end-point list computes it.
 TPoint OwnEnd(const TJGdata& jg, const TWalkStep& step) {
-  if (step.t1 == 0) {
+  if (step.t1 == kT1Line) {
     const TJwwEntLine& l = jg.EntLine[Index(step.n)];
     return step.t2 == 0 ? TPoint{l.x1, l.y1} : TPoint{l.x2, l.y2};
   }
@@ -458,7 +456,7 @@ TPoint OwnEnd(const TJGdata& jg, const TWalkStep& step) {
 
 // The whole element's length, as the walk measures an element entered at its own end.
 double FullLength(const TJGdata& jg, const TWalkStep& step) {
-  if (step.t1 == 0) {
+  if (step.t1 == kT1Line) {
     const TJwwEntLine& l = jg.EntLine[Index(step.n)];
     return Distance(l.x1, l.y1, l.x2, l.y2);
   }
@@ -475,15 +473,14 @@ void ForEachEndPointWithin(const TJGdata& jg, TPoint at, double reach, const OnE
   const auto within = [&](double x, double y) {
     return std::fabs(x - at.x) <= reach && std::fabs(y - at.y) <= reach;
   };
-  const auto end = [&](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
-                       const TJwwEntAttr& att) {
-    if (within(x, y)) onEnd(UsableEnd({x, y}, t1, t2, n, att));
+  const auto end = [&](TPoint p, std::uint8_t t1, std::uint8_t t2, int n, const TJwwEntAttr& att) {
+    if (within(p.x, p.y)) onEnd(UsableEnd(p, t1, t2, n, att));
   };
   for (int i = 0; i < LinesOf(jg); ++i) {
     const TJwwEntLine& l = jg.EntLine[Index(i)];
     if (!within(l.x1, l.y1) && !within(l.x2, l.y2)) continue;
-    end(l.x1, l.y1, 0, 0, i, l.att);
-    end(l.x2, l.y2, 0, 1, i, l.att);
+    end({l.x1, l.y1}, kT1Line, 0, i, l.att);
+    end({l.x2, l.y2}, kT1Line, 1, i, l.att);
   }
   for (int i = 0; i < ArcsOf(jg); ++i) {
     const TJwwEntArc& a = jg.EntArc[Index(i)];
@@ -493,8 +490,8 @@ void ForEachEndPointWithin(const TJGdata& jg, TPoint at, double reach, const OnE
     if (!(std::fabs(a.cx - at.x) <= out && std::fabs(a.cy - at.y) <= out)) continue;
     const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
     if (SameJoint(s, e)) continue;
-    end(s.x, s.y, 1, 0, i, a.att);
-    end(e.x, e.y, 1, 1, i, a.att);
+    end(s, kT1Arc, 0, i, a.att);
+    end(e, kT1Arc, 1, i, a.att);
   }
 }
 
@@ -516,7 +513,7 @@ TFindings TDashRun::FindFindings() const {
   extent.Add(walk_.start.x, walk_.start.y);
   for (const TWalkStep& step : walk_.steps) {
     extent.Add(step.end.x, step.end.y);
-    if (step.t1 == 0) continue;
+    if (step.t1 == kT1Line) continue;
     const TJwwEntArc& a = jg.EntArc[Index(step.n)];
     const double r = a.cr * std::max(1.0, a.he);
     extent.Add(a.cx - r, a.cy - r);

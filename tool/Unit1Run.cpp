@@ -199,7 +199,7 @@ void TDashRun::MarkCurveSkipped() {
   for (int i = 0; i + 1 < pn; i += 2) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
     if (e.fl) continue;
-    const std::vector<int>& first = e.t1 == 0 ? firstLine : firstArc;
+    const std::vector<int>& first = e.t1 == kT1Line ? firstLine : firstArc;
     if (e.n < 0 || static_cast<std::size_t>(e.n) >= first.size()) continue;
     const int at = first[static_cast<std::size_t>(e.n)];
     if (at >= 0) JG->EntNo[static_cast<std::size_t>(at)].yn = ekSkipped;

@@ -6,6 +6,8 @@
 #include <random>
 #include <utility>
 
+#include "tests/support/RunAccess.h"
+
 namespace {
 
 // Every `arcEvery`-th element, counted from 1, is an arc.
@@ -83,9 +85,7 @@ std::unique_ptr<TJGdata> ArcChain(int arcs) { return MakeChain(arcs, {}, 1); }
 void MeasureChain(TDashRun& run, int elements) { MeasureChain(run, Chain(elements)); }
 
 void MeasureChain(TDashRun& run, std::unique_ptr<TJGdata> chain) {
-  run.JG = std::move(chain);
-  run.ListEndPoints();
-  run.LenA = run.MeasureCurve(0, 0);
+  run.TakeSelection(std::move(chain));
 }
 
 TDialogValues ChainPattern() {
@@ -98,7 +98,8 @@ TDialogValues ChainPattern() {
 
 TPaneImage ChainPaneImage(const TDashRun& run, int width, int height, double scale) {
   TPaneImage image = EmptyPaneImage(width, height, scale);
-  FillPaneImage(image, run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA, ChainPattern(),
-                FitView(run.Walk(), *run.JG, image.picture));
+  FillPaneImage(image, run.Walk(), *TDashRunTestAccess::JG(run), run.Findings(),
+                TDashRunTestAccess::pn(run), TDashRunTestAccess::LenA(run), ChainPattern(),
+                FitView(run.Walk(), *TDashRunTestAccess::JG(run), image.picture));
   return image;
 }

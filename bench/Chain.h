@@ -16,8 +16,7 @@ std::unique_ptr<TJGdata> Chain(int elements, std::vector<TJwwEntLine> others = {
 // A chain of `arcs` circular arcs alone, turning left or right at random, stored as Chain's.
 std::unique_ptr<TJGdata> ArcChain(int arcs);
 
-// `run` holds the chain of `elements`, its end points listed and its curve measured from the
-// origin, as the start-up leaves a run.
+// `run` holds the chain of `elements`, from the origin, as the start-up leaves a run.
 void MeasureChain(TDashRun& run, int elements);
 // The same for a chain made already.
 void MeasureChain(TDashRun& run, std::unique_ptr<TJGdata> chain);

@@ -29,6 +29,7 @@
 #include "common/Platform.h"
 #include "common/TextFile.h"
 #include "tests/support/FakeEscapeKey.h"
+#include "tests/support/RunAccess.h"
 #include "tests/support/SettingsText.h"
 #include "tests/support/TestSystem.h"
 #include "tool/Unit1.h"
@@ -111,7 +112,7 @@ int RunOnce(const std::string& folder, const TRunMode& mode) {
   }
   TDashRun run;
   // Shown nowhere: the run itself writes each box's line to standard error.
-  run.Sinks.ShowMessage = [](const std::u16string&) {};
+  TDashRunTestAccess::Sinks(run).ShowMessage = [](const std::u16string&) {};
   run.FormShow((fs::path(folder) / "q208").u16string());
   const TDialogValues shown = run.DialogValues();
   const bool accepted = mode.ok && run.Button1Click(shown);
@@ -120,7 +121,7 @@ int RunOnce(const std::string& folder, const TRunMode& mode) {
   if (mode.escapeFromPoll) escape.emplace(std::u16string(*mode.escapeFromPoll, u'-'), true);
   run.FormClose(shown, 50, 50);
   ReportToParent(accepted);
-  return run.ExitCode;
+  return run.ExitCode();
 }
 
 // The selection whose answer is about twice the file: a meandering chain of 100,000 elements

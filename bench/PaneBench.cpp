@@ -33,7 +33,7 @@ constexpr int kOthers = 1'000'000;
 // them beside its curve.
 std::vector<TJwwEntLine> Others(const TDashRun& plain) {
   const TPixelBox box = EmptyPaneImage(kPaneWidth, kPaneHeight, 1).picture;
-  const TPreviewView view = FitView(plain.Walk(), *plain.JG, box);
+  const TPreviewView view = FitView(plain.Walk(), *plain.Selection(), box);
   const TPoint low = ViewWorld(view, box, {0, static_cast<double>(box.height)});
   const TPoint high = ViewWorld(view, box, {static_cast<double>(box.width), 0});
   std::mt19937 random(31);
@@ -70,15 +70,15 @@ TPoint Middle(const TDashRun& run, const TPreviewView& view, TPixelBox box) {
 }
 
 TPreviewView ViewAt(const TDashRun& run, TPixelBox box, int notches) {
-  const TPreviewView fitted = FitView(run.Walk(), *run.JG, box);
+  const TPreviewView fitted = FitView(run.Walk(), *run.Selection(), box);
   const TPoint middle = Middle(run, fitted, box);
   return ZoomedView(fitted, std::pow(kZoomPerNotch, notches), middle.x, middle.y, box);
 }
 
 TPaneImage Picture(const TDashRun& run, int notches) {
   TPaneImage image = EmptyPaneImage(kPaneWidth, kPaneHeight, 1);
-  FillPaneImage(image, run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA, ChainPattern(),
-                ViewAt(run, image.picture, notches));
+  FillPaneImage(image, run.Walk(), *run.Selection(), run.Findings(), run.EndPointCount(),
+                run.Length(), ChainPattern(), ViewAt(run, image.picture, notches));
   return image;
 }
 
@@ -89,8 +89,8 @@ void BM_PaneMake(benchmark::State& state) {
   TPaneImage image = EmptyPaneImage(kPaneWidth, kPaneHeight, 1);
   const TPreviewView view = ViewAt(run, image.picture, static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    FillPaneImage(image, run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA, ChainPattern(),
-                  view);
+    FillPaneImage(image, run.Walk(), *run.Selection(), run.Findings(), run.EndPointCount(),
+                  run.Length(), ChainPattern(), view);
     benchmark::DoNotOptimize(image.strokes.data());
   }
   state.counters["strokes"] = static_cast<double>(image.strokes.size());
@@ -107,14 +107,14 @@ void BM_PaneRedraw(benchmark::State& state) {
   const TPreviewView view = ViewAt(run, box, static_cast<int>(state.range(1)));
   TKeptPieces kept;
   TPreviewDivision division =
-      DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, ChainPattern(), kPreviewBudget,
-                    [&kept](const TDashPiece& piece) { kept.Add(piece); });
+      DividePreview(run.Walk(), *run.Selection(), run.EndPointCount(), run.Length(), ChainPattern(),
+                    kPreviewBudget, [&kept](const TDashPiece& piece) { kept.Add(piece); });
   kept.Close();
   if (!kept.Whole() || !kept.FineAt(view.scale)) state.SkipWithError("the pieces are not kept");
   std::size_t strokes = 0;
   for (auto _ : state) {
     const TPreviewPicture picture = DrawPreview(
-        run.Walk(), *run.JG, run.Findings().list,
+        run.Walk(), *run.Selection(), run.Findings().list,
         [&](const TPieceVisitor& onPiece) {
           kept.Visit(onPiece);
           return division;
@@ -161,8 +161,8 @@ void BM_PaneDetach(benchmark::State& state) {
     state.PauseTiming();
     auto pane = std::make_unique<TPreviewPane>(nullptr);
     pane->SetSize(kPaneWidth, kPaneHeight, 1);
-    TPreviewPane::TLease lease =
-        pane->Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
+    TPreviewPane::TLease lease = pane->Attach(run.Walk(), *run.Selection(), run.Findings(),
+                                              run.EndPointCount(), run.Length());
     pane->Show(ChainPattern());
     pane->Wait();
     std::promise<void> begun;
@@ -174,7 +174,7 @@ void BM_PaneDetach(benchmark::State& state) {
       });
     }
     if (doing == 1) {
-      const TPoint middle = Middle(run, FitView(run.Walk(), *run.JG, box), box);
+      const TPoint middle = Middle(run, FitView(run.Walk(), *run.Selection(), box), box);
       pane->Wheel(40, middle.x, middle.y);
     } else if (doing == 2) {
       TDialogValues typed = ChainPattern();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "tests/support/RunAccess.h"
 #include "tests/support/WatchedRun.h"
 #include "tool/Form1Layout.h"
 #include "tool/Preview.h"
@@ -65,9 +66,7 @@ Prepared& PreparedShape(std::unique_ptr<TJGdata> (*make)(int), int elements) {
   std::unique_ptr<Prepared>& p = cache[{make, elements}];
   if (!p) {
     p = std::make_unique<Prepared>();
-    p->run.JG = make(elements);
-    p->run.ListEndPoints();
-    p->run.LenA = p->run.MeasureCurve(p->run.JG->IPoints[1].x, p->run.JG->IPoints[1].y);
+    p->run.TakeSelection(make(elements));
     p->walkedByIndex = p->run.Joints;
   }
   return *p;
@@ -80,7 +79,9 @@ Prepared& PreparedChain(int elements) {
     p = std::make_unique<Prepared>();
     MeasureChain(p->run, elements);
     p->walkedByIndex = p->run.Joints;
-    p->run.pt = CheckOk(ChainPattern(), p->run.pn, p->run.LenA).pattern;
+    TDashRunTestAccess::pt(p->run) =
+        CheckOk(ChainPattern(), TDashRunTestAccess::pn(p->run), TDashRunTestAccess::LenA(p->run))
+            .pattern;
     p->run.ResetEndPointFlags();
     int count = 0;
     double ex = 0, ey = 0;
@@ -143,24 +144,26 @@ void BM_DivideCurve(benchmark::State& state) {
 void BM_DivideWalk(benchmark::State& state) {
   Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
   const TDashRun& run = p.run;
-  const TLinePitch pattern = CheckOk(ChainPattern(), run.pn, run.LenA).pattern;
+  const TLinePitch pattern =
+      CheckOk(ChainPattern(), TDashRunTestAccess::pn(run), TDashRunTestAccess::LenA(run)).pattern;
   std::size_t made = 0;
   for (auto _ : state) {
     switch (state.range(1)) {
       case 0:
-        made = DivideWalk(run.Walk(), *run.JG, pattern, 0).list.size();
+        made = DivideWalk(run.Walk(), *TDashRunTestAccess::JG(run), pattern, 0).list.size();
         break;
       case 1: {
         std::size_t pieces = 0;
         const auto count = [&pieces](const TDashPiece&) { ++pieces; };
         TDashPieces<decltype(count)> into(false, count);
-        const TDivisionEnd end = DivideWalkInto(run.Walk(), *run.JG, pattern, 0, into);
+        const TDivisionEnd end =
+            DivideWalkInto(run.Walk(), *TDashRunTestAccess::JG(run), pattern, 0, into);
         into.End(end.end, end.overBudget);
         made = pieces;
         break;
       }
       default:
-        made = WalkedByDivision(run.Walk(), *run.JG, pattern, 0);
+        made = WalkedByDivision(run.Walk(), *TDashRunTestAccess::JG(run), pattern, 0);
     }
     benchmark::DoNotOptimize(made);
   }
@@ -175,11 +178,12 @@ void BM_PreviewUpdate(benchmark::State& state) {
   Prepared& p = PreparedChain(static_cast<int>(state.range(0)));
   const TDashRun& run = p.run;
   const TDialogValues shown = ChainPattern();
-  const TPreviewView view = FitView(run.Walk(), *run.JG, kPaneBox);
+  const TPreviewView view = FitView(run.Walk(), *TDashRunTestAccess::JG(run), kPaneBox);
   std::size_t strokes = 0, pieces = 0;
   for (auto _ : state) {
-    const TPreviewPicture picture = DrawPreview(run.Walk(), *run.JG, run.Findings().list, run.pn,
-                                                run.LenA, shown, view, kPaneBox);
+    const TPreviewPicture picture = DrawPreview(
+        run.Walk(), *TDashRunTestAccess::JG(run), run.Findings().list, TDashRunTestAccess::pn(run),
+        TDashRunTestAccess::LenA(run), shown, view, kPaneBox);
     benchmark::DoNotOptimize(picture.strokes.data());
     pieces = static_cast<std::size_t>(picture.division.solids) +
              static_cast<std::size_t>(picture.division.dots);
@@ -198,7 +202,8 @@ void MeasureShape(benchmark::State& state, std::unique_ptr<TJGdata> (*make)(int)
   const int elements = static_cast<int>(state.range(0));
   Prepared& p = PreparedShape(make, elements);
   TWatchedRun& run = p.run;
-  const double x = run.JG->IPoints[1].x, y = run.JG->IPoints[1].y;
+  const double x = TDashRunTestAccess::JG(run)->IPoints[1].x,
+               y = TDashRunTestAccess::JG(run)->IPoints[1].y;
   for (auto _ : state) {
     state.PauseTiming();
     run.ResetEndPointFlags();
@@ -207,7 +212,7 @@ void MeasureShape(benchmark::State& state, std::unique_ptr<TJGdata> (*make)(int)
   }
   if (run.Joints != p.walkedByIndex || !expected(run, elements))
     state.SkipWithError("the walk went astray");
-  state.counters["elements"] = run.pn / 2.0;  // two end points an element
+  state.counters["elements"] = TDashRunTestAccess::pn(run) / 2.0;  // two end points an element
 }
 
 // The lines are taken in stored order, each entered at its start.
@@ -222,8 +227,9 @@ bool WalkedInStoredOrder(const TWatchedRun& run, int elements) {
 // The whole chain, and nothing out at 1e300.
 bool WalkedTheChainOnly(const TWatchedRun& run, int elements) {
   if (static_cast<int>(run.Joints.size()) != elements - 1) return false;
-  return std::none_of(run.Joints.begin(), run.Joints.end(),
-                      [&](int a) { return run.pnt[static_cast<std::size_t>(a)].x == 1e300; });
+  return std::none_of(run.Joints.begin(), run.Joints.end(), [&](int a) {
+    return TDashRunTestAccess::pnt(run)[static_cast<std::size_t>(a)].x == 1e300;
+  });
 }
 
 void BM_MeasureZeroLengthAtOnePoint(benchmark::State& state) {
@@ -242,7 +248,8 @@ TDashRun& ChainAmongOthers() {
     run = std::make_unique<TDashRun>();
     TDashRun plain;
     MeasureChain(plain, 100'000);
-    const TPreviewView view = FitView(plain.Walk(), *plain.JG, {kPreviewPaneWidth, 343, 1});
+    const TPreviewView view =
+        FitView(plain.Walk(), *TDashRunTestAccess::JG(plain), {kPreviewPaneWidth, 343, 1});
     const double half = 200 / view.scale;
     std::mt19937 random(31);
     std::uniform_real_distribution<double> x(view.cx - half, view.cx + half),
@@ -254,9 +261,7 @@ TDashRun& ChainAmongOthers() {
       l.x2 = l.x1 + step(random);
       l.y2 = l.y1 + step(random);
     }
-    run->JG = Chain(100'000, std::move(others));
-    run->ListEndPointsNear(0, 0);
-    run->LenA = run->MeasureCurve(0, 0);
+    run->TakeSelection(Chain(100'000, std::move(others)));
   }
   return *run;
 }
@@ -294,7 +299,9 @@ void BM_FindingsAmongOthers(benchmark::State& state) {
   state.counters["findings"] = static_cast<double>(found);
   // What the findings hold while they are worked out: a bit for every line and arc of the store,
   // which tells the curve's own ends from the others'.
-  state.counters["bytes"] = static_cast<double>(run.JG->EntLineN + run.JG->EntArcN) / 8;
+  state.counters["bytes"] = static_cast<double>(TDashRunTestAccess::JG(run)->EntLineN +
+                                                TDashRunTestAccess::JG(run)->EntArcN) /
+                            8;
 }
 
 // range(0): elements in the chain; range(1): 0 the joint index, 1 the linear scan.

@@ -94,7 +94,7 @@ TDialogBinding::TDialogBinding(std::u16string exePath, TControlAccess controls, 
     : exePath_(std::move(exePath)),
       controls_(std::move(controls)),
       preview_(std::move(previewReady)) {
-  run_.Sinks = std::move(sinks);
+  run_.SetSinks(std::move(sinks));
   SetEscapeProbe(&SystemEscapeKeyDown);
 }
 
@@ -111,14 +111,19 @@ void TDialogBinding::ShowValues() {
 }
 
 void TDialogBinding::ReadSelection() {
+  if (!read_) ReadSelection(ReadDialog(controls_));
+}
+
+void TDialogBinding::ReadSelection(const TDialogValues& shown) {
   if (read_) return;
   read_ = true;
   run_.ReadSelection();
   ShowLabels();
-  if (run_.JG) {
-    previewLease_ = preview_.Attach(run_.Walk(), *run_.JG, run_.Findings(), run_.pn, run_.LenA);
+  if (const TJGdata* jg = run_.Selection()) {
+    previewLease_ =
+        preview_.Attach(run_.Walk(), *jg, run_.Findings(), run_.EndPointCount(), run_.Length());
   }
-  preview_.Show(ReadDialog(controls_));
+  preview_.Show(shown);
 }
 
 void TDialogBinding::DialogChanged() {
@@ -126,8 +131,11 @@ void TDialogBinding::DialogChanged() {
 }
 
 bool TDialogBinding::Accept() {
-  ReadSelection();
-  return run_.Button1Click(ReadDialog(controls_));
+  const TDialogValues shown = ReadDialog(controls_);
+  ReadSelection(shown);
+  if (!run_.Button1Click(shown)) return false;
+  accepted_ = shown;
+  return true;
 }
 
 void TDialogBinding::Cancel() { run_.Button2Click(); }
@@ -136,11 +144,11 @@ void TDialogBinding::Close(int left, int top) {
   ReadSelection();
   // The close changes the store and gives it back; the pane must be done reading it first.
   previewLease_ = {};
-  run_.FormClose(ReadDialog(controls_), left, top);
+  run_.FormClose(accepted_ ? *accepted_ : ReadDialog(controls_), left, top);
 }
 
 void TDialogBinding::ShowLabels() {
   const TDialogIndices& at = DialogIndices();
-  controls_.SetText(at.LabelB1, run_.LabelB1);
-  controls_.SetText(at.LabelM, run_.LabelM);
+  controls_.SetText(at.LabelB1, run_.LengthLine());
+  controls_.SetText(at.LabelM, run_.StatusLine());
 }

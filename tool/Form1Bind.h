@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tool/Form1Layout.h"
@@ -67,12 +68,12 @@ class TDialogBinding {
   TDialogBinding& operator=(const TDialogBinding&) = delete;
 
   // Where the window opens: the place the settings file keeps.
-  int SavedLeft() const { return run_.Fmx; }
-  int SavedTop() const { return run_.Fmy; }
+  int SavedLeft() const { return run_.WindowLeft(); }
+  int SavedTop() const { return run_.WindowTop(); }
   // What the program returns to the host once the window has closed.
-  int ExitCode() const { return run_.ExitCode; }
+  int ExitCode() const { return run_.ExitCode(); }
   // For the window's tests alone: the run behind the binding, to put their sinks in and read its
-  // state. A window calls the verbs.
+  // state through the run's test door. A window calls the verbs.
   TDashRun& TestDoor() { return run_; }
   // The quick part of the start-up; the window then places itself and calls ShowValues.
   void StartUp();
@@ -108,11 +109,15 @@ class TDialogBinding {
 
  private:
   void ShowLabels();
+  void ReadSelection(const TDialogValues& shown);
 
   TDashRun run_;
   std::u16string exePath_;
   TControlAccess controls_;
   bool read_ = false;
+  // What the dialog showed when OK was accepted, which the close takes as it is: the window
+  // closes at once and nothing changes it meanwhile.
+  std::optional<TDialogValues> accepted_;
   TPreviewPane preview_;
   // The pane's right to read the run's walk, store and findings: ended before the close changes
   // the store, and by the destructor before any member goes.

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/Unit1.h"
+#include "tool/Dashes.h"
 
 // The application title, which is also the window caption and the message boxes' caption.
 inline constexpr char16_t kAppTitle[] = u"q208－破線な曲線";

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
 
 namespace {
 
@@ -367,7 +368,7 @@ void DrawElement(const TJGdata& jg, const TElementRef& e, TInk ink, TStrokeList&
                  TDrawCheck& check) {
   if (e.n < 0) return;
   const std::size_t n = static_cast<std::size_t>(e.n);
-  if (e.t1 == 0) {
+  if (e.t1 == kT1Line) {
     if (n < jg.EntLine.size()) DrawLine(jg.EntLine[n], ink, strokes);
     return;
   }
@@ -382,7 +383,8 @@ void DrawStretch(const TJGdata& jg, const TWalkStep& first, TPoint from, TPoint 
                  TStrokeList& strokes, TDrawCheck& check) {
   TPath path(strokes, ink);
   path.MoveTo(strokes.PixelX(from.x), strokes.PixelY(from.y));
-  const TJwwEntArc* arc = first.t1 == 0 ? nullptr : &jg.EntArc[static_cast<std::size_t>(first.n)];
+  const TJwwEntArc* arc =
+      first.t1 == kT1Line ? nullptr : &jg.EntArc[static_cast<std::size_t>(first.n)];
   if (arc == nullptr || !ArcDrawable(*arc)) {
     path.LineTo(strokes.PixelX(to.x), strokes.PixelY(to.y));
   } else {
@@ -443,7 +445,8 @@ void DrawCurve(const TWalk& walk, const TJGdata& jg, TStrokeList& strokes, TDraw
   path.MoveTo(strokes.PixelX(at.x), strokes.PixelY(at.y));
   for (const TWalkStep& step : walk.steps) {
     if (check.Stopped()) return;
-    const TJwwEntArc* arc = step.t1 == 0 ? nullptr : &jg.EntArc[static_cast<std::size_t>(step.n)];
+    const TJwwEntArc* arc =
+        step.t1 == kT1Line ? nullptr : &jg.EntArc[static_cast<std::size_t>(step.n)];
     // An ellipse within a pixel is a chord of its own, as a line is; and one that cannot reach
     // the picture, since the chord lies within it.
     const double radius = arc == nullptr ? 0 : arc->cr * std::max(arc->he, 1.0) * strokes.Scale();
@@ -516,11 +519,11 @@ constexpr double kForeignShare = 0.25;
 TPoint OtherEnd(const TJGdata& jg, const TElementRef& e, TPoint near) {
   const std::size_t n = static_cast<std::size_t>(e.n);
   TPoint a = near, b = near;
-  if (e.t1 == 0 && n < jg.EntLine.size()) {
+  if (e.t1 == kT1Line && n < jg.EntLine.size()) {
     const TJwwEntLine& l = jg.EntLine[n];
     a = {l.x1, l.y1};
     b = {l.x2, l.y2};
-  } else if (e.t1 != 0 && n < jg.EntArc.size()) {
+  } else if (e.t1 != kT1Line && n < jg.EntArc.size()) {
     const TJwwEntArc& arc = jg.EntArc[n];
     a = ArcEndPoint(arc, arc.sa);
     b = ArcEndPoint(arc, arc.ea);
@@ -682,7 +685,7 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box,
     TPoint at = walk.start;
     for (const TWalkStep& step : walk.steps) {
       extent.Add(step.end.x, step.end.y);
-      if (step.t1 != 0) {
+      if (step.t1 != kT1Line) {
         const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(step.n)];
         const TParameterRange range = WalkedRange(arc, step, at);
         AddArc(extent, arc, range.from, range.sweep);
@@ -697,7 +700,7 @@ TPreviewView FitView(const TWalk& walk, const TJGdata& jg, TPixelBox box,
     for (const TFinding& f : findings) {
       if (f.kind == TFindingKind::StartInside) {
         extent.Add(f.to.x, f.to.y);
-        if (first.t1 != 0) {
+        if (first.t1 != kT1Line) {
           const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(first.n)];
           const TParameterRange range = RangeBetween(arc, f.to, f.at, first.t2 == 0);
           AddArc(extent, arc, range.from, range.sweep);

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tool/Dashes.h"
+#include "tool/Findings.h"
 #include "tool/Form1Layout.h"
-#include "tool/Unit1.h"
 
 // ---- The division the pane shows ------------------------------------------------------------
 

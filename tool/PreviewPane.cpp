@@ -8,6 +8,8 @@
 #include <cmath>
 #include <utility>
 
+#include "exchange/JwwGaibu.h"
+
 namespace {
 
 constexpr double kZoomPerNotch = 1.25;

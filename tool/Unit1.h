@@ -1,39 +1,28 @@
-// The run of the dashed-curve tool without its window: start-up, the curve's end points, the
-// chain walk and its length, the division into dashes, the OK check, the close with its output,
-// and the settings file. Both windows (Qt and Win32) only mirror this state and forward their
-// events here.
+// The run of the dashed-curve tool without its window, the engine over the values of Dashes.h:
+// start-up, the curve's end points, the chain walk and its length, OK and the close with its
+// output, and the settings file. Both windows (Qt and Win32) only mirror this state and forward
+// their events here.
 #pragma once
 
 #include <array>
-#include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "tool/Dashes.h"
 #include "tool/Findings.h"
 
-// The shape of the pattern table, which both windows show and the settings file keeps.
-inline constexpr int kPatternRows = 20;   // rows of the pattern table: RB1..RB20
-inline constexpr int kPitchesPerRow = 8;  // pitch boxes of one row: Edit{r}_1..Edit{r}_8
 // The settings file, one value a line: left, top, row, attributes option; then each row as its
 // count, its pitches and its comment; last the both-ends option.
 inline constexpr int kSettingsFirstRowLine = 5;
 inline constexpr int kSettingsLinesPerRow = 1 + kPitchesPerRow + 1;
 inline constexpr int kSettingsLines =
     kSettingsFirstRowLine - 1 + kPatternRows * kSettingsLinesPerRow + 1;  // 205
-// Every blank of an accepted pattern is longer than this; the OK check refuses any other, and
-// the division relies on it to make progress.
-inline constexpr double kLeastBlank = 1e-10;
-// More periods than this would not fit in memory, nor ever finish: OK refuses such a pattern,
-// and the division makes room ahead for at most this many.
-inline constexpr double kMostPeriods = 1e6;
 
 // One end of one line or arc of the store.
 // Two for every line and arc of a selection, so kept small: the flags share the last word.
@@ -41,221 +30,10 @@ struct TPntField {
   double x = 0, y = 0;
   int n = 0;  // index in EntLine or EntArc
   int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;
-  std::uint8_t t1 = 0;  // 0 a line of EntLine, 1 an arc of EntArc
-  std::uint8_t t2 = 0;  // 0 the start end, 1 the end end
-  bool fl = false;      // usable: true until a walk consumes the element
+  std::uint8_t t1 = kT1Line;  // kT1Line or kT1Arc
+  std::uint8_t t2 = 0;        // 0 the start end, 1 the end end
+  bool fl = false;            // usable: true until a walk consumes the element
 };
-
-// One dash point.
-struct TPntField2 {
-  double x = 0, y = 0;
-};
-
-// The accepted pattern: p[k] for odd k is a solid piece, for even k a blank.
-struct TLinePitch {
-  int n = 0;
-  std::array<double, kPitchesPerRow + 1> p{};  // p[1]..p[8]; p[0] unused so indices match
-  double ptn = 0;                              // one period: p[1] + ... + p[n]
-};
-
-// ---- The curve as a value ----------------------------------------------------------------
-// The chain from the indicated point, walked once: what the length, every division and a
-// picture of the curve are made from, any number of times and in any order.
-
-// One element of the chain, entered by one end and left by the other.
-struct TWalkStep {
-  TPoint end;           // the far end, where the walk leaves the element
-  double length = 0;    // from where the walk entered the element to its far end
-  int n = 0;            // index in EntLine or EntArc
-  std::uint8_t t1 = 0;  // 0 a line, 1 an arc
-  std::uint8_t t2 = 0;  // the end it is entered by; 1 walks an arc clockwise, from its end
-};
-
-struct TWalk {
-  std::vector<TWalkStep> steps;  // in walk order; none when the selection has no curve
-  TPoint start;                  // the indicated point on the first element
-  TPoint end;                    // the far end of the last element; (0, 0) without one
-  int lgrp = 0, lay = 0, col = 0, ltp = 0, wid = 0;  // the first element's attributes
-  double length = 0;                                 // the steps' lengths added in walk order
-  // The steps at whose far end another way of the curve's attributes was still usable when the
-  // walk went on: the only joints that can be forks, unless the walk came back for that way.
-  std::vector<std::size_t> crowdedJoints;
-};
-
-// The points of one division: point 0 is the start, and the gap from point i - 1 to point i is
-// solid when i is odd; two equal points bound a dot.
-struct TDashes {
-  std::vector<TPntField2> list;
-  TPoint end;  // the far end of the last element divided
-  // How many elements the division went through; fewer than the walk's when a pattern that no
-  // OK accepts stopped making progress, or when the budget ran out.
-  std::size_t walked = 0;
-  bool overBudget = false;  // the points cover only the start of the curve
-};
-
-// How much one division may compute, for a picture that must come quickly however long the
-// curve: the dash points, and the steps along ellipses, each point on an ellipse arc counted as
-// the most it may take.
-struct TDivisionBudget {
-  std::size_t points = 0;
-  std::size_t ellipseSteps = 0;
-  // Set from elsewhere to end the division early, as over its budget: its answer is no longer
-  // wanted. None: it runs to its end.
-  const std::atomic<bool>* stop = nullptr;
-};
-inline constexpr std::size_t kStepsPerEllipsePoint = 3600;
-
-// The walk divided by the pattern, the first pitch value lengthened by `offset`; `jg` holds the
-// walk's elements. No points for a pattern that no OK accepts. With a budget, the division stops
-// where it would pass it.
-TDashes DivideWalk(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt, double offset,
-                   const TDivisionBudget* budget = nullptr);
-
-// Where a division hands its points, one at a time as it makes them, in the order of
-// TDashes::list.
-class TDashPointSink {
- public:
-  virtual void Point(double x, double y) = 0;
-
- protected:
-  TDashPointSink() = default;
-  TDashPointSink(const TDashPointSink&) = default;
-  TDashPointSink& operator=(const TDashPointSink&) = default;
-  ~TDashPointSink() = default;
-};
-// What a division tells besides its points: TDashes without the list.
-struct TDivisionEnd {
-  TPoint end;
-  std::size_t walked = 0;
-  bool overBudget = false;
-};
-// DivideWalk with each point handed to `sink` as it is made and none kept: an answer of millions
-// of dashes needs no list of them.
-TDivisionEnd DivideWalkInto(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt,
-                            double offset, TDashPointSink& sink,
-                            const TDivisionBudget* budget = nullptr);
-// How many elements DivideWalk goes through without a budget, worked out without making a point:
-// what must be known of a division before its points are wanted.
-std::size_t WalkedByDivision(const TWalk& walk, const TJGdata& jg, const TLinePitch& pt,
-                             double offset);
-// The both-ends offset: half of what whole periods leave of the curve, or 0 without the option.
-double BothEndsOffset(double length, const TLinePitch& pt, bool bothEnds);
-// Which lines and arcs of the store the walk goes over from step `from` on, by their index in
-// EntLine and EntArc.
-struct TWalkedElements {
-  std::vector<bool> lines, arcs;
-  bool Has(std::uint8_t t1, int n) const {
-    const std::vector<bool>& of = t1 == 0 ? lines : arcs;
-    return n >= 0 && static_cast<std::size_t>(n) < of.size() && of[static_cast<std::size_t>(n)];
-  }
-};
-TWalkedElements WalkedElements(const TWalk& walk, const TJGdata& jg, std::size_t from = 0);
-
-// An end of an arc at `angleDeg` of its own frame, as the end-point list computes it.
-TPoint ArcEndPoint(const TJwwEntArc& arc, double angleDeg);
-
-// One solid piece that OK writes: a line, or a dot where both ends are one point.
-struct TDashPiece {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool dot = false;
-};
-inline constexpr double kSamePoint = 1e-10;  // dash ends this close in x and in y are one point
-// The pieces of a division in the order OK writes them, made from its points as they come. With
-// both ends drawn, the last solid part is stretched to the curve's end, or a dot is put there:
-// a solid part's piece is held back until the next point shows it is not the last. A division
-// that stopped over its budget has not reached that end, and is given as it stands.
-template <class OnPiece>
-class TDashPieces final : public TDashPointSink {
- public:
-  TDashPieces(bool bothEnds, OnPiece& onPiece) : bothEnds_(bothEnds), onPiece_(onPiece) {}
-
-  void Point(double x, double y) override {
-    if (held_) {
-      onPiece_(TDashPiece{prev_.x, prev_.y, heldEnd_.x, heldEnd_.y, false});
-      prev_ = heldEnd_;
-      held_ = false;
-    }
-    const TPntField2 p{x, y};
-    if (count_++ % 2 == 1) {
-      if (SamePoint(p.x, p.y, prev_.x, prev_.y, kSamePoint)) {
-        onPiece_(TDashPiece{prev_.x, prev_.y, prev_.x, prev_.y, true});
-      } else if (bothEnds_) {
-        held_ = true;
-        heldEnd_ = p;
-        return;
-      } else {
-        onPiece_(TDashPiece{prev_.x, prev_.y, p.x, p.y, false});
-      }
-    }
-    prev_ = p;
-  }
-
-  // The division is over: `end` is the far end of the last element it divided.
-  void End(TPoint end, bool overBudget) {
-    const bool bothEnds = bothEnds_ && !overBudget;
-    if (held_) {
-      const TPntField2 to = bothEnds ? TPntField2{end.x, end.y} : heldEnd_;
-      onPiece_(TDashPiece{prev_.x, prev_.y, to.x, to.y, false});
-      prev_ = to;
-      held_ = false;
-    }
-    if (count_ > 0 && bothEnds && !SamePoint(prev_.x, prev_.y, end.x, end.y, kSamePoint)) {
-      onPiece_(TDashPiece{end.x, end.y, end.x, end.y, true});
-    }
-  }
-
- private:
-  bool bothEnds_;
-  OnPiece& onPiece_;
-  std::size_t count_ = 0;  // points so far
-  TPntField2 prev_;        // where the next gap begins
-  bool held_ = false;      // a solid piece from prev_ to heldEnd_ waits for the next point
-  TPntField2 heldEnd_;
-};
-// Hands each piece of a division already made to `onPiece`, as TDashPieces makes them.
-template <class OnPiece>
-void VisitDashPieces(const TDashes& dashes, bool bothEnds, OnPiece&& onPiece) {
-  TDashPieces<std::remove_reference_t<OnPiece>> pieces(bothEnds, onPiece);
-  for (const TPntField2& p : dashes.list) pieces.Point(p.x, p.y);
-  pieces.End(dashes.end, dashes.overBudget);
-}
-
-// One row of the pattern table as the user typed it.
-struct TPitchRow {
-  int CntIdx = 0;  // 0..3 for 2, 4, 6, 8 values; -1 no choice
-  std::array<std::u16string, kPitchesPerRow + 1> PitchText;  // [1]..[8]; [0] unused
-  std::u16string Comment;
-};
-
-// What the dialog shows of the run and gives back to it: the pattern table, the chosen row and
-// the two options.
-struct TDialogValues {
-  std::array<TPitchRow, kPatternRows + 1> Rows{};  // [1]..[20]; [0] unused
-  int ChosenRow = 1;                               // RB1..RB20; 0 when none is chosen
-  bool AttrOfFirstElement = false;                 // RadioButton2 chosen
-  bool BothEnds = false;                           // CheckBox1 ticked
-};
-
-// ---- The OK check --------------------------------------------------------------------------
-
-// What OK makes of what the dialog shows, changing nothing: the refusal, with what the run keeps
-// of it, or the accepted pattern.
-struct TOkCheck {
-  std::u16string refusal;    // the message; empty when accepted
-  bool choiceRead = false;   // the row and the attributes option were taken from the dialog
-  int row = 1;               // the chosen row, 1..20
-  bool attrOfFirst = false;  // RadioButton2 chosen
-  bool patternRead = false;  // `pattern` holds the row's values, checked or not
-  TLinePitch pattern;
-  bool Accepted() const { return refusal.empty(); }
-};
-// The checks of OK in their order, on a curve of `pn` end points and `length`.
-TOkCheck CheckOk(const TDialogValues& shown, int pn, double length);
-// Whether a blank of the pattern is kLeastBlank or shorter, which OK refuses.
-bool HasBlankOfNoLength(const TLinePitch& pt);
-// Whether the division can walk the pattern to an end: 2, 4, 6 or 8 finite values of none or
-// more, and no blank of no length. Every pattern OK accepts is one; the division trusts no other.
-bool PatternUsable(const TLinePitch& pt);
 
 // What the run needs from its window. Empty functions mean "nowhere", as when run headless.
 struct TRunSinks {
@@ -281,20 +59,16 @@ class TJointIndex {
   // The same for a walk that only ever asks for one set of attributes: only the entries that
   // have them are indexed, so a chain among a million others costs the chain's size. Asked for
   // other attributes, such an index answers by the scan.
-  void Build(const std::vector<TPntField>& pnt, int pn, int lgrp, int lay, int col, int ltp);
+  void Build(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key);
   // -1 when there is none.
-  int Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
-           int ltp);
+  int Find(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key);
   // The same answer by a scan of the first pn entries: what the index falls back on where its
   // cells stop, and what tests hold it to.
-  static int Scan(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp, int lay,
-                  int col, int ltp, int from = 0);
+  static int Scan(const std::vector<TPntField>& pnt, int pn, TPoint at, const TJoinKey& key,
+                  int from = 0);
   // The lowest usable entry above `after` that Find would also accept, changing nothing: each
   // joint's every way, one at a time, once a walk is over.
-  int NextAt(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay, int col,
-             int ltp, int after) const;
-  // Whether Build has made the index, which a test's own joint search may leave unmade.
-  bool Built() const { return !slots_.empty(); }
+  int NextAt(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key, int after) const;
 
  private:
   // The entries whose cell and attributes hash alike, as a list of nodes in ascending order.
@@ -321,7 +95,27 @@ class TJointIndex {
   std::vector<Node> nodes_;  // one per indexed entry
   int pn_ = 0;
   bool oneKey_ = false;  // only the entries of key_ are indexed
-  int key_[4] = {};      // layer group, layer, colour, line type
+  TJoinKey key_;
+};
+
+// How a walk finds the joints of its chain: readied once per walk with the attributes of its
+// first element, then asked at each element's far end, with the second way of a joint asked
+// while its cells are near. The run answers by its own index unless it is given another finder,
+// as a test that watches the joints found, or has them found by a scan.
+class TJointFinder {
+ public:
+  virtual void Start(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key) = 0;
+  // The joint at `at`, as TJointIndex::Find; -1 when there is none.
+  virtual int Next(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key) = 0;
+  // Another usable entry at the same joint above `after`, as TJointIndex::NextAt.
+  virtual int NextAt(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key,
+                     int after) const = 0;
+
+ protected:
+  TJointFinder() = default;
+  TJointFinder(const TJointFinder&) = default;
+  TJointFinder& operator=(const TJointFinder&) = default;
+  ~TJointFinder() = default;
 };
 
 // The run state of the window and every step of the run that needs no window.
@@ -332,28 +126,22 @@ class TDashRun {
   TDashRun(const TDashRun&) = delete;
   TDashRun& operator=(const TDashRun&) = delete;
 
-  std::u16string ExeDir;   // the executable's folder with a trailing separator
-  std::u16string DatFile;  // the executable's path with the extension ".dat"
-  bool OKflag = false;
-  int Fmx = 50, Fmy = 50;      // window left and top edge in screen pixels
-  int selN = 1;                // chosen pattern row, 1..20
-  int selA = 0;                // non-zero: draw with the attributes of the curve's first element
-  int hosei = 0;               // non-zero: both-ends correction
-  int pn = 0;                  // the entries of pnt, 0 when the selection has no curve
-  std::vector<TPntField> pnt;  // pn entries in use; pairs: start end, then end end
-  double LenA = 0;
-  TLinePitch pt;
-  int at1 = 0, at2 = 0, at3 = 0, at4 = 0, at5 = 0;  // layer group, layer, colour, type, width
-  std::unique_ptr<TJGdata> JG;
+  // Where a box and the status line go; none: nowhere, as when run headless.
+  void SetSinks(TRunSinks sinks) { Sinks = std::move(sinks); }
 
-  std::array<TPitchRow, kPatternRows + 1> Rows;  // [1]..[20]; [0] unused
-
-  std::u16string LabelB1;  // the length line
-  std::u16string LabelM;   // the status line
-  TRunSinks Sinks;
+  // ---- What the window shows of the run ----
+  // The selection's store: none before it is read, nor once the close gave it back.
+  const TJGdata* Selection() const { return JG.get(); }
+  int EndPointCount() const { return pn; }
+  double Length() const { return LenA; }
+  const std::u16string& LengthLine() const { return LabelB1; }
+  const std::u16string& StatusLine() const { return LabelM; }
+  // Where the window opens, and where it stood when an accepted OK closed it.
+  int WindowLeft() const { return Fmx; }
+  int WindowTop() const { return Fmy; }
   // What the program returns to the host: 0, or 1 when an accepted answer could not be written,
   // so that the host can tell that from a Cancel.
-  int ExitCode = 0;
+  int ExitCode() const { return exitCode_; }
 
   // ---- Start-up, OK, Cancel, close ----
   // The start-up sequence except placing the window: exePath is the executable's own path. Its
@@ -363,6 +151,10 @@ class TDashRun {
   void StartUp(const std::u16string& exePath);
   // Long on a big drawing: the selection read, its curve found and measured.
   void ReadSelection();
+  // The start-up's part after the read, on a store read elsewhere: `jg` held as the selection,
+  // its curve found from indicated point 1 among the end points of its attributes, measured and
+  // looked into for its findings, and the length line made.
+  void TakeSelection(std::unique_ptr<TJGdata> jg);
   // What the window shows once started: the saved table, row and options.
   TDialogValues DialogValues() const;
   // Checks the chosen row of what the window shows; shows at most one message. True when
@@ -390,6 +182,7 @@ class TDashRun {
   void ListEndPointsNear(double x, double y);
   double MeasureCurve(double x, double y);
   void ResetEndPointFlags();
+  // A door for callers that walk and divide in one call; the run itself divides its kept walk.
   // Walks the curve from (x, y) and divides it: list holds the dash points, count their number
   // and (ex, ey) the end of the curve, (0, 0) when nothing was walked.
   void DivideCurve(double x, double y, double offset, int& count, std::vector<TPntField2>& list,
@@ -397,6 +190,10 @@ class TDashRun {
 
   // ---- Output ----
   void RunGaibuProc();
+
+  // Has the walks' joints found by `finder`, which outlives the run's walks; nullptr: by the
+  // run's own index.
+  void SetJointFinder(TJointFinder* finder) { finder_ = finder; }
 
   // The curve as the start-up walked it, for as long as the selection is held.
   const TWalk& Walk() const { return walk_; }
@@ -410,31 +207,57 @@ class TDashRun {
   void Message(const std::u16string& text);
   void ReportSaveFailure(std::u16string_view heading, const std::u16string& fileName,
                          const TSaveResult& saved);
-  // Where a walk from (x, y) begins: the usable end point nearest it, and (x, y) brought onto
-  // that end's element; index -1 when no end point is left.
+  // Where a walk from `indicated` begins: the usable end point nearest it, and `indicated`
+  // brought onto that end's element; index -1 when no end point is left.
   struct TStart {
     int index = -1;
     TPoint point;
   };
-  TStart ChooseStart(double x, double y);
-  // Walks the chain from (x, y), consuming its end points, and takes the first element's
+  TStart ChooseStart(TPoint indicated);
+  // Walks the chain from `indicated`, consuming its end points, and takes the first element's
   // attributes into at1..at5.
-  TWalk WalkCurve(double x, double y);
-  // Makes the elements of the walk from step `walked` on usable again.
-  void GiveBackUnwalked(const TWalk& walk, std::size_t walked);
+  TWalk WalkCurve(TPoint indicated);
+  // Whether there is anything to divide, with a pattern the division can walk to an end.
+  bool CanDivide() const;
+  // A division of `walk` went through `walked` of its steps: the elements from there on are
+  // made usable again, and the status line cleared.
+  void EndDivision(const TWalk& walk, std::size_t walked);
 
   // Where the host's selection is read from and the answer goes.
   std::u16string ExchangeFile() const;
 
   // The steps of RunGaibuProc, in their order.
-  bool DividedCurve();      // false: OK divides nothing
+  bool DivideKeptWalk();    // false: OK divides nothing
   void MarkCurveSkipped();  // the curve's lines and arcs are left out of the answer
   void ReleaseWalk();
   void AttachAnswer();  // the answer goes into its file as it is made
   void StartAnswer();   // "hd", the rest of the selection, then the dashes' attributes
   void AddDashes();     // the walk divided, straight into the answer
   void SaveAnswer();
-  double PieceLength(int a, double px, double py, double qx, double qy) const;
+  // The length of entry a's element from p to q, the way the walk goes along it.
+  double PieceLength(int a, TPoint p, TPoint q) const;
+
+  // What the verbs read and leave; the tests reach it through TDashRunTestAccess.
+  std::u16string ExeDir;   // the executable's folder with a trailing separator
+  std::u16string DatFile;  // the executable's path with the extension ".dat"
+  bool OKflag = false;
+  int Fmx = 50, Fmy = 50;      // window left and top edge in screen pixels
+  int selN = 1;                // chosen pattern row, 1..20
+  int selA = 0;                // non-zero: draw with the attributes of the curve's first element
+  int hosei = 0;               // non-zero: both-ends correction
+  int pn = 0;                  // the entries of pnt, 0 when the selection has no curve
+  std::vector<TPntField> pnt;  // pn entries in use; pairs: start end, then end end
+  double LenA = 0;
+  TLinePitch pt;
+  int at1 = 0, at2 = 0, at3 = 0, at4 = 0, at5 = 0;  // layer group, layer, colour, type, width
+  std::unique_ptr<TJGdata> JG;
+
+  std::array<TPitchRow, kPatternRows + 1> Rows;  // [1]..[20]; [0] unused
+
+  std::u16string LabelB1;  // the length line
+  std::u16string LabelM;   // the status line
+  TRunSinks Sinks;
+  int exitCode_ = 0;
 
   TJointIndex joints_;
   TWalk walk_;
@@ -442,10 +265,8 @@ class TDashRun {
   // Why the settings file there was could not be read at start-up; empty when it was read or
   // there was none. Such a file is kept as it is.
   std::u16string datUnread_;
+  // Who finds the walk's joints instead of joints_; none: joints_ does.
+  TJointFinder* finder_ = nullptr;
 
- protected:
-  // Each walk readies its joint search, then asks for the joint of each element's far end. A
-  // test may watch the joints found or have them found another way.
-  virtual void StartJointSearch();
-  virtual int NextJoint(double x, double y);
+  friend class TDashRunTestAccess;
 };

@@ -20,13 +20,13 @@ constexpr double kCellsPerUnit = 1024.0;  // a power of two, so scaling a coordi
 constexpr double kCellLimit = 4.0e18;
 constexpr double kQueryMargin = 2 * kJoinTolerance;  // covers the rounding of the joint test
 
-bool SameJoint(double ax, double ay, double bx, double by) {
-  return SamePoint(ax, ay, bx, by, kJoinTolerance);
-}
+bool SameJoint(TPoint a, TPoint b) { return SamePoint(a.x, a.y, b.x, b.y, kJoinTolerance); }
 
-bool SameKey(const TPntField& e, int lgrp, int lay, int col, int ltp) {
-  return e.lgrp == lgrp && e.lay == lay && e.col == col && e.ltp == ltp;
-}
+TPoint PointOf(const TPntField& e) { return {e.x, e.y}; }
+
+TJoinKey KeyOf(const TPntField& e) { return {e.lgrp, e.lay, e.col, e.ltp}; }
+
+bool SameKey(const TPntField& e, const TJoinKey& key) { return KeyOf(e) == key; }
 
 // False when the coordinate has no cell: too far out for the key, or not a number.
 bool CellOf(double v, std::int64_t& cell) {
@@ -67,17 +67,18 @@ std::uint64_t Pack(int high, int low) {
 }
 
 // Every field reaches every bit, since the table keeps only the low ones.
-std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY, int lgrp, int lay,
-                      int col, int ltp) {
+std::uint64_t KeyHash(std::int64_t kx, std::int64_t ky, bool exactX, bool exactY,
+                      const TJoinKey& key) {
   return Spread(static_cast<std::uint64_t>(kx) * 0x9E3779B97F4A7C15ULL +
                 static_cast<std::uint64_t>(ky) * 0xC2B2AE3D27D4EB4FULL +
-                Pack(lgrp, lay) * 0x165667B19E3779F9ULL + Pack(col, ltp) * 0xD6E8FEB86659FD93ULL +
-                (exactX ? 1U : 0U) + (exactY ? 2U : 0U));
+                Pack(key.lgrp, key.lay) * 0x165667B19E3779F9ULL +
+                Pack(key.col, key.ltp) * 0xD6E8FEB86659FD93ULL + (exactX ? 1U : 0U) +
+                (exactY ? 2U : 0U));
 }
 
 // Where the walk is on an arc, as an angle of the arc's own unflattened and untilted frame.
-double FrameAngleDeg(const TJwwEntArc& arc, double x, double y) {
-  const TPoint q = Rotated({x, y}, {arc.cx, arc.cy}, -arc.ka);
+double FrameAngleDeg(const TJwwEntArc& arc, TPoint at) {
+  const TPoint q = Rotated(at, {arc.cx, arc.cy}, -arc.ka);
   return AngleOfDeg(q.x - arc.cx, (q.y - arc.cy) / arc.he);
 }
 
@@ -111,15 +112,13 @@ TPntField UsableEnd(TPoint at, std::uint8_t t1, std::uint8_t t2, int n, const TJ
 // so that a search for one key pays nothing for the ends of the others.
 template <class Wanted, class OnEnd>
 void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd) {
-  const auto end = [&onEnd](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
-                            const TJwwEntAttr& at) {
-    onEnd(UsableEnd({x, y}, t1, t2, n, at));
-  };
+  const auto end = [&onEnd](TPoint p, std::uint8_t t1, std::uint8_t t2, int n,
+                            const TJwwEntAttr& at) { onEnd(UsableEnd(p, t1, t2, n, at)); };
   for (int i = 0; i < LinesOf(jg); ++i) {
     const TJwwEntLine& l = jg.EntLine[Index(i)];
     if (!wanted(l.att)) continue;
-    end(l.x1, l.y1, 0, 0, i, l.att);
-    end(l.x2, l.y2, 0, 1, i, l.att);
+    end({l.x1, l.y1}, kT1Line, 0, i, l.att);
+    end({l.x2, l.y2}, kT1Line, 1, i, l.att);
   }
   for (int i = 0; i < ArcsOf(jg); ++i) {
     const TJwwEntArc& a = jg.EntArc[Index(i)];
@@ -128,9 +127,9 @@ void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd
     // would divide by zero, and a negative flatness turns the measured sweep around.
     if (!(a.cr > kDegenerateArc) || !(a.he > kDegenerateArc)) continue;
     const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
-    if (SameJoint(s.x, s.y, e.x, e.y)) continue;
-    end(s.x, s.y, 1, 0, i, a.att);
-    end(e.x, e.y, 1, 1, i, a.att);
+    if (SameJoint(s, e)) continue;
+    end(s, kT1Arc, 0, i, a.att);
+    end(e, kT1Arc, 1, i, a.att);
   }
 }
 
@@ -139,15 +138,6 @@ void ForEachEndPoint(const TJGdata& jg, const Wanted& wanted, const OnEnd& onEnd
 bool Nearer(double d, double best) { return d < best || (std::isnan(best) && !std::isnan(d)); }
 
 }  // namespace
-
-// An end of an arc. It is the ellipse point of the common model, but multiplied in the order
-// the host's own end points were always found: sin·r·f and r·f·sin differ in the last bit on an
-// ellipse, and that moves the digits of the dashes written after the joint.
-TPoint ArcEndPoint(const TJwwEntArc& arc, double angleDeg) {
-  const double t = angleDeg * std::numbers::pi / 180.0;
-  return Rotated({arc.cx + std::cos(t) * arc.cr, arc.cy + std::sin(t) * arc.cr * arc.he},
-                 {arc.cx, arc.cy}, arc.ka);
-}
 
 // ---- Joint search ------------------------------------------------------------------------
 
@@ -164,19 +154,13 @@ void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn) {
   BuildFrom(pnt, pn);
 }
 
-void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn, int lgrp, int lay, int col,
-                        int ltp) {
+void TJointIndex::Build(const std::vector<TPntField>& pnt, int pn, const TJoinKey& key) {
   oneKey_ = true;
-  key_[0] = lgrp;
-  key_[1] = lay;
-  key_[2] = col;
-  key_[3] = ltp;
+  key_ = key;
   BuildFrom(pnt, pn);
 }
 
-bool TJointIndex::Holds(const TPntField& e) const {
-  return e.fl && (!oneKey_ || SameKey(e, key_[0], key_[1], key_[2], key_[3]));
-}
+bool TJointIndex::Holds(const TPntField& e) const { return e.fl && (!oneKey_ || SameKey(e, key_)); }
 
 void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   pn_ = pn > 0 ? pn : 0;
@@ -195,8 +179,7 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
     if (!Holds(e)) continue;
     const std::optional<TAxisKey> kx = AxisKey(e.x), ky = AxisKey(e.y);
     if (!kx || !ky) continue;
-    const std::uint64_t hash =
-        KeyHash(kx->key, ky->key, kx->exact, ky->exact, e.lgrp, e.lay, e.col, e.ltp);
+    const std::uint64_t hash = KeyHash(kx->key, ky->key, kx->exact, ky->exact, KeyOf(e));
     Slot& slot = slots_[SlotOf(hash)];
     if (slot.head == kFree) {
       slot.tag = static_cast<std::uint32_t>(hash >> 32);
@@ -207,29 +190,28 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   }
 }
 
-int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay,
-                      int col, int ltp) {
-  // The keys a joint of (x, y) can have along each axis: the cells the tolerance reaches, or
+int TJointIndex::Find(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key) {
+  // The keys a joint of `at` can have along each axis: the cells the tolerance reaches, or
   // the point's own coordinate where the cells stop.
   if (slots_.empty()) return -1;
-  const std::optional<TAxisKey> ax = AxisKey(x), ay = AxisKey(y);
+  const std::optional<TAxisKey> ax = AxisKey(at.x), ay = AxisKey(at.y);
   if (!ax || !ay) return -1;
   const bool exactX = ax->exact, exactY = ay->exact;
   std::int64_t x0 = ax->key, x1 = 0, y0 = ay->key, y1 = 0;
-  if (oneKey_ && !(lgrp == key_[0] && lay == key_[1] && col == key_[2] && ltp == key_[3])) {
-    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp);
+  if (oneKey_ && key != key_) {
+    return Scan(pnt, pn_, at, key);
   }
   x1 = x0;
   y1 = y0;
   // A coordinate with a cell stays one when widened by the margin, so the scan never runs.
-  if ((!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
-      (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
-    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp);
+  if ((!exactX && (!CellOf(at.x - kQueryMargin, x0) || !CellOf(at.x + kQueryMargin, x1))) ||
+      (!exactY && (!CellOf(at.y - kQueryMargin, y0) || !CellOf(at.y + kQueryMargin, y1)))) {
+    return Scan(pnt, pn_, at, key);
   }
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
     for (std::int64_t ky = y0; ky <= y1; ++ky) {
-      Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, lgrp, lay, col, ltp))];
+      Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, key))];
       // Consumed entries never come back within a walk, so they leave the list for good; the
       // list is in ascending order, so its first joint is its answer, and entries from the
       // best answer on need no look.
@@ -241,7 +223,7 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
         const TPntField& e = pnt[static_cast<std::size_t>(i)];
         if (!e.fl) {
           *link = node.next;
-        } else if (SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) {
+        } else if (SameKey(e, key) && SameJoint(PointOf(e), at)) {
           best = i;
         } else {
           link = &node.next;
@@ -252,28 +234,28 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, double x, double y, int
   return best;
 }
 
-int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, int lgrp, int lay,
-                        int col, int ltp, int after) const {
+int TJointIndex::NextAt(const std::vector<TPntField>& pnt, TPoint at, const TJoinKey& key,
+                        int after) const {
   // Find's search of the same cells, reading the lists as they stand.
   if (slots_.empty()) return -1;
-  const std::optional<TAxisKey> ax = AxisKey(x), ay = AxisKey(y);
+  const std::optional<TAxisKey> ax = AxisKey(at.x), ay = AxisKey(at.y);
   if (!ax || !ay) return -1;
   const bool exactX = ax->exact, exactY = ay->exact;
   std::int64_t x0 = ax->key, x1 = ax->key, y0 = ay->key, y1 = ay->key;
-  if ((oneKey_ && !(lgrp == key_[0] && lay == key_[1] && col == key_[2] && ltp == key_[3])) ||
-      (!exactX && (!CellOf(x - kQueryMargin, x0) || !CellOf(x + kQueryMargin, x1))) ||
-      (!exactY && (!CellOf(y - kQueryMargin, y0) || !CellOf(y + kQueryMargin, y1)))) {
-    return Scan(pnt, pn_, x, y, lgrp, lay, col, ltp, after + 1);
+  if ((oneKey_ && key != key_) ||
+      (!exactX && (!CellOf(at.x - kQueryMargin, x0) || !CellOf(at.x + kQueryMargin, x1))) ||
+      (!exactY && (!CellOf(at.y - kQueryMargin, y0) || !CellOf(at.y + kQueryMargin, y1)))) {
+    return Scan(pnt, pn_, at, key, after + 1);
   }
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
     for (std::int64_t ky = y0; ky <= y1; ++ky) {
-      const Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, lgrp, lay, col, ltp))];
+      const Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, key))];
       for (int link = slot.head; link >= 0; link = nodes_[static_cast<std::size_t>(link)].next) {
         const int i = nodes_[static_cast<std::size_t>(link)].entry;
         if (best >= 0 && i >= best) break;
         const TPntField& e = pnt[static_cast<std::size_t>(i)];
-        if (i > after && e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) {
+        if (i > after && e.fl && SameKey(e, key) && SameJoint(PointOf(e), at)) {
           best = i;
         }
       }
@@ -282,11 +264,11 @@ int TJointIndex::NextAt(const std::vector<TPntField>& pnt, double x, double y, i
   return best;
 }
 
-int TJointIndex::Scan(const std::vector<TPntField>& pnt, int pn, double x, double y, int lgrp,
-                      int lay, int col, int ltp, int from) {
+int TJointIndex::Scan(const std::vector<TPntField>& pnt, int pn, TPoint at, const TJoinKey& key,
+                      int from) {
   for (int i = std::max(from, 0); i < pn; ++i) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
-    if (e.fl && SameKey(e, lgrp, lay, col, ltp) && SameJoint(e.x, e.y, x, y)) return i;
+    if (e.fl && SameKey(e, key) && SameJoint(PointOf(e), at)) return i;
   }
   return -1;
 }
@@ -347,7 +329,8 @@ void TDashRun::ResetEndPointFlags() {
   for (int i = 0; i < pn; ++i) pnt[static_cast<std::size_t>(i)].fl = true;
 }
 
-TDashRun::TStart TDashRun::ChooseStart(double x, double y) {
+TDashRun::TStart TDashRun::ChooseStart(TPoint indicated) {
+  const double x = indicated.x, y = indicated.y;
   int best = -1;
   double bestDistance = 0;
   for (int i = 0; i < pn; ++i) {
@@ -361,64 +344,61 @@ TDashRun::TStart TDashRun::ChooseStart(double x, double y) {
   }
   if (best < 0) return {};
   const TPntField& s = pnt[static_cast<std::size_t>(best)];
-  if (s.t1 == 0) {
+  if (s.t1 == kT1Line) {
     const TJwwEntLine& l = JG->EntLine[static_cast<std::size_t>(s.n)];
     const double phi = AngleOf(l.x2 - l.x1, l.y2 - l.y1);
     const double u = RotateX(x, y, l.x1, l.y1, -phi);
     return {best, {RotateX(u, l.y1, l.x1, l.y1, phi), RotateY(u, l.y1, l.x1, l.y1, phi)}};
   }
   const TJwwEntArc& a = JG->EntArc[static_cast<std::size_t>(s.n)];
-  const TPoint q = Rotated({x, y}, {a.cx, a.cy}, -a.ka);
+  const TPoint q = Rotated(indicated, {a.cx, a.cy}, -a.ka);
   const double u = q.x;
   const double v = (q.y - a.cy) / a.he + a.cy;
   const double theta = AngleOf(u - a.cx, v - a.cy);
   return {best, PointOnEllipse({a.cx, a.cy}, a.cr, a.he, a.ka, theta)};
 }
 
-double TDashRun::PieceLength(int a, double px, double py, double qx, double qy) const {
+double TDashRun::PieceLength(int a, TPoint p, TPoint q) const {
   const TPntField& e = pnt[static_cast<std::size_t>(a)];
-  if (e.t1 == 0) return Distance(px, py, qx, qy);
+  if (e.t1 == kT1Line) return Distance(p.x, p.y, q.x, q.y);
   const TJwwEntArc& arc = JG->EntArc[static_cast<std::size_t>(e.n)];
-  double a1 = FrameAngleDeg(arc, px, py);
-  double a2 = FrameAngleDeg(arc, qx, qy);
+  double a1 = FrameAngleDeg(arc, p);
+  double a2 = FrameAngleDeg(arc, q);
   // Entered at its end, the walk runs the arc backwards; the length is the same stretch
   // measured in the arc's own direction.
   if (e.t2 == 1) SwapReal(a1, a2);
   return EllipseArcLength(arc.cx, arc.cy, arc.cr, arc.he, a1, a2, arc.ka);
 }
 
-// The walk keeps to the attributes of its start, which WalkCurve has just taken.
-void TDashRun::StartJointSearch() { joints_.Build(pnt, pn, at1, at2, at3, at4); }
-
-int TDashRun::NextJoint(double x, double y) { return joints_.Find(pnt, x, y, at1, at2, at3, at4); }
-
-TWalk TDashRun::WalkCurve(double x, double y) {
+TWalk TDashRun::WalkCurve(TPoint indicated) {
   TWalk walk;
-  const TStart start = ChooseStart(x, y);
+  const TStart start = ChooseStart(indicated);
   int a = start.index;
   if (a < 0) return walk;
   TPoint at = start.point;
   const TPntField& s = pnt[static_cast<std::size_t>(a)];
-  walk.lgrp = s.lgrp;
-  walk.lay = s.lay;
-  walk.col = s.col;
-  walk.ltp = s.ltp;
-  walk.wid = s.wid;
-  // The one place the run takes the start element's attributes; the joint search keys on them.
-  at1 = walk.lgrp;
-  at2 = walk.lay;
-  at3 = walk.col;
-  at4 = walk.ltp;
-  at5 = walk.wid;
+  // The one place the run takes the start element's attributes, and the one copy of them: the
+  // joint search keys on them, the findings compare with them, and the answer may take them.
+  at1 = s.lgrp;
+  at2 = s.lay;
+  at3 = s.col;
+  at4 = s.ltp;
+  at5 = s.wid;
   walk.start = at;
   SetStatus(u"連続線を検索中です");
-  StartJointSearch();
+  // The walk keeps to the attributes of its start.
+  const TJoinKey key{at1, at2, at3, at4};
+  if (finder_ != nullptr) {
+    finder_->Start(pnt, pn, key);
+  } else {
+    joints_.Build(pnt, pn, key);
+  }
   while (a >= 0) {
     const TPntField& e = pnt[static_cast<std::size_t>(a)];
     const int partner = e.t2 == 0 ? a + 1 : a - 1;
     TWalkStep step;
-    step.end = {pnt[static_cast<std::size_t>(partner)].x, pnt[static_cast<std::size_t>(partner)].y};
-    step.length = PieceLength(a, at.x, at.y, step.end.x, step.end.y);
+    step.end = PointOf(pnt[static_cast<std::size_t>(partner)]);
+    step.length = PieceLength(a, at, step.end);
     step.n = e.n;
     step.t1 = e.t1;
     step.t2 = e.t2;
@@ -428,13 +408,12 @@ TWalk TDashRun::WalkCurve(double x, double y) {
     pnt[static_cast<std::size_t>(partner)].fl = false;
     at = step.end;
     walk.end = at;
-    a = NextJoint(at.x, at.y);
+    a = finder_ != nullptr ? finder_->Next(pnt, at, key) : joints_.Find(pnt, at, key);
     // Asked while the joint's cells are still in the cache, a second way costs the walk little;
     // asked of every joint once the walk is over, it cost a fifth of the walk again.
     if (a >= 0) {
-      const int other = joints_.Built()
-                            ? joints_.NextAt(pnt, at.x, at.y, at1, at2, at3, at4, a)
-                            : TJointIndex::Scan(pnt, pn, at.x, at.y, at1, at2, at3, at4, a + 1);
+      const int other =
+          finder_ != nullptr ? finder_->NextAt(pnt, at, key, a) : joints_.NextAt(pnt, at, key, a);
       if (other >= 0) walk.crowdedJoints.push_back(walk.steps.size() - 1);
     }
   }
@@ -444,7 +423,7 @@ TWalk TDashRun::WalkCurve(double x, double y) {
 double TDashRun::MeasureCurve(double x, double y) {
   walk_ = TWalk{};
   if (pn == 0 || !JG) return 0;
-  walk_ = WalkCurve(x, y);
+  walk_ = WalkCurve({x, y});
   if (walk_.steps.empty()) return 0;
   SetStatus(u"");
   return walk_.length;
@@ -465,11 +444,9 @@ TFinding Finding(TFindingKind kind, TPoint to = {}) {
   return f;
 }
 
-TJoinKey KeyOf(const TPntField& e) { return {e.lgrp, e.lay, e.col, e.ltp}; }
-
 // The end an element is entered by, as the end-point list computes it.
 TPoint OwnEnd(const TJGdata& jg, const TWalkStep& step) {
-  if (step.t1 == 0) {
+  if (step.t1 == kT1Line) {
     const TJwwEntLine& l = jg.EntLine[Index(step.n)];
     return step.t2 == 0 ? TPoint{l.x1, l.y1} : TPoint{l.x2, l.y2};
   }
@@ -479,14 +456,13 @@ TPoint OwnEnd(const TJGdata& jg, const TWalkStep& step) {
 
 // The whole element's length, as the walk measures an element entered at its own end.
 double FullLength(const TJGdata& jg, const TWalkStep& step) {
-  if (step.t1 == 0) {
+  if (step.t1 == kT1Line) {
     const TJwwEntLine& l = jg.EntLine[Index(step.n)];
     return Distance(l.x1, l.y1, l.x2, l.y2);
   }
   const TJwwEntArc& a = jg.EntArc[Index(step.n)];
   const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
-  return EllipseArcLength(a.cx, a.cy, a.cr, a.he, FrameAngleDeg(a, s.x, s.y),
-                          FrameAngleDeg(a, e.x, e.y), a.ka);
+  return EllipseArcLength(a.cx, a.cy, a.cr, a.he, FrameAngleDeg(a, s), FrameAngleDeg(a, e), a.ka);
 }
 
 // The end points of ForEachEndPoint that lie within `reach` of `at` in x and in y, in the list's
@@ -497,15 +473,14 @@ void ForEachEndPointWithin(const TJGdata& jg, TPoint at, double reach, const OnE
   const auto within = [&](double x, double y) {
     return std::fabs(x - at.x) <= reach && std::fabs(y - at.y) <= reach;
   };
-  const auto end = [&](double x, double y, std::uint8_t t1, std::uint8_t t2, int n,
-                       const TJwwEntAttr& att) {
-    if (within(x, y)) onEnd(UsableEnd({x, y}, t1, t2, n, att));
+  const auto end = [&](TPoint p, std::uint8_t t1, std::uint8_t t2, int n, const TJwwEntAttr& att) {
+    if (within(p.x, p.y)) onEnd(UsableEnd(p, t1, t2, n, att));
   };
   for (int i = 0; i < LinesOf(jg); ++i) {
     const TJwwEntLine& l = jg.EntLine[Index(i)];
     if (!within(l.x1, l.y1) && !within(l.x2, l.y2)) continue;
-    end(l.x1, l.y1, 0, 0, i, l.att);
-    end(l.x2, l.y2, 0, 1, i, l.att);
+    end({l.x1, l.y1}, kT1Line, 0, i, l.att);
+    end({l.x2, l.y2}, kT1Line, 1, i, l.att);
   }
   for (int i = 0; i < ArcsOf(jg); ++i) {
     const TJwwEntArc& a = jg.EntArc[Index(i)];
@@ -514,9 +489,9 @@ void ForEachEndPointWithin(const TJGdata& jg, TPoint at, double reach, const OnE
     const double out = a.cr * std::max(1.0, a.he) * (1 + 1e-9) + reach;
     if (!(std::fabs(a.cx - at.x) <= out && std::fabs(a.cy - at.y) <= out)) continue;
     const TPoint s = ArcEndPoint(a, a.sa), e = ArcEndPoint(a, a.ea);
-    if (SameJoint(s.x, s.y, e.x, e.y)) continue;
-    end(s.x, s.y, 1, 0, i, a.att);
-    end(e.x, e.y, 1, 1, i, a.att);
+    if (SameJoint(s, e)) continue;
+    end(s, kT1Arc, 0, i, a.att);
+    end(e, kT1Arc, 1, i, a.att);
   }
 }
 
@@ -526,7 +501,8 @@ TFindings TDashRun::FindFindings() const {
   TFindings found;
   if (!JG || walk_.steps.empty()) return found;
   const TJGdata& jg = *JG;
-  const TJoinKey curve{walk_.lgrp, walk_.lay, walk_.col, walk_.ltp};
+  // The start-up's walk took them last.
+  const TJoinKey curve{at1, at2, at3, at4};
   const TPoint far = walk_.end;
   const TWalkStep& first = walk_.steps.front();
   const TPoint ownStart = OwnEnd(jg, first);
@@ -537,7 +513,7 @@ TFindings TDashRun::FindFindings() const {
   extent.Add(walk_.start.x, walk_.start.y);
   for (const TWalkStep& step : walk_.steps) {
     extent.Add(step.end.x, step.end.y);
-    if (step.t1 == 0) continue;
+    if (step.t1 == kT1Line) continue;
     const TJwwEntArc& a = jg.EntArc[Index(step.n)];
     const double r = a.cr * std::max(1.0, a.he);
     extent.Add(a.cx - r, a.cy - r);
@@ -558,7 +534,7 @@ TFindings TDashRun::FindFindings() const {
   ForEachEndPointWithin(jg, far, std::max(found.nearWithin, kQueryMargin), [&](const TPntField& e) {
     if (walked.Has(e.t1, e.n)) return;
     const TElementRef ref{e.t1, e.n};
-    if (SameJoint(e.x, e.y, far.x, far.y)) {
+    if (SameJoint(PointOf(e), far)) {
       if (!joins) {
         joins = true;
         joined.element = ref;
@@ -583,7 +559,7 @@ TFindings TDashRun::FindFindings() const {
   std::optional<TFinding> atFar;
   if (joins) {
     atFar = joined;
-  } else if (walk_.steps.size() > 1 && SameJoint(far.x, far.y, ownStart.x, ownStart.y)) {
+  } else if (walk_.steps.size() > 1 && SameJoint(far, ownStart)) {
     atFar = Finding(TFindingKind::Closed, ownStart);
   } else {
     // An inner joint the far end meets, with some length walked since: zero-length lines at the
@@ -592,7 +568,7 @@ TFindings TDashRun::FindFindings() const {
     for (std::size_t s = walk_.steps.size() - 1; s-- > 0 && !atFar;) {
       since += walk_.steps[s + 1].length;
       const TPoint j = walk_.steps[s].end;
-      if (since > kJoinTolerance && SameJoint(far.x, far.y, j.x, j.y)) {
+      if (since > kJoinTolerance && SameJoint(far, j)) {
         atFar = Finding(TFindingKind::RunsIntoItself, j);
       }
     }
@@ -616,9 +592,8 @@ TFindings TDashRun::FindFindings() const {
   const bool anyLeft =
       std::any_of(pnt.begin(), pnt.begin() + pn, [](const TPntField& e) { return e.fl; });
   const auto waysAt = [&](TPoint at, const auto& onWay) {
-    for (int i = joints_.NextAt(pnt, at.x, at.y, curve.lgrp, curve.lay, curve.col, curve.ltp, -1);
-         i >= 0;
-         i = joints_.NextAt(pnt, at.x, at.y, curve.lgrp, curve.lay, curve.col, curve.ltp, i)) {
+    for (int i = joints_.NextAt(pnt, at, curve, -1); i >= 0;
+         i = joints_.NextAt(pnt, at, curve, i)) {
       const int partner = pnt[Index(i)].t2 == 0 ? i + 1 : i - 1;
       onWay(i, partner);
     }
@@ -632,7 +607,7 @@ TFindings TDashRun::FindFindings() const {
     waysAt(at, [&](int i, int partner) {
       const TPntField& p = pnt[Index(partner)];
       // A line of no length at the joint leads nowhere else.
-      if (SameJoint(p.x, p.y, at.x, at.y)) return;
+      if (SameJoint(PointOf(p), at)) return;
       fork.left.push_back({pnt[Index(i)].t1, pnt[Index(i)].n});
     });
     if (!fork.left.empty()) {
@@ -651,7 +626,7 @@ TFindings TDashRun::FindFindings() const {
   // element's own end, walked with flags of its own.
   std::vector<TFinding> atStart;
   const TElementRef firstRef{first.t1, first.n};
-  if (!SameJoint(walk_.start.x, walk_.start.y, ownStart.x, ownStart.y)) {
+  if (!SameJoint(walk_.start, ownStart)) {
     const double grows = first.length - FullLength(jg, first);
     if (grows != 0) {
       TFinding f =
@@ -675,7 +650,7 @@ TFindings TDashRun::FindFindings() const {
       const TPntField& e = pnt[Index(i)];
       const TPntField& p = pnt[Index(partner)];
       beyond.elements.push_back({e.t1, e.n});
-      beyond.length += PieceLength(i, e.x, e.y, p.x, p.y);
+      beyond.length += PieceLength(i, PointOf(e), PointOf(p));
       at = {p.x, p.y};
       more = true;
     });

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kLeastLength = 1e-10;  // a curve must be longer than this to be dashed
-
 std::u16string WithDatExtension(const std::u16string& path) {
   const std::size_t nameStart = FileNameStart(path);
   const std::size_t dot = path.rfind(u'.');
@@ -23,6 +21,11 @@ std::u16string WithDatExtension(const std::u16string& path) {
 // A name as the user can read it: the bytes of a POSIX name that is not UTF-8 travel as lone
 // surrogates, which no window can draw; the UTF-8 round trip turns each into U+FFFD.
 std::u16string ShownFileName(const std::u16string& name) { return Utf8ToUtf16(Utf16ToUtf8(name)); }
+
+// selA and hosei keep whatever number the settings file gave them, which the dialog shows as
+// chosen or not; a choice made in the dialog is kept as 1 or 0.
+bool OptionChosen(int value) { return value != 0; }
+int OptionValue(bool chosen) { return chosen ? 1 : 0; }
 
 // Where the user pointed at the curve; the origin when the store has no room for the point.
 TPoint IndicatedPoint1(const TJGdata& jg) {
@@ -91,79 +94,41 @@ void TDashRun::StartUp(const std::u16string& exePath) {
 }
 
 TDialogValues TDashRun::DialogValues() const {
-  return TDialogValues{Rows, selN, selA != 0, hosei != 0};
+  return TDialogValues{Rows, selN, OptionChosen(selA), OptionChosen(hosei)};
 }
 
 void TDashRun::ReadSelection() {
-  JG = std::make_unique<TJGdata>();
-  JG->OpenTempFile(ExchangeFile());
-  JG->S_Init();
-
-  const TPoint indicated = IndicatedPoint1(*JG);
-  ListEndPointsNear(indicated.x, indicated.y);
-  LenA = MeasureCurve(indicated.x, indicated.y);
-  findings_ = FindFindings();
-  LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
+  auto jg = std::make_unique<TJGdata>();
+  jg->OpenTempFile(ExchangeFile());
+  jg->S_Init();
+  TakeSelection(std::move(jg));
   // What the read and the measurement freed, the pane's worker would not reuse: it allocates in
   // an arena of its own.
   GiveBackFreedMemory();
 }
 
-TOkCheck CheckOk(const TDialogValues& shown, int pn, double length) {
-  TOkCheck check;
-  const auto refuse = [&check](std::u16string_view message) {
-    check.refusal = message;
-    return check;
-  };
-  // Written as "not above" so that a length that is not a number is refused too.
-  if (pn == 0 || !(length > kLeastLength)) {
-    return refuse(u"曲線の長さが計測されていません。キャンセルをして再選択して下さい。");
-  }
-  check.choiceRead = true;
-  check.row = shown.ChosenRow >= 1 && shown.ChosenRow <= kPatternRows ? shown.ChosenRow : 1;
-  check.attrOfFirst = shown.AttrOfFirstElement;
-
-  const TPitchRow& row = shown.Rows[static_cast<std::size_t>(check.row)];
-  const int c = row.CntIdx;
-  // Only 0..3 name a count; anything else is as good as no choice.
-  if (c < 0 || c > 3) return refuse(u"指定した線種のピッチの数を選択して下さい。");
-  check.patternRead = true;
-  TLinePitch& pt = check.pattern;
-  pt.n = 2 * c + 2;
-  for (int k = 1; k <= pt.n; ++k) {
-    const std::size_t i = static_cast<std::size_t>(k);
-    pt.p[i] = std::fabs(StrToFloatZ(row.PitchText[i]));
-    pt.ptn += pt.p[i];
-  }
-  if (HasBlankOfNoLength(pt)) return refuse(u"空白部のピッチは0指定しないで下さい。");
-  if (pt.ptn > length) return refuse(u"指定した線種のピッチが大きすぎます。");
-  // Millions of dashes would exhaust memory or never finish; a pitch value that is not a
-  // number ends up here as well.
-  if (!(length / pt.ptn <= kMostPeriods)) return refuse(u"指定した線種のピッチが小さすぎます。");
-  return check;
-}
-
-bool HasBlankOfNoLength(const TLinePitch& pt) {
-  for (int k = 2; k <= pt.n; k += 2) {
-    if (pt.p[static_cast<std::size_t>(k)] <= kLeastBlank) return true;
-  }
-  return false;
+void TDashRun::TakeSelection(std::unique_ptr<TJGdata> jg) {
+  JG = std::move(jg);
+  const TPoint indicated = IndicatedPoint1(*JG);
+  ListEndPointsNear(indicated.x, indicated.y);
+  LenA = MeasureCurve(indicated.x, indicated.y);
+  findings_ = FindFindings();
+  LabelB1 = u"長さ：" + FloatToFixedN(3, LenA) + (JG->Zusun ? u" 図寸mm" : u" 実寸mm");
 }
 
 bool TDashRun::Button1Click(const TDialogValues& shown) {
-  Rows = shown.Rows;
   const TOkCheck check = CheckOk(shown, pn, LenA);
   // What the checks read before one refused stays taken, as the dialog showed it.
   if (check.choiceRead) {
     selN = check.row;
-    selA = check.attrOfFirst ? 1 : 0;
+    selA = OptionValue(check.attrOfFirst);
   }
   if (check.patternRead) pt = check.pattern;
   if (!check.Accepted()) {
     Message(check.refusal);
     return false;
   }
-  hosei = shown.BothEnds ? 1 : 0;
+  hosei = OptionValue(shown.BothEnds);
   OKflag = true;
   return true;
 }
@@ -184,7 +149,7 @@ void TDashRun::FormClose(const TDialogValues& shown, int left, int top) {
 void TDashRun::RunGaibuProc() {
   if (!JG) return;
   SetStatus(u"処理中です");
-  const bool divided = DividedCurve();
+  const bool divided = DivideKeptWalk();
   MarkCurveSkipped();
   ReleaseWalk();
   // What the pane and its worker freed before the close, and the end points just released, stay
@@ -206,16 +171,16 @@ void TDashRun::RunGaibuProc() {
 // was kept. DivideCurve's own walk would take as long again as the measurement did. The dashes
 // go straight into the answer after the rest of the selection, so only how far the division
 // goes is found here, for the elements it leaves out of the answer.
-bool TDashRun::DividedCurve() {
-  if (pn == 0 || walk_.steps.empty() || !PatternUsable(pt)) {
+bool TDashRun::DivideKeptWalk() {
+  if (!CanDivide() || walk_.steps.empty()) {
     ResetEndPointFlags();  // nothing divided: nothing is left out of the answer
     return false;
   }
   SetStatus(u"分割開始点を検索中です");
   SetStatus(u"連続線を検索中です");
-  const std::size_t walked = WalkedByDivision(walk_, *JG, pt, BothEndsOffset(LenA, pt, hosei != 0));
-  if (walked < walk_.steps.size()) GiveBackUnwalked(walk_, walked);
-  SetStatus(u"");
+  const std::size_t walked =
+      WalkedByDivision(walk_, *JG, pt, BothEndsOffset(LenA, pt, OptionChosen(hosei)));
+  EndDivision(walk_, walked);
   return true;
 }
 
@@ -234,7 +199,7 @@ void TDashRun::MarkCurveSkipped() {
   for (int i = 0; i + 1 < pn; i += 2) {
     const TPntField& e = pnt[static_cast<std::size_t>(i)];
     if (e.fl) continue;
-    const std::vector<int>& first = e.t1 == 0 ? firstLine : firstArc;
+    const std::vector<int>& first = e.t1 == kT1Line ? firstLine : firstArc;
     if (e.n < 0 || static_cast<std::size_t>(e.n) >= first.size()) continue;
     const int at = first[static_cast<std::size_t>(e.n)];
     if (at >= 0) JG->EntNo[static_cast<std::size_t>(at)].yn = ekSkipped;
@@ -260,7 +225,7 @@ void TDashRun::StartAnswer() {
   JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   // The dashes take the host's current attributes or those of the curve's first element, and
   // are always solid.
-  const bool ofFirstElement = selA != 0;
+  const bool ofFirstElement = OptionChosen(selA);
   const int col = ofFirstElement ? at3 : JG->CurCol;
   JG->S_LGrp(ofFirstElement ? at1 : JG->CurLGrp);
   JG->S_Lay(ofFirstElement ? at2 : JG->CurLay);
@@ -278,9 +243,9 @@ void TDashRun::AddDashes() {
       JG->S_Line(piece.x1, piece.y1, piece.x2, piece.y2);
     }
   };
-  TDashPieces<decltype(write)> pieces(hosei != 0, write);
+  TDashPieces<decltype(write)> pieces(OptionChosen(hosei), write);
   const TDivisionEnd end =
-      DivideWalkInto(walk_, *JG, pt, BothEndsOffset(LenA, pt, hosei != 0), pieces);
+      DivideWalkInto(walk_, *JG, pt, BothEndsOffset(LenA, pt, OptionChosen(hosei)), pieces);
   pieces.End(end.end, end.overBudget);
 }
 
@@ -290,6 +255,6 @@ void TDashRun::SaveAnswer() {
   if (!saved) {
     // The host would take a silent end for Cancel; the user has to know the OK was lost.
     ReportSaveFailure(u"結果を書き込めませんでした。", answer, saved);
-    ExitCode = 1;
+    exitCode_ = 1;
   }
 }

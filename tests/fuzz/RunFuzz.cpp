@@ -25,6 +25,7 @@
 #include "common/Platform.h"
 #include "common/TextFile.h"
 #include "tests/support/FolderNames.h"
+#include "tests/support/RunAccess.h"
 #include "tool/Unit1.h"
 
 namespace {
@@ -112,7 +113,7 @@ void CheckSettings(const std::u16string& datFile) {
   if (lines.size() != static_cast<std::size_t>(kSettingsLines)) Fail();
 
   TDashRun again;
-  again.DatFile = datFile;
+  TDashRunTestAccess::DatFile(again) = datFile;
   again.OpenDatFile();
   again.SaveDatFile();
   std::string second;
@@ -163,14 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       run.Button2Click();
     } else {
       accepted = run.Button1Click(shown);
-      if (accepted != run.OKflag) Fail();
-      if (accepted && run.LenA / run.pt.ptn > kMostFuzzPeriods) {
+      if (accepted != TDashRunTestAccess::OKflag(run)) Fail();
+      if (accepted && run.Length() / TDashRunTestAccess::pt(run).ptn > kMostFuzzPeriods) {
         run.Button2Click();
         accepted = false;
       }
     }
-    run.FormClose(shown, run.Fmx, run.Fmy);
-    if (accepted) CheckSettings(run.DatFile);
+    run.FormClose(shown, run.WindowLeft(), run.WindowTop());
+    if (accepted) CheckSettings(TDashRunTestAccess::DatFile(run));
   }
 
   if (accepted) {

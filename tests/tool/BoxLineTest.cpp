@@ -12,6 +12,7 @@
 #include "common/MyFunc.h"
 #include "common/Platform.h"
 #include "support/FailingFileCalls.h"
+#include "support/RunAccess.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 #include "tool/HostFolder.h"
@@ -52,7 +53,7 @@ struct BoxRun {
     settings = dir + u"q208.dat";
     WriteTextAs(exchange, kShortCurve);
     WriteBytes(settings, kPlacingSettings);
-    run.Sinks.ShowMessage = [this, &error](const std::u16string& text) {
+    TDashRunTestAccess::Sinks(run).ShowMessage = [this, &error](const std::u16string& text) {
       boxes.push_back(text);
       writtenByThen.push_back(error.Written());
     };
@@ -228,7 +229,7 @@ TEST(BoxOnStandardError, BoxShowsWhenTheLineCannotBeWritten) {
     r.Run({});
     ASSERT_EQ(r.boxes.size(), 1u);
     EXPECT_EQ(MessageLines(r.boxes[0]).front(), kSettingsNotSaved);
-    EXPECT_EQ(r.run.ExitCode, 0);  // the answer was written all the same
+    EXPECT_EQ(r.run.ExitCode(), 0);  // the answer was written all the same
   }
 }
 

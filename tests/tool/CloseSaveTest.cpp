@@ -17,6 +17,7 @@
 #include "common/TextFile.h"
 #include "support/FailingFileCalls.h"
 #include "support/FolderNames.h"
+#include "support/RunAccess.h"
 #include "support/SettingsText.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
@@ -43,7 +44,9 @@ struct HostRun {
   std::vector<std::u16string> messages;
 
   HostRun() {
-    run.Sinks.ShowMessage = [this](const std::u16string& m) { messages.push_back(m); };
+    TDashRunTestAccess::Sinks(run).ShowMessage = [this](const std::u16string& m) {
+      messages.push_back(m);
+    };
   }
   void WriteFiles() {
     WriteTextAs(exchange, kExchange);
@@ -88,7 +91,7 @@ TEST(CloseSave, AnswerThatCannotBeWrittenIsShownAndEndsNonZero) {
   EXPECT_EQ(lines[0], kAnswerNotWritten);
   EXPECT_EQ(lines[1], h.exchange);
   EXPECT_FALSE(lines[2].empty());  // the system's reason
-  EXPECT_EQ(h.run.ExitCode, 1);
+  EXPECT_EQ(h.run.ExitCode(), 1);
   EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);  // the user's choices are still kept
 }
 
@@ -107,7 +110,7 @@ TEST(CloseSave, FullDiskLosesTheAnswerButNotTheOldSettings) {
             (std::vector<std::u16string>{
                 kSettingsNotSaved, h.settings,
                 Utf8ToUtf16(std::make_error_code(std::errc::file_too_large).message())}));
-  EXPECT_EQ(h.run.ExitCode, 1);
+  EXPECT_EQ(h.run.ExitCode(), 1);
   // No half answer for the host, and the settings of the last good run.
   EXPECT_FALSE(FileExistsSafe(h.exchange));
   EXPECT_EQ(ReadBytes(h.settings), kOldSettings);
@@ -125,12 +128,12 @@ TEST(CloseSave, SettingsThatCouldNotBeReadAreKeptAndTheAnswerStands) {
   {
     InstalledFileCalls installed(calls);
     h.Start();
-    EXPECT_EQ(h.run.Fmx, 50);
+    EXPECT_EQ(TDashRunTestAccess::Fmx(h.run), 50);
     h.AcceptAndClose();
   }
   EXPECT_EQ(ReadBytes(h.settings), kOldSettings);
   EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
-  EXPECT_EQ(h.run.ExitCode, 0);
+  EXPECT_EQ(h.run.ExitCode(), 0);
   ASSERT_EQ(h.messages.size(), 1u);
   EXPECT_EQ(MessageLines(h.messages[0]),
             (std::vector<std::u16string>{kSettingsNotSaved, h.settings,
@@ -150,7 +153,7 @@ TEST(CloseSave, SettingsThatCannotBeSavedAreShownOnceAndTheAnswerStands) {
   EXPECT_EQ(lines[0], kSettingsNotSaved);
   EXPECT_EQ(lines[1], h.settings);
   EXPECT_FALSE(lines[2].empty());
-  EXPECT_EQ(h.run.ExitCode, 0);  // the host has its answer
+  EXPECT_EQ(h.run.ExitCode(), 0);  // the host has its answer
   EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
   EXPECT_EQ(ReadBytes(h.settings + u"/inside"), "kept");
 }
@@ -163,7 +166,7 @@ TEST(CloseSave, ReadOnlyFolderStillTakesTheAnswerAndTheSettings) {
   h.Start();
   h.AcceptAndClose();
   EXPECT_TRUE(h.messages.empty());
-  EXPECT_EQ(h.run.ExitCode, 0);
+  EXPECT_EQ(h.run.ExitCode(), 0);
   EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
   EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);
 }
@@ -185,7 +188,7 @@ TEST(CloseSave, ReadOnlyFolderOnAFillingDiskGivesBackTheSelection) {
     h.AcceptAndClose();
   }
   EXPECT_EQ(Headings(h.messages), std::vector<std::u16string>{kAnswerNotWritten});
-  EXPECT_EQ(h.run.ExitCode, 1);
+  EXPECT_EQ(h.run.ExitCode(), 1);
   EXPECT_EQ(SentSelection(selection).Takes(h.exchange, {}), kHostTakesNothing);
   EXPECT_EQ(ReadBytes(h.exchange), selection);
   EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);
@@ -225,7 +228,7 @@ TEST_P(ReadOnlyFile, IsKeptWithItsMarkAndSaidOnce) {
   EXPECT_EQ(fs::status(PathOf(marked)).permissions(), readOnly);
   // Writable again, so that the folder can be cleared away where a read-only file cannot be.
   fs::permissions(PathOf(marked), fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(h.run.ExitCode, c.exitCode);
+  EXPECT_EQ(h.run.ExitCode(), c.exitCode);
   if (c.answerMarked) {
     EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);
   } else {
@@ -310,8 +313,8 @@ TEST(CloseSave, FolderWhoseNameIsNotUtf8StillHoldsTheToolsFiles) {
   WriteNative(tool / "q208.dat", kOldSettings);
 
   h.Start(PathText(tool / "q208"));
-  EXPECT_EQ(h.run.LenA, 10);
-  EXPECT_EQ(h.run.Fmx, 120);
+  EXPECT_EQ(TDashRunTestAccess::LenA(h.run), 10);
+  EXPECT_EQ(TDashRunTestAccess::Fmx(h.run), 120);
   h.AcceptAndClose();
   EXPECT_TRUE(h.messages.empty());
   EXPECT_EQ(ReadNative(tool / "JWC_TEMP.TXT"), kAnswer);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -73,21 +74,21 @@ TEST(ListEndPoints, LinesFirstThenOpenArcsInPairs) {
               u"ci 0 0 5 0 90 0 0\n"   // no flatness
               u"ci 0 0 5 0 90 -1 0\n"  // negative flatness
               u"lc3\nlw2\n1 2 3 4\n");
-  ASSERT_EQ(run.pn, 4);
-  const TPntField& a = run.pnt[0];
+  ASSERT_EQ(TDashRunTestAccess::pn(run), 4);
+  const TPntField& a = TDashRunTestAccess::pnt(run)[0];
   EXPECT_EQ(a.t1, 0);
   EXPECT_EQ(a.t2, 0);
   EXPECT_EQ(a.n, 0);
   EXPECT_EQ(a.col, 3);
   EXPECT_EQ(a.wid, 2);
   EXPECT_TRUE(a.fl);
-  EXPECT_DOUBLE_EQ(run.pnt[1].x, 3);
-  EXPECT_DOUBLE_EQ(run.pnt[1].y, 4);
-  EXPECT_EQ(run.pnt[2].t1, 1);
-  EXPECT_EQ(run.pnt[2].n, 0);
-  EXPECT_NEAR(run.pnt[2].x, 10, 1e-12);
-  EXPECT_NEAR(run.pnt[3].y, 10, 1e-12);
-  EXPECT_EQ(run.pnt[3].t2, 1);
+  EXPECT_DOUBLE_EQ(TDashRunTestAccess::pnt(run)[1].x, 3);
+  EXPECT_DOUBLE_EQ(TDashRunTestAccess::pnt(run)[1].y, 4);
+  EXPECT_EQ(TDashRunTestAccess::pnt(run)[2].t1, 1);
+  EXPECT_EQ(TDashRunTestAccess::pnt(run)[2].n, 0);
+  EXPECT_NEAR(TDashRunTestAccess::pnt(run)[2].x, 10, 1e-12);
+  EXPECT_NEAR(TDashRunTestAccess::pnt(run)[3].y, 10, 1e-12);
+  EXPECT_EQ(TDashRunTestAccess::pnt(run)[3].t2, 1);
 }
 
 // The start-up's list: only the end points of the attributes of the one nearest the indicated
@@ -113,13 +114,14 @@ TEST(ListEndPointsNear, KeepsTheKeyOfTheNearestEndPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TDashRun run;
-    run.JG = std::make_unique<TJGdata>();
-    run.JG->OpenTempFile(WriteTempFile(c.snippet));
-    run.JG->S_Init();
-    run.ListEndPointsNear(run.JG->IPoints[1].x, run.JG->IPoints[1].y);
-    EXPECT_EQ(run.pn, c.pn);
+    TDashRunTestAccess::JG(run) = std::make_unique<TJGdata>();
+    TDashRunTestAccess::JG(run)->OpenTempFile(WriteTempFile(c.snippet));
+    TDashRunTestAccess::JG(run)->S_Init();
+    run.ListEndPointsNear(TDashRunTestAccess::JG(run)->IPoints[1].x,
+                          TDashRunTestAccess::JG(run)->IPoints[1].y);
+    EXPECT_EQ(TDashRunTestAccess::pn(run), c.pn);
     EXPECT_NEAR(MeasureFromPoint1(run), c.length, 1e-9);
-    EXPECT_EQ(run.at3, c.col);
+    EXPECT_EQ(TDashRunTestAccess::at3(run), c.col);
   }
 }
 
@@ -131,26 +133,27 @@ TEST(ListEndPointsNear, WalksAsTheWholeListDoes) {
     const std::u16string tangle = Tangle(seed, 120, 3);
     TDashRun whole;
     LoadSnippet(whole, tangle);
-    const std::vector<TPntField> all = whole.pnt;
+    const std::vector<TPntField> all = TDashRunTestAccess::pnt(whole);
     for (std::size_t from = 0; from < all.size(); from += 7) {
       SCOPED_TRACE(from);
       const double x = all[from].x + 0.25, y = all[from].y;
       TDashRun keyed;
       LoadSnippet(keyed, tangle);
       keyed.ListEndPointsNear(x, y);
-      whole.pnt = all;
+      TDashRunTestAccess::pnt(whole) = all;
       EXPECT_EQ(keyed.MeasureCurve(x, y), whole.MeasureCurve(x, y));
-      EXPECT_EQ(keyed.at3, whole.at3);
+      EXPECT_EQ(TDashRunTestAccess::at3(keyed), TDashRunTestAccess::at3(whole));
       std::vector<TPntField> ofKey;
       for (const TPntField& e : all) {
-        if (e.lgrp == whole.at1 && e.lay == whole.at2 && e.col == whole.at3 && e.ltp == whole.at4)
+        if (e.lgrp == TDashRunTestAccess::at1(whole) && e.lay == TDashRunTestAccess::at2(whole) &&
+            e.col == TDashRunTestAccess::at3(whole) && e.ltp == TDashRunTestAccess::at4(whole))
           ofKey.push_back(e);
       }
-      ASSERT_EQ(keyed.pn, static_cast<int>(ofKey.size()));
+      ASSERT_EQ(TDashRunTestAccess::pn(keyed), static_cast<int>(ofKey.size()));
       for (std::size_t i = 0; i < ofKey.size(); ++i) {
-        EXPECT_EQ(keyed.pnt[i].t1, ofKey[i].t1);
-        EXPECT_EQ(keyed.pnt[i].t2, ofKey[i].t2);
-        EXPECT_EQ(keyed.pnt[i].n, ofKey[i].n);
+        EXPECT_EQ(TDashRunTestAccess::pnt(keyed)[i].t1, ofKey[i].t1);
+        EXPECT_EQ(TDashRunTestAccess::pnt(keyed)[i].t2, ofKey[i].t2);
+        EXPECT_EQ(TDashRunTestAccess::pnt(keyed)[i].n, ofKey[i].n);
       }
       const std::vector<TWalkStep>& a = keyed.Walk().steps;
       const std::vector<TWalkStep>& b = whole.Walk().steps;
@@ -168,13 +171,14 @@ TEST(MeasureCurve, TakesTheStartElementsAttributesAndConsumesTheChain) {
   TDashRun run;
   LoadSnippet(run, u"hp1 0 0\nlg2\nly3\nlc4\nlt5\nlw6\n0 0 10 0\nlw7\n10 0 20 0\n30 0 40 0\n");
   MeasureFromPoint1(run);
-  EXPECT_EQ(run.at1, 2);
-  EXPECT_EQ(run.at2, 3);
-  EXPECT_EQ(run.at3, 4);
-  EXPECT_EQ(run.at4, 5);
-  EXPECT_EQ(run.at5, 6);
+  EXPECT_EQ(TDashRunTestAccess::at1(run), 2);
+  EXPECT_EQ(TDashRunTestAccess::at2(run), 3);
+  EXPECT_EQ(TDashRunTestAccess::at3(run), 4);
+  EXPECT_EQ(TDashRunTestAccess::at4(run), 5);
+  EXPECT_EQ(TDashRunTestAccess::at5(run), 6);
   const std::vector<bool> usable = {false, false, false, false, true, true};
-  for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+  for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+    EXPECT_EQ(TDashRunTestAccess::pnt(run)[i].fl, usable[i]) << i;
 }
 
 // The chain as a value: a line walked from its start, then a half circle of radius 10 entered at
@@ -194,20 +198,20 @@ TEST(MeasureCurve, KeepsTheWalkAsAValue) {
   EXPECT_NEAR(walk.steps[1].length, 10 * std::numbers::pi, 1e-9);
   EXPECT_NEAR(walk.end.x, 10, 1e-12);
   EXPECT_NEAR(walk.end.y, 0, 1e-12);
-  EXPECT_EQ(walk.col, 3);
-  EXPECT_EQ(walk.wid, 4);
-  EXPECT_EQ(walk.length, run.LenA);
+  EXPECT_EQ(TDashRunTestAccess::at3(run), 3);
+  EXPECT_EQ(TDashRunTestAccess::at5(run), 4);
+  EXPECT_EQ(walk.length, TDashRunTestAccess::LenA(run));
 }
 
 TEST(MeasureCurve, EmptyListLeavesStatusAndAttributesAlone) {
   TDashRun run;
   LoadSnippet(run, u"hp1 0 0\n");
-  run.at1 = 9;
+  TDashRunTestAccess::at1(run) = 9;
   const std::u16string status(u"x");
-  run.LabelM = status;
+  TDashRunTestAccess::LabelM(run) = status;
   EXPECT_EQ(run.MeasureCurve(0, 0), 0);
-  EXPECT_EQ(run.at1, 9);
-  EXPECT_EQ(run.LabelM, status);
+  EXPECT_EQ(TDashRunTestAccess::at1(run), 9);
+  EXPECT_EQ(TDashRunTestAccess::LabelM(run), status);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -32,13 +33,21 @@ struct Division {
   double ex = -1, ey = -1;
 };
 
-// Reads the snippet, measures from indicated point 1 and divides from (x, y) with the pattern.
+// The walk the start-up makes of the snippet, divided with the pattern.
+Division DivideStartWalk(TDashRun& run, std::u16string_view snippet, const TLinePitch& pattern,
+                         double offset) {
+  StartSnippet(run, snippet);
+  TDashes d = DivideWalk(run.Walk(), *run.Selection(), pattern, offset);
+  return {static_cast<int>(d.list.size()), std::move(d.list), d.end.x, d.end.y};
+}
+
+// Reads the snippet, measures from indicated point 1 and divides from (x, y) with the pattern
+// through the door that walks the curve again.
 Division Divide(TDashRun& run, std::u16string_view snippet, const TLinePitch& pattern, double x,
                 double y, double offset) {
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
+  StartSnippet(run, snippet);
   run.ResetEndPointFlags();
-  run.pt = pattern;
+  TDashRunTestAccess::pt(run) = pattern;
   Division d;
   run.DivideCurve(x, y, offset, d.count, d.list, d.ex, d.ey);
   return d;
@@ -129,12 +138,12 @@ TEST(DivideWalk, GivesTheSamePointsAnyNumberOfTimesInAnyOrder) {
   for (const DivideCase& c : kDivideCases) {
     SCOPED_TRACE(c.name);
     TDashRun run;
-    LoadSnippet(run, c.snippet);
-    MeasureFromPoint1(run);
-    std::vector<bool> usable(static_cast<std::size_t>(run.pn));
-    for (int i = 0; i < run.pn; ++i) usable[static_cast<std::size_t>(i)] = run.pnt[i].fl;
+    StartSnippet(run, c.snippet);
+    std::vector<bool> usable(static_cast<std::size_t>(TDashRunTestAccess::pn(run)));
+    for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+      usable[static_cast<std::size_t>(i)] = TDashRunTestAccess::pnt(run)[i].fl;
     for (int round = 0; round < 2; ++round) {
-      const TDashes d = DivideWalk(run.Walk(), *run.JG, c.pattern, c.offset);
+      const TDashes d = DivideWalk(run.Walk(), *TDashRunTestAccess::JG(run), c.pattern, c.offset);
       ASSERT_EQ(d.list.size(), c.want.size());
       for (std::size_t i = 0; i < c.want.size(); ++i) {
         EXPECT_NEAR(d.list[i].x, c.want[i].x, 1e-9) << i;
@@ -143,9 +152,10 @@ TEST(DivideWalk, GivesTheSamePointsAnyNumberOfTimesInAnyOrder) {
       EXPECT_EQ(d.walked, run.Walk().steps.size());
       EXPECT_NEAR(d.end.x, c.end.x, 1e-9);
       EXPECT_NEAR(d.end.y, c.end.y, 1e-9);
-      DivideWalk(run.Walk(), *run.JG, Pattern({0.5, 0.25}), 0.1);
+      DivideWalk(run.Walk(), *TDashRunTestAccess::JG(run), Pattern({0.5, 0.25}), 0.1);
     }
-    for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+    for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+      EXPECT_EQ(TDashRunTestAccess::pnt(run)[i].fl, usable[i]) << i;
   }
 }
 
@@ -184,14 +194,14 @@ TEST(DivideWalkInto, HandsOnTheListedPointsAndGoesAsFar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TDashRun run;
-    LoadSnippet(run, c.snippet);
-    MeasureFromPoint1(run);
+    StartSnippet(run, c.snippet);
     TDivisionBudget budget{c.budgetPoints, 1000000, nullptr};
     const TDivisionBudget* within = c.budgetPoints > 0 ? &budget : nullptr;
-    const TDashes listed = DivideWalk(run.Walk(), *run.JG, c.pattern, c.offset, within);
+    const TDashes listed =
+        DivideWalk(run.Walk(), *TDashRunTestAccess::JG(run), c.pattern, c.offset, within);
     TRecordedPoints handed;
-    const TDivisionEnd end =
-        DivideWalkInto(run.Walk(), *run.JG, c.pattern, c.offset, handed, within);
+    const TDivisionEnd end = DivideWalkInto(run.Walk(), *TDashRunTestAccess::JG(run), c.pattern,
+                                            c.offset, handed, within);
     EXPECT_FALSE(listed.list.empty());
     EXPECT_EQ(listed.walked < run.Walk().steps.size(), c.stopsShort);
     EXPECT_TRUE(SamePoints(handed.list, listed.list));
@@ -200,7 +210,8 @@ TEST(DivideWalkInto, HandsOnTheListedPointsAndGoesAsFar) {
     EXPECT_EQ(end.walked, listed.walked);
     EXPECT_EQ(end.overBudget, listed.overBudget);
     if (within == nullptr) {
-      EXPECT_EQ(WalkedByDivision(run.Walk(), *run.JG, c.pattern, c.offset), listed.walked);
+      EXPECT_EQ(WalkedByDivision(run.Walk(), *TDashRunTestAccess::JG(run), c.pattern, c.offset),
+                listed.walked);
     }
   }
 }
@@ -246,11 +257,11 @@ TEST(VisitDashPieces, StretchesOnlyTheLastSolidToTheCurvesEnd) {
   }
 }
 
-TEST(DivideCurve, TinyFirstSolidDoesNotEndALongDivision) {
+TEST(DivideWalk, TinyFirstSolidDoesNotEndALongDivision) {
   // Taking 1e-13 from 2000 leaves 2000 in doubles; the dots after it must still follow.
   TDashRun run;
   const auto [count, list, ex, ey] =
-      Divide(run, u"hp1 0 0\n0 0 2000 0\n", Pattern({1e-13, 1}), 0, 0, 0);
+      DivideStartWalk(run, u"hp1 0 0\n0 0 2000 0\n", Pattern({1e-13, 1}), 0);
   ASSERT_EQ(count, 4002);
   EXPECT_EQ(list[1].x, 1e-13);
   EXPECT_NEAR(list[2].x, 1, 1e-9);
@@ -259,11 +270,11 @@ TEST(DivideCurve, TinyFirstSolidDoesNotEndALongDivision) {
   EXPECT_EQ(ex, 2000);
 }
 
-TEST(DivideCurve, ArcEnteredAtItsEndRunsClockwise) {
+TEST(DivideWalk, ArcEnteredAtItsEndRunsClockwise) {
   // A half circle of radius 10 from (10, 0) over the top to (-10, 0), started at its end.
   TDashRun run;
   const auto [count, list, ex, ey] =
-      Divide(run, u"hp1 -10 0\nci 0 0 10 0 180 1 0\n", Pattern({3, 2}), -10, 0, 0);
+      DivideStartWalk(run, u"hp1 -10 0\nci 0 0 10 0 180 1 0\n", Pattern({3, 2}), 0);
   // Breaks every 3 and 2 along 10π ≈ 31.4: twelve of them, then the end inside a solid part.
   ASSERT_EQ(count, 15);
   const double along[] = {0, 3, 5, 8, 10, 13, 15, 18, 20, 23, 25, 28, 30};
@@ -278,10 +289,10 @@ TEST(DivideCurve, ArcEnteredAtItsEndRunsClockwise) {
   EXPECT_NEAR(ex, 10, 1e-9);
 }
 
-TEST(DivideCurve, EllipseDashesStayOnTheEllipse) {
+TEST(DivideWalk, EllipseDashesStayOnTheEllipse) {
   TDashRun run;
   const auto [count, list, ex, ey] =
-      Divide(run, u"hp1 2 0\nci 0 0 2 0 180 0.5 0\n", Pattern({1, 0.5}), 2, 0, 0);
+      DivideStartWalk(run, u"hp1 2 0\nci 0 0 2 0 180 0.5 0\n", Pattern({1, 0.5}), 0);
   // 4.8442 long: breaks at 1, 1.5, 2.5, 3, 4 and 4.5, then the end inside a solid part.
   ASSERT_EQ(count, 9);
   for (const TPntField2& p : list) {
@@ -298,7 +309,8 @@ TEST(DivideCurve, ConsumesTheDividedChainOnly) {
   const Division d =
       Divide(run, u"hp1 0 0\n0 0 10 0\n10 0 20 0\nlc5\n20 0 30 0\n", Pattern({3, 2}), 0, 0, 0);
   const std::vector<bool> usable = {false, false, false, false, true, true};
-  for (int i = 0; i < run.pn; ++i) EXPECT_EQ(run.pnt[i].fl, usable[i]) << i;
+  for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+    EXPECT_EQ(TDashRunTestAccess::pnt(run)[i].fl, usable[i]) << i;
   EXPECT_EQ(d.ex, 20);
 }
 
@@ -310,14 +322,15 @@ TEST(DivideCurve, DivisionThatStopsShortLeavesTheRestOfTheChain) {
       Divide(run, u"hp1 0 0\n0 0 1e7 0\n1e7 0 2e7 0\n", Pattern({0, 2e-10}), 0, 0, 0);
   EXPECT_GT(d.count, 0);
   EXPECT_EQ(d.ex, 0);
-  for (int i = 0; i < run.pn; ++i) EXPECT_TRUE(run.pnt[i].fl) << i;
-  EXPECT_EQ(run.LabelM, u"");
+  for (int i = 0; i < TDashRunTestAccess::pn(run); ++i)
+    EXPECT_TRUE(TDashRunTestAccess::pnt(run)[i].fl) << i;
+  EXPECT_EQ(TDashRunTestAccess::LabelM(run), u"");
 }
 
 TEST(DivideCurve, EmptyListWritesNothing) {
   TDashRun run;
   LoadSnippet(run, u"hp1 0 0\n");
-  run.pt = Pattern({3, 2});
+  TDashRunTestAccess::pt(run) = Pattern({3, 2});
   int count = -1;
   std::vector<TPntField2> list(3);
   double ex = 7, ey = 7;
@@ -336,7 +349,7 @@ TEST(DivideCurve, RefusesPatternsThatWouldNeverEnd) {
     EXPECT_FALSE(PatternUsable(pattern));
     TDashRun run;
     LoadSnippet(run, kLine10);
-    run.pt = pattern;
+    TDashRunTestAccess::pt(run) = pattern;
     int count = -1;
     std::vector<TPntField2> list;
     double ex = 0, ey = 0;

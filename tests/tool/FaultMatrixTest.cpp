@@ -24,6 +24,7 @@
 #include "support/FailingFileCalls.h"
 #include "support/FakeEscapeKey.h"
 #include "support/FolderNames.h"
+#include "support/RunAccess.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 #include "tool/HostFolder.h"
@@ -80,7 +81,9 @@ Outcome RunWhole(const HostFiles& files, const SentSelection& sent, FailingFileC
   if (!files.stale.empty()) WriteBytes(host.folder.File(files.stale), "partial");
   Outcome o;
   TDashRun run;
-  run.Sinks.ShowMessage = [&o](const std::u16string& m) { o.messages.push_back(m); };
+  TDashRunTestAccess::Sinks(run).ShowMessage = [&o](const std::u16string& m) {
+    o.messages.push_back(m);
+  };
   {
     InstalledFileCalls installed(calls);
     o.accepted = StartAndAccept(run, host.exePath);
@@ -89,7 +92,7 @@ Outcome RunWhole(const HostFiles& files, const SentSelection& sent, FailingFileC
     // A refused OK leaves the user nothing but Cancel, which closes the window too.
     run.FormClose(run.DialogValues(), 10, 20);
   }
-  o.exitCode = run.ExitCode;
+  o.exitCode = run.ExitCode();
   o.answer = BytesIfThere(host.exchange);
   o.answerTakes = sent.Takes(host.exchange, clean);
   o.settings = BytesIfThere(host.settings);

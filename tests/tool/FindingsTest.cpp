@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 #include "tool/Findings.h"
 
@@ -16,10 +17,8 @@ constexpr TElementRef Arc(int n) { return {1, n}; }
 
 // The findings of the curve from indicated point 1, over the end points the start-up lists.
 TFindings FindingsOf(TDashRun& run, std::u16string_view snippet) {
-  LoadSnippet(run, snippet);
-  run.ListEndPointsNear(run.JG->IPoints[1].x, run.JG->IPoints[1].y);
-  MeasureFromPoint1(run);
-  return run.FindFindings();
+  StartSnippet(run, snippet);
+  return run.Findings();
 }
 
 struct FindingCase {
@@ -215,11 +214,11 @@ TEST(Findings, LeaveTheWalkAsItWas) {
   LoadSnippet(plain, snippet);
   const double length = MeasureFromPoint1(plain);
   EXPECT_FALSE(FindingsOf(found, snippet).list.empty());
-  EXPECT_EQ(found.LenA, length);
+  EXPECT_EQ(TDashRunTestAccess::LenA(found), length);
   EXPECT_EQ(found.Walk().steps.size(), plain.Walk().steps.size());
   std::vector<bool> plainFlags, foundFlags;
-  for (const TPntField& e : plain.pnt) plainFlags.push_back(e.fl);
-  for (const TPntField& e : found.pnt) foundFlags.push_back(e.fl);
+  for (const TPntField& e : TDashRunTestAccess::pnt(plain)) plainFlags.push_back(e.fl);
+  for (const TPntField& e : TDashRunTestAccess::pnt(found)) foundFlags.push_back(e.fl);
   EXPECT_EQ(foundFlags, plainFlags);
 }
 

@@ -14,6 +14,7 @@
 
 #include "common/MyFunc.h"
 #include "support/FolderNames.h"
+#include "support/RunAccess.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 #include "tool/HostFolder.h"
@@ -87,7 +88,9 @@ TEST_P(FullDisk, KeepsTheOldSettingsWholeAndGivesNoHalfAnswer) {
 
   TDashRun run;
   std::vector<std::u16string> messages;
-  run.Sinks.ShowMessage = [&messages](const std::u16string& m) { messages.push_back(m); };
+  TDashRunTestAccess::Sinks(run).ShowMessage = [&messages](const std::u16string& m) {
+    messages.push_back(m);
+  };
   run.FormShow(folder.File(u"q208"));
   TDialogValues shown = Row1As3And2(run);
   for (TPitchRow& row : shown.Rows) row.Comment = kLongComment;
@@ -100,7 +103,7 @@ TEST_P(FullDisk, KeepsTheOldSettingsWholeAndGivesNoHalfAnswer) {
   if (FileExistsSafe(exchange)) {
     EXPECT_EQ(ReadBytes(exchange), exchangeBytes);
   }
-  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.ExitCode(), 1);
   EXPECT_EQ(Headings(messages),
             (std::vector<std::u16string>{kAnswerNotWritten, kSettingsNotSaved}));
   for (const fs::path& name : FolderNames(folder.Path())) {

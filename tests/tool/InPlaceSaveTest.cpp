@@ -52,7 +52,7 @@ std::string CloseThrough(const InPlaceCase& c, FailingFileCalls& calls, HostFold
     InstalledFileCalls installed(calls);
     run.FormClose(run.DialogValues(), 10, 20);
   }
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode(), 0);
   return BytesIfThere(host.exchange).value_or("");
 }
 

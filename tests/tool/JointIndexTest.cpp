@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RunAccess.h"
 #include "tests/support/WatchedRun.h"
 #include "tests/tool/RunSnippet.h"
 
@@ -86,8 +87,9 @@ TEST(JointIndex, AnswersAsTheLinearScanOnCrowdsAndFarOutEnds) {
     // answer for the other keys.
     TJointIndex index, oneKey;
     index.Build(pnt, pn);
-    oneKey.Build(pnt, pn, attribute(random), attribute(random), attribute(random),
-                 attribute(random));
+    oneKey.Build(
+        pnt, pn,
+        TJoinKey{attribute(random), attribute(random), attribute(random), attribute(random)});
     // Ask at end points and at the awkward coordinates themselves, and consume as a walk does:
     // the answer and its partner.
     for (int step = 0; step < 400; ++step) {
@@ -95,12 +97,11 @@ TEST(JointIndex, AnswersAsTheLinearScanOnCrowdsAndFarOutEnds) {
       const bool atEntry = step % 2 == 0;
       const double x = atEntry ? at.x : coords[pickCoord(random)];
       const double y = atEntry ? at.y : coords[pickCoord(random)];
-      const int lgrp = attribute(random), lay = attribute(random), col = attribute(random),
-                ltp = attribute(random);
-      const int want = TJointIndex::Scan(pnt, pn, x, y, lgrp, lay, col, ltp);
-      ASSERT_EQ(index.Find(pnt, x, y, lgrp, lay, col, ltp), want)
-          << "step " << step << " at " << x << ", " << y;
-      ASSERT_EQ(oneKey.Find(pnt, x, y, lgrp, lay, col, ltp), want)
+      const TJoinKey key{attribute(random), attribute(random), attribute(random),
+                         attribute(random)};
+      const int want = TJointIndex::Scan(pnt, pn, {x, y}, key);
+      ASSERT_EQ(index.Find(pnt, {x, y}, key), want) << "step " << step << " at " << x << ", " << y;
+      ASSERT_EQ(oneKey.Find(pnt, {x, y}, key), want)
           << "one key, step " << step << " at " << x << ", " << y;
       if (want >= 0) {
         pnt[static_cast<std::size_t>(want)].fl = false;
@@ -138,19 +139,19 @@ TEST(JointIndex, NotANumberAndInfinityNeverJoinButFarOutEqualsDo) {
   };
   for (const Ask& a : asks) {
     SCOPED_TRACE(a.name);
-    EXPECT_EQ(TJointIndex::Scan(pnt, 8, a.x, a.y, 0, 0, 0, 0), a.want);
-    EXPECT_EQ(index.Find(pnt, a.x, a.y, 0, 0, 0, 0), a.want);
+    EXPECT_EQ(TJointIndex::Scan(pnt, 8, {a.x, a.y}, TJoinKey{}), a.want);
+    EXPECT_EQ(index.Find(pnt, {a.x, a.y}, TJoinKey{}), a.want);
   }
 }
 
 // Both searches walk the same elements in the same order.
 void ExpectSameWalk(TWatchedRun& indexed, double x, double y) {
   TWatchedRun scanned;
-  scanned.JG = std::make_unique<TJGdata>();
-  scanned.JG->EntLine = indexed.JG->EntLine;
-  scanned.JG->EntLineN = indexed.JG->EntLineN;
-  scanned.JG->EntArc = indexed.JG->EntArc;
-  scanned.JG->EntArcN = indexed.JG->EntArcN;
+  TDashRunTestAccess::JG(scanned) = std::make_unique<TJGdata>();
+  TDashRunTestAccess::JG(scanned)->EntLine = TDashRunTestAccess::JG(indexed)->EntLine;
+  TDashRunTestAccess::JG(scanned)->EntLineN = TDashRunTestAccess::JG(indexed)->EntLineN;
+  TDashRunTestAccess::JG(scanned)->EntArc = TDashRunTestAccess::JG(indexed)->EntArc;
+  TDashRunTestAccess::JG(scanned)->EntArcN = TDashRunTestAccess::JG(indexed)->EntArcN;
   scanned.LinearScan = true;
   scanned.ListEndPoints();
   indexed.ListEndPoints();
@@ -185,7 +186,7 @@ TEST(JointIndex, WalksChainsAmongFarOutAndBrokenEndsAsTheLinearScan) {
     std::uniform_int_distribution<std::size_t> pick(0, coords.size() - 1);
     std::uniform_int_distribution<int> colour(1, 2);
     TWatchedRun run;
-    run.JG = std::make_unique<TJGdata>();
+    TDashRunTestAccess::JG(run) = std::make_unique<TJGdata>();
     for (int i = 0; i < 120; ++i) {
       TJwwEntLine l;
       l.x1 = coords[pick(random)];
@@ -193,11 +194,13 @@ TEST(JointIndex, WalksChainsAmongFarOutAndBrokenEndsAsTheLinearScan) {
       l.x2 = coords[pick(random)];
       l.y2 = coords[pick(random)];
       l.att.Col = colour(random);
-      run.JG->EntLine.push_back(l);
+      TDashRunTestAccess::JG(run)->EntLine.push_back(l);
     }
-    run.JG->EntLineN = static_cast<int>(run.JG->EntLine.size());
+    TDashRunTestAccess::JG(run)->EntLineN =
+        static_cast<int>(TDashRunTestAccess::JG(run)->EntLine.size());
     for (int start = 0; start < 10; ++start) {
-      const TJwwEntLine& from = run.JG->EntLine[static_cast<std::size_t>(start)];
+      const TJwwEntLine& from =
+          TDashRunTestAccess::JG(run)->EntLine[static_cast<std::size_t>(start)];
       ExpectSameWalk(run, from.x1, from.y1);
     }
   }
@@ -211,14 +214,17 @@ TEST(JointIndex, AnswersAsTheLinearScanDoes) {
     TDashRun run;
     LoadSnippet(run, Tangle(seed, 200, 4));
     TJointIndex index;
-    index.Build(run.pnt, run.pn);
+    index.Build(TDashRunTestAccess::pnt(run), TDashRunTestAccess::pn(run));
     // Consume a third of the entries as a walk would, then ask at every end point.
-    for (int i = 0; i < run.pn; i += 3) run.pnt[i].fl = false;
-    for (int i = 0; i < run.pn; ++i) {
-      const TPntField& e = run.pnt[i];
+    for (int i = 0; i < TDashRunTestAccess::pn(run); i += 3)
+      TDashRunTestAccess::pnt(run)[i].fl = false;
+    for (int i = 0; i < TDashRunTestAccess::pn(run); ++i) {
+      const TPntField& e = TDashRunTestAccess::pnt(run)[i];
       for (int colour = 1; colour <= 4; ++colour) {
-        ASSERT_EQ(index.Find(run.pnt, e.x, e.y, 0, 0, colour, 1),
-                  TJointIndex::Scan(run.pnt, run.pn, e.x, e.y, 0, 0, colour, 1))
+        const TJoinKey key{0, 0, colour, 1};
+        ASSERT_EQ(index.Find(TDashRunTestAccess::pnt(run), {e.x, e.y}, key),
+                  TJointIndex::Scan(TDashRunTestAccess::pnt(run), TDashRunTestAccess::pn(run),
+                                    {e.x, e.y}, key))
             << "entry " << i << " colour " << colour;
       }
     }

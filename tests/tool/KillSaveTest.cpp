@@ -14,6 +14,7 @@
 #include "common/Platform.h"
 #include "support/FailingFileCalls.h"
 #include "support/FolderNames.h"
+#include "support/RunAccess.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
 #include "tool/HostFolder.h"
@@ -27,11 +28,13 @@ namespace fs = std::filesystem;
 // What a start-up read from the settings file, as one text to hold against another.
 std::u16string SettingsRead(const TDashRun& run) {
   std::u16string read;
-  for (const int value : {run.Fmx, run.Fmy, run.selN, run.selA, run.hosei}) {
+  for (const int value :
+       {TDashRunTestAccess::Fmx(run), TDashRunTestAccess::Fmy(run), TDashRunTestAccess::selN(run),
+        TDashRunTestAccess::selA(run), TDashRunTestAccess::hosei(run)}) {
     read += IntToText(value) + u"\n";
   }
   for (int r = 1; r <= kPatternRows; ++r) {
-    const TPitchRow& row = run.Rows[static_cast<std::size_t>(r)];
+    const TPitchRow& row = TDashRunTestAccess::Rows(run)[static_cast<std::size_t>(r)];
     read += IntToText(row.CntIdx) + u"\n";
     for (const std::u16string& pitch : row.PitchText) read += pitch + u"\n";
     read += row.Comment + u"\n";
@@ -82,7 +85,7 @@ TEST_P(KillSave, KilledAtAnyCallOfTheCloseLeavesFilesTheHostAndTheNextRunTakeWho
     HostFolder host(selection, oldSettings);
     TDashRun run;
     ASSERT_TRUE(StartAndAccept(run, host.exePath));
-    length = run.LenA;
+    length = TDashRunTestAccess::LenA(run);
     FailingFileCalls counted;
     Configure(counted, c);
     counted.BeforeCall = [&calls](FileCall kind, int) { calls.push_back(kind); };
@@ -90,7 +93,7 @@ TEST_P(KillSave, KilledAtAnyCallOfTheCloseLeavesFilesTheHostAndTheNextRunTakeWho
       InstalledFileCalls installed(counted);
       run.FormClose(run.DialogValues(), 10, 20);
     }
-    ASSERT_EQ(run.ExitCode, 0);
+    ASSERT_EQ(run.ExitCode(), 0);
     answer = BytesIfThere(host.exchange).value_or("");
     newSettings = BytesIfThere(host.settings).value_or("");
     ASSERT_NE(answer, selection);
@@ -140,7 +143,9 @@ TEST_P(KillSave, KilledAtAnyCallOfTheCloseLeavesFilesTheHostAndTheNextRunTakeWho
     // writes a new selection before that run reads one, so only the old selection is read here.
     TDashRun next;
     std::vector<std::u16string> messages;
-    next.Sinks.ShowMessage = [&messages](const std::u16string& m) { messages.push_back(m); };
+    TDashRunTestAccess::Sinks(next).ShowMessage = [&messages](const std::u16string& m) {
+      messages.push_back(m);
+    };
     next.StartUp(host.exePath);
     EXPECT_EQ(FolderNames(host.folder.Path()), (std::vector<fs::path>{"JWC_TEMP.TXT", "q208.dat"}));
     // Rewritten in place, the new settings may still have the old ones' tail behind them, past
@@ -149,7 +154,7 @@ TEST_P(KillSave, KilledAtAnyCallOfTheCloseLeavesFilesTheHostAndTheNextRunTakeWho
     EXPECT_TRUE(read == oldRead || read == newRead) << "the next start reads other settings";
     if (answerLeft == selection) {
       next.ReadSelection();
-      EXPECT_EQ(next.LenA, length);
+      EXPECT_EQ(TDashRunTestAccess::LenA(next), length);
     }
     EXPECT_TRUE(messages.empty());
   }

@@ -7,6 +7,7 @@
 
 #include "common/MyFunc.h"
 #include "support/FakeEscapeKey.h"
+#include "support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {
@@ -17,12 +18,11 @@ using Lines = std::vector<std::u16string>;
 // answer, read back from the exchange file it went into.
 Lines Output(TDashRun& run, const TempFolder& folder, std::u16string_view snippet,
              const TLinePitch& pattern, int hosei, int selA = 0) {
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
-  run.ExeDir = folder.Dir();
-  run.pt = pattern;
-  run.hosei = hosei;
-  run.selA = selA;
+  StartSnippet(run, snippet);
+  TDashRunTestAccess::ExeDir(run) = folder.Dir();
+  TDashRunTestAccess::pt(run) = pattern;
+  TDashRunTestAccess::hosei(run) = hosei;
+  TDashRunTestAccess::selA(run) = selA;
   run.RunGaibuProc();
   return AnswerLines(folder);
 }
@@ -116,8 +116,8 @@ TEST(RunGaibuProc, ReplacesTheCurvesLinesAndArcsOnly) {
   EXPECT_TRUE(has(u"5 5 6 6"));
   EXPECT_FALSE(has(u"0 0 10 0"));
   EXPECT_FALSE(has(u"ci 10 10 10 270 360 1 0"));
-  EXPECT_EQ(run.JG->EntN, 0);
-  EXPECT_TRUE(run.JG->EntLine.empty());
+  EXPECT_EQ(TDashRunTestAccess::JG(run)->EntN, 0);
+  EXPECT_TRUE(TDashRunTestAccess::JG(run)->EntLine.empty());
 }
 
 // The start-up lists only the end points of the start's attributes; the answer is the one the
@@ -134,11 +134,12 @@ TEST(RunGaibuProc, StartUpsListOfOneKeyGivesTheWholeListsAnswer) {
       TempFolder keyedFolder;
       TDashRun keyed;
       LoadSnippet(keyed, tangle);
-      keyed.ListEndPointsNear(keyed.JG->IPoints[1].x, keyed.JG->IPoints[1].y);
+      keyed.ListEndPointsNear(TDashRunTestAccess::JG(keyed)->IPoints[1].x,
+                              TDashRunTestAccess::JG(keyed)->IPoints[1].y);
       MeasureFromPoint1(keyed);
-      keyed.ExeDir = keyedFolder.Dir();
-      keyed.pt = pattern;
-      keyed.hosei = hosei;
+      TDashRunTestAccess::ExeDir(keyed) = keyedFolder.Dir();
+      TDashRunTestAccess::pt(keyed) = pattern;
+      TDashRunTestAccess::hosei(keyed) = hosei;
       keyed.RunGaibuProc();
       EXPECT_EQ(AnswerLines(keyedFolder), want);
     }
@@ -178,17 +179,16 @@ TEST(RunGaibuProc, PaintsItsStatusTextsAndSavesTheFile) {
   TempFolder folder;
   TDashRun run;
   std::vector<std::u16string> shown;
-  run.Sinks.ShowStatus = [&](const std::u16string& s) { shown.push_back(s); };
-  LoadSnippet(run, kLine10);
-  MeasureFromPoint1(run);
+  TDashRunTestAccess::Sinks(run).ShowStatus = [&](const std::u16string& s) { shown.push_back(s); };
+  StartSnippet(run, kLine10);
   shown.clear();
-  run.ExeDir = folder.Dir();
-  run.pt = Pattern({3, 2});
+  TDashRunTestAccess::ExeDir(run) = folder.Dir();
+  TDashRunTestAccess::pt(run) = Pattern({3, 2});
   run.RunGaibuProc();
   EXPECT_EQ(shown,
             (std::vector<std::u16string>{u"処理中です", u"分割開始点を検索中です",
                                          u"連続線を検索中です", u"", u"ファイル生成中です"}));
-  EXPECT_EQ(run.LabelM, u"ファイル生成中です");
+  EXPECT_EQ(TDashRunTestAccess::LabelM(run), u"ファイル生成中です");
   EXPECT_EQ(ReadBytes(folder.File(u"JWC_TEMP.TXT")).substr(0, 7), "\xEF\xBB\xBFhd\r\n");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 #include "tool/Preview.h"
 #include "tool/PreviewPane.h"
@@ -107,14 +108,14 @@ struct Pane {
   Pane(std::u16string_view snippet, const TDialogValues& shown,
        const TDivisionBudget& budget = kPreviewBudget, TPixelBox inBox = kBox)
       : box(inBox) {
-    LoadSnippet(run, snippet);
-    MeasureFromPoint1(run);
-    division = DividePreview(run.Walk(), *run.JG, run.pn, run.LenA, shown, budget,
-                             [this](const TDashPiece& piece) { pieces.push_back(piece); });
+    StartSnippet(run, snippet);
+    division = DividePreview(run.Walk(), *run.Selection(), run.EndPointCount(), run.Length(), shown,
+                             budget, [this](const TDashPiece& piece) { pieces.push_back(piece); });
     findings = run.FindFindings();
-    view = FitView(run.Walk(), *run.JG, box, findings.list);
-    const TPreviewPicture picture = DrawPreview(run.Walk(), *run.JG, findings.list, run.pn,
-                                                run.LenA, shown, view, box, {}, budget);
+    view = FitView(run.Walk(), *run.Selection(), box, findings.list);
+    const TPreviewPicture picture =
+        DrawPreview(run.Walk(), *run.Selection(), findings.list, run.EndPointCount(), run.Length(),
+                    shown, view, box, {}, budget);
     EXPECT_EQ(PreviewSummary(picture.division), PreviewSummary(division));
     strokes = picture.strokes;
   }
@@ -192,9 +193,8 @@ TEST(Preview, SolidRunsFallOnThePixelsOkWrites) {
 std::vector<TDashPiece> AnswerPieces(std::u16string_view snippet, const TDialogValues& shown) {
   TempFolder folder;
   TDashRun run;
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
-  run.ExeDir = folder.Dir();
+  StartSnippet(run, snippet);
+  TDashRunTestAccess::ExeDir(run) = folder.Dir();
   EXPECT_TRUE(run.Button1Click(shown));
   run.RunGaibuProc();
   std::vector<TDashPiece> pieces;
@@ -487,9 +487,9 @@ TEST(Preview, DeepZoomOverArcsKeepsStrokesWithinThePixels) {
     const TPoint pointer = ViewPixel(pane.view, kBox, onArc);
     const TPreviewView view =
         ZoomedView(pane.view, std::pow(1.25, notches), pointer.x, pointer.y, kBox);
-    const TPreviewPicture picture =
-        DrawPreview(pane.run.Walk(), *pane.run.JG, pane.findings.list, pane.run.pn, pane.run.LenA,
-                    RowOne({u"3", u"2"}, false), view, kBox);
+    const TPreviewPicture picture = DrawPreview(
+        pane.run.Walk(), *pane.run.Selection(), pane.findings.list, pane.run.EndPointCount(),
+        pane.run.Length(), RowOne({u"3", u"2"}, false), view, kBox);
     EXPECT_LE(picture.strokes.size(), 2u * kBox.width * kBox.height);
     const TPoint at = ViewPixel(view, kBox, onArc);
     const TInkPicture inks(picture.strokes, kBox);
@@ -517,12 +517,11 @@ TEST(Preview, DenseSelectionKeepsStrokesWithinThePixels) {
     snippet += u"0." + IntToText(i % 10) + u" 0.1 0." + IntToText(i % 9) + u" 0.2\n";
   }
   TDashRun run;
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
+  StartSnippet(run, snippet);
   constexpr TPixelBox kSmall{24, 16};
-  const TPreviewPicture picture =
-      DrawPreview(run.Walk(), *run.JG, {}, run.pn, run.LenA, RowOne({u"3", u"2"}, false),
-                  FitView(run.Walk(), *run.JG, kSmall), kSmall);
+  const TPreviewPicture picture = DrawPreview(
+      run.Walk(), *run.Selection(), {}, run.EndPointCount(), run.Length(),
+      RowOne({u"3", u"2"}, false), FitView(run.Walk(), *run.Selection(), kSmall), kSmall);
   std::size_t others = 0;
   for (const TStroke& s : picture.strokes) others += s.ink == TInk::Other ? 1 : 0;
   EXPECT_GT(others, 0u);
@@ -571,8 +570,7 @@ TEST(Preview, TheLeasesEndStopsADrawingHeldAtACheckPoint) {
     snippet += IntToText(i % 50) + u" 20 " + IntToText(i % 37) + u" 30\n";
   }
   TDashRun run;
-  LoadSnippet(run, snippet);
-  MeasureFromPoint1(run);
+  StartSnippet(run, snippet);
   TPreviewPane pane(nullptr);
   std::promise<void> held;
   int checks = 0;
@@ -582,7 +580,8 @@ TEST(Preview, TheLeasesEndStopsADrawingHeldAtACheckPoint) {
     pane.WaitUntilAbandoned();
   });
   pane.SetSize(kBox.width, kBox.height, 1);
-  TPreviewPane::TLease lease = pane.Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
+  TPreviewPane::TLease lease =
+      pane.Attach(run.Walk(), *run.Selection(), run.Findings(), run.EndPointCount(), run.Length());
   pane.Show(RowOne({u"3", u"2"}, false));
   held.get_future().wait();
   lease = {};

@@ -12,21 +12,35 @@
 
 #include "common/MyFunc.h"
 #include "common/TextFile.h"
+#include "support/RunAccess.h"
 #include "support/Snippet.h"
 #include "tool/Unit1.h"
 
-// Reads the snippet into a fresh store and lists its end points; the curve is not measured.
+inline std::unique_ptr<TJGdata> ReadSnippet(std::u16string_view text) {
+  auto jg = std::make_unique<TJGdata>();
+  jg->OpenTempFile(WriteTempFile(text));
+  jg->S_Init();
+  return jg;
+}
+
+// The run as the start-up leaves it on the snippet: its curve measured, with its findings.
+inline double StartSnippet(TDashRun& run, std::u16string_view text) {
+  run.TakeSelection(ReadSnippet(text));
+  return TDashRunTestAccess::LenA(run);
+}
+
+// Not the start-up: the snippet in a fresh store with every end point listed, whatever its
+// attributes, and no curve measured, for tests that walk it from points of their own.
 inline void LoadSnippet(TDashRun& run, std::u16string_view text) {
-  run.JG = std::make_unique<TJGdata>();
-  run.JG->OpenTempFile(WriteTempFile(text));
-  run.JG->S_Init();
+  TDashRunTestAccess::JG(run) = ReadSnippet(text);
   run.ListEndPoints();
 }
 
 // Measures from indicated point 1, as the start-up does.
 inline double MeasureFromPoint1(TDashRun& run) {
-  run.LenA = run.MeasureCurve(run.JG->IPoints[1].x, run.JG->IPoints[1].y);
-  return run.LenA;
+  TDashRunTestAccess::LenA(run) = run.MeasureCurve(TDashRunTestAccess::JG(run)->IPoints[1].x,
+                                                   TDashRunTestAccess::JG(run)->IPoints[1].y);
+  return TDashRunTestAccess::LenA(run);
 }
 
 inline TLinePitch Pattern(std::initializer_list<double> values) {

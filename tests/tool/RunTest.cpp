@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/RunAccess.h"
 #include "support/SettingsText.h"
 #include "tests/tool/RunSnippet.h"
 
@@ -24,8 +25,12 @@ struct StartedRun {
   explicit StartedRun(std::u16string_view exchange, std::string_view settings = {}) {
     if (!exchange.empty()) WriteTextAs(exchangeFile, exchange);
     if (!settings.empty()) WriteBytes(settingsFile, settings);
-    run.Sinks.ShowMessage = [this](const std::u16string& m) { messages.push_back(m); };
-    run.Sinks.ShowStatus = [this](const std::u16string& s) { shown.push_back(s); };
+    TDashRunTestAccess::Sinks(run).ShowMessage = [this](const std::u16string& m) {
+      messages.push_back(m);
+    };
+    TDashRunTestAccess::Sinks(run).ShowStatus = [this](const std::u16string& s) {
+      shown.push_back(s);
+    };
     run.FormShow(folder.File(u"q208"));
     values = run.DialogValues();
   }
@@ -49,25 +54,25 @@ const std::u16string kTooSmall = u"指定した線種のピッチが小さすぎ
 
 TEST(FormShow, WithoutFilesShowsDefaultsAndNoLength) {
   StartedRun s(u"");
-  EXPECT_EQ(s.run.ExeDir, s.folder.Dir());
-  EXPECT_EQ(s.run.DatFile, s.folder.File(u"q208.dat"));
-  EXPECT_EQ(s.run.Fmx, 50);
-  EXPECT_EQ(s.run.Fmy, 50);
+  EXPECT_EQ(TDashRunTestAccess::ExeDir(s.run), s.folder.Dir());
+  EXPECT_EQ(TDashRunTestAccess::DatFile(s.run), s.folder.File(u"q208.dat"));
+  EXPECT_EQ(TDashRunTestAccess::Fmx(s.run), 50);
+  EXPECT_EQ(TDashRunTestAccess::Fmy(s.run), 50);
   EXPECT_EQ(s.values.ChosenRow, 1);
   EXPECT_FALSE(s.values.AttrOfFirstElement);
   EXPECT_FALSE(s.values.BothEnds);
-  EXPECT_EQ(s.run.pn, 0);
-  EXPECT_EQ(s.run.LabelB1, u"長さ：0.000 実寸mm");
-  EXPECT_EQ(s.run.LabelM, u"");
+  EXPECT_EQ(TDashRunTestAccess::pn(s.run), 0);
+  EXPECT_EQ(TDashRunTestAccess::LabelB1(s.run), u"長さ：0.000 実寸mm");
+  EXPECT_EQ(TDashRunTestAccess::LabelM(s.run), u"");
   s.Choose(0, {u"1", u"1"});
   EXPECT_FALSE(s.Ok());
   EXPECT_EQ(s.messages, std::vector<std::u16string>{kNoLength});
-  EXPECT_FALSE(s.run.OKflag);
+  EXPECT_FALSE(TDashRunTestAccess::OKflag(s.run));
 }
 
 TEST(FormShow, LengthLineInPaperUnits) {
   StartedRun s(u"bz\nhp1 0 0\n0 0 1234.5678 0\n");
-  EXPECT_EQ(s.run.LabelB1, u"長さ：1,234.568 図寸mm");
+  EXPECT_EQ(TDashRunTestAccess::LabelB1(s.run), u"長さ：1,234.568 図寸mm");
 }
 
 // The measurement's own texts among them: the end points listed, then the chain walked.
@@ -75,7 +80,7 @@ TEST(FormShow, PaintsTheStatusLineAsItGoes) {
   StartedRun s(kLength10);
   EXPECT_EQ(s.shown, (std::vector<std::u16string>{u"", u"端点を検索中です", u"",
                                                   u"連続線を検索中です", u""}));
-  EXPECT_DOUBLE_EQ(s.run.LenA, 10);
+  EXPECT_DOUBLE_EQ(TDashRunTestAccess::LenA(s.run), 10);
 }
 
 TEST(FormShow, SettingsNameFollowsTheExecutable) {
@@ -92,8 +97,8 @@ TEST(FormShow, SettingsNameFollowsTheExecutable) {
     SCOPED_TRACE(std::string(c.exe.begin(), c.exe.end()));
     TDashRun run;
     run.FormShow(std::u16string(c.exe));
-    EXPECT_EQ(run.ExeDir, c.dir);
-    EXPECT_EQ(run.DatFile, c.dat);
+    EXPECT_EQ(TDashRunTestAccess::ExeDir(run), c.dir);
+    EXPECT_EQ(TDashRunTestAccess::DatFile(run), c.dat);
   }
 }
 
@@ -128,10 +133,11 @@ TEST(Button1Click, ChecksTheChosenRowInOrder) {
     s.values.Rows[1].PitchText[3] = u"junk";  // beyond the count: never read
     s.Choose(c.cntIdx, c.pitches);
     // The check alone gives the same answer and changes nothing, shows nothing.
-    const TOkCheck check = CheckOk(s.values, s.run.pn, s.run.LenA);
+    const TOkCheck check =
+        CheckOk(s.values, TDashRunTestAccess::pn(s.run), TDashRunTestAccess::LenA(s.run));
     EXPECT_EQ(check.refusal, c.message);
     EXPECT_TRUE(s.messages.empty());
-    EXPECT_FALSE(s.run.OKflag);
+    EXPECT_FALSE(TDashRunTestAccess::OKflag(s.run));
     if (check.Accepted()) {
       EXPECT_TRUE(PatternUsable(check.pattern));
       EXPECT_EQ(check.pattern.n, c.accepted.n);
@@ -139,12 +145,13 @@ TEST(Button1Click, ChecksTheChosenRowInOrder) {
     }
     const bool accepted = s.Ok();
     EXPECT_EQ(accepted, c.message.empty());
-    EXPECT_EQ(s.run.OKflag, accepted);
+    EXPECT_EQ(TDashRunTestAccess::OKflag(s.run), accepted);
     if (c.message.empty()) {
       EXPECT_TRUE(s.messages.empty());
-      EXPECT_EQ(s.run.pt.n, c.accepted.n);
-      for (int k = 1; k <= 8; ++k) EXPECT_DOUBLE_EQ(s.run.pt.p[k], c.accepted.p[k]) << k;
-      EXPECT_DOUBLE_EQ(s.run.pt.ptn, c.accepted.ptn);
+      EXPECT_EQ(TDashRunTestAccess::pt(s.run).n, c.accepted.n);
+      for (int k = 1; k <= 8; ++k)
+        EXPECT_DOUBLE_EQ(TDashRunTestAccess::pt(s.run).p[k], c.accepted.p[k]) << k;
+      EXPECT_DOUBLE_EQ(TDashRunTestAccess::pt(s.run).ptn, c.accepted.ptn);
     } else {
       EXPECT_EQ(s.messages, std::vector<std::u16string>{c.message});
     }
@@ -172,14 +179,14 @@ TEST(Button1Click, RefusedOkKeepsTheRowAndAttributeChoiceButNotBothEnds) {
   s.values.BothEnds = true;
   s.Choose(0, {u"5", u"0"});
   EXPECT_FALSE(s.Ok());
-  EXPECT_EQ(s.run.selN, 7);
-  EXPECT_EQ(s.run.selA, 1);
-  EXPECT_EQ(s.run.hosei, 0);
-  EXPECT_FALSE(s.run.OKflag);
+  EXPECT_EQ(TDashRunTestAccess::selN(s.run), 7);
+  EXPECT_EQ(TDashRunTestAccess::selA(s.run), 1);
+  EXPECT_EQ(TDashRunTestAccess::hosei(s.run), 0);
+  EXPECT_FALSE(TDashRunTestAccess::OKflag(s.run));
 
   s.Choose(0, {u"5", u"1"});
   EXPECT_TRUE(s.Ok());
-  EXPECT_EQ(s.run.hosei, 1);
+  EXPECT_EQ(TDashRunTestAccess::hosei(s.run), 1);
   EXPECT_EQ(s.messages.size(), 1u);
 }
 
@@ -197,7 +204,7 @@ TEST(Button2Click, CancelsAnAcceptedOk) {
   s.Choose(0, {u"1", u"1"});
   ASSERT_TRUE(s.Ok());
   s.run.Button2Click();
-  EXPECT_FALSE(s.run.OKflag);
+  EXPECT_FALSE(TDashRunTestAccess::OKflag(s.run));
 }
 
 // The host's folder for a whole run: a curve of two lines from (0, 0) over (12, 0) to (12, 6), a
@@ -229,12 +236,12 @@ TEST(Close, AcceptedOkWritesTheDashedCurveAndTheSettings) {
   const TDialogValues shown = run.DialogValues();
   EXPECT_EQ(shown.ChosenRow, 3);
   EXPECT_TRUE(shown.BothEnds);
-  EXPECT_EQ(run.LabelB1, u"長さ：18.000 実寸mm");
+  EXPECT_EQ(TDashRunTestAccess::LabelB1(run), u"長さ：18.000 実寸mm");
   ASSERT_TRUE(run.Button1Click(shown));
   run.FormClose(shown, 70, 80);
-  EXPECT_EQ(run.JG, nullptr);
+  EXPECT_EQ(TDashRunTestAccess::JG(run), nullptr);
   // The walk's end points gave their memory to the answer before it was built.
-  EXPECT_EQ(run.pnt.capacity(), 0u);
+  EXPECT_EQ(TDashRunTestAccess::pnt(run).capacity(), 0u);
 
   // Length 18 with the pattern 3, 2 and both ends drawn: the pattern starts 1.5 further on.
   EXPECT_EQ(ReadBytes(host.exchangeFile),
@@ -276,7 +283,7 @@ TEST(Close, WithoutAnAcceptedOkLeavesBothFilesAsTheyWere) {
     TDashRun& run = host.run;
     way.leave(run, host.values);
     run.FormClose(host.values, 70, 80);
-    EXPECT_EQ(run.JG, nullptr);
+    EXPECT_EQ(TDashRunTestAccess::JG(run), nullptr);
     EXPECT_EQ(ReadBytes(host.exchangeFile), exchangeBefore);
     EXPECT_EQ(ReadBytes(host.settingsFile), settingsBefore);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "support/RunAccess.h"
 #include "support/SettingsText.h"
 #include "tests/tool/RunSnippet.h"
 
@@ -14,9 +15,9 @@ namespace {
 struct SettingsFile {
   TempFolder folder;
   TDashRun run;
-  SettingsFile() { run.DatFile = folder.File(u"q208.dat"); }
+  SettingsFile() { TDashRunTestAccess::DatFile(run) = folder.File(u"q208.dat"); }
   void Read(std::u16string_view text, SnippetEncoding encoding = SnippetEncoding::Utf8Bom) {
-    WriteTextAs(run.DatFile, text, encoding);
+    WriteTextAs(TDashRunTestAccess::DatFile(run), text, encoding);
     run.OpenDatFile();
   }
 };
@@ -36,16 +37,18 @@ std::u16string FileWith(int last, std::initializer_list<std::pair<int, std::u16s
 
 TEST(OpenDatFile, NoFileGivesTheDefaults) {
   SettingsFile f;
-  f.run.Fmx = f.run.Fmy = f.run.selN = f.run.selA = f.run.hosei = 9;
-  f.run.Rows[4].CntIdx = 3;
-  f.run.Rows[4].Comment = u"old";
+  TDashRunTestAccess::Fmx(f.run) = TDashRunTestAccess::Fmy(f.run) =
+      TDashRunTestAccess::selN(f.run) = TDashRunTestAccess::selA(f.run) =
+          TDashRunTestAccess::hosei(f.run) = 9;
+  TDashRunTestAccess::Rows(f.run)[4].CntIdx = 3;
+  TDashRunTestAccess::Rows(f.run)[4].Comment = u"old";
   f.run.OpenDatFile();
-  EXPECT_EQ(f.run.Fmx, 50);
-  EXPECT_EQ(f.run.Fmy, 50);
-  EXPECT_EQ(f.run.selN, 1);
-  EXPECT_EQ(f.run.selA, 0);
-  EXPECT_EQ(f.run.hosei, 0);
-  for (int r = 1; r <= kPatternRows; ++r) ExpectDefaultRow(f.run.Rows[r]);
+  EXPECT_EQ(TDashRunTestAccess::Fmx(f.run), 50);
+  EXPECT_EQ(TDashRunTestAccess::Fmy(f.run), 50);
+  EXPECT_EQ(TDashRunTestAccess::selN(f.run), 1);
+  EXPECT_EQ(TDashRunTestAccess::selA(f.run), 0);
+  EXPECT_EQ(TDashRunTestAccess::hosei(f.run), 0);
+  for (int r = 1; r <= kPatternRows; ++r) ExpectDefaultRow(TDashRunTestAccess::Rows(f.run)[r]);
 }
 
 struct ReadCase {
@@ -57,49 +60,51 @@ struct ReadCase {
 const ReadCase kReadCases[] = {
     {"OneLinePlacesOnlyTheLeftEdge", u"120",
      [](const TDashRun& r) {
-       EXPECT_EQ(r.Fmx, 120);
-       EXPECT_EQ(r.Fmy, 50);
-       EXPECT_EQ(r.selN, 1);
-       ExpectDefaultRow(r.Rows[1]);
+       EXPECT_EQ(TDashRunTestAccess::Fmx(r), 120);
+       EXPECT_EQ(TDashRunTestAccess::Fmy(r), 50);
+       EXPECT_EQ(TDashRunTestAccess::selN(r), 1);
+       ExpectDefaultRow(TDashRunTestAccess::Rows(r)[1]);
      }},
     {"EmptyLineIsZeroNotTheDefault", u"\r\n7\r\n",
      [](const TDashRun& r) {
-       EXPECT_EQ(r.Fmx, 0);
-       EXPECT_EQ(r.Fmy, 7);
+       EXPECT_EQ(TDashRunTestAccess::Fmx(r), 0);
+       EXPECT_EQ(TDashRunTestAccess::Fmy(r), 7);
      }},
-    {"RowZeroIsRowOne", FileWith(3, {{3, u"0"}}), [](const TDashRun& r) { EXPECT_EQ(r.selN, 1); }},
+    {"RowZeroIsRowOne", FileWith(3, {{3, u"0"}}),
+     [](const TDashRun& r) { EXPECT_EQ(TDashRunTestAccess::selN(r), 1); }},
     {"RowTwentyOneIsRowOne", FileWith(3, {{3, u"21"}}),
-     [](const TDashRun& r) { EXPECT_EQ(r.selN, 1); }},
+     [](const TDashRun& r) { EXPECT_EQ(TDashRunTestAccess::selN(r), 1); }},
     {"RowTextIsRowOne", FileWith(3, {{3, u"abc"}}),
-     [](const TDashRun& r) { EXPECT_EQ(r.selN, 1); }},
-    {"RowTwentyKept", FileWith(3, {{3, u"20"}}), [](const TDashRun& r) { EXPECT_EQ(r.selN, 20); }},
+     [](const TDashRun& r) { EXPECT_EQ(TDashRunTestAccess::selN(r), 1); }},
+    {"RowTwentyKept", FileWith(3, {{3, u"20"}}),
+     [](const TDashRun& r) { EXPECT_EQ(TDashRunTestAccess::selN(r), 20); }},
     {"AnyAttributeAndBothEndsValueTaken", FileWith(205, {{4, u"-3"}, {205, u"2"}}),
      [](const TDashRun& r) {
-       EXPECT_EQ(r.selA, -3);
-       EXPECT_EQ(r.hosei, 2);
+       EXPECT_EQ(TDashRunTestAccess::selA(r), -3);
+       EXPECT_EQ(TDashRunTestAccess::hosei(r), 2);
      }},
     {"CountsOutsideTheListAreTwo", FileWith(15, {{5, u"7"}, {15, u"-1"}}),
      [](const TDashRun& r) {
-       EXPECT_EQ(r.Rows[1].CntIdx, 0);
-       EXPECT_EQ(r.Rows[2].CntIdx, 0);
+       EXPECT_EQ(TDashRunTestAccess::Rows(r)[1].CntIdx, 0);
+       EXPECT_EQ(TDashRunTestAccess::Rows(r)[2].CntIdx, 0);
      }},
     {"LastRowsCountAndComment", FileWith(204, {{195, u"3"}, {203, u"9"}, {204, u"end"}}),
      [](const TDashRun& r) {
-       EXPECT_EQ(r.Rows[20].CntIdx, 3);
-       EXPECT_EQ(r.Rows[20].PitchText[8], u"9");
-       EXPECT_EQ(r.Rows[20].Comment, u"end");
+       EXPECT_EQ(TDashRunTestAccess::Rows(r)[20].CntIdx, 3);
+       EXPECT_EQ(TDashRunTestAccess::Rows(r)[20].PitchText[8], u"9");
+       EXPECT_EQ(TDashRunTestAccess::Rows(r)[20].Comment, u"end");
      }},
     {"PitchLosesItsSpaces", FileWith(6, {{6, u" 1 . 5 "}}),
-     [](const TDashRun& r) { EXPECT_EQ(r.Rows[1].PitchText[1], u"1.5"); }},
+     [](const TDashRun& r) { EXPECT_EQ(TDashRunTestAccess::Rows(r)[1].PitchText[1], u"1.5"); }},
     {"CommentLosesItsQuotes", FileWith(14, {{14, u"\"a\" 'b'"}}),
-     [](const TDashRun& r) { EXPECT_EQ(r.Rows[1].Comment, u"a b"); }},
+     [](const TDashRun& r) { EXPECT_EQ(TDashRunTestAccess::Rows(r)[1].Comment, u"a b"); }},
     {"LinesAfter205Ignored", FileWith(206, {{205, u"1"}, {206, u"5"}}),
-     [](const TDashRun& r) { EXPECT_EQ(r.hosei, 1); }},
+     [](const TDashRun& r) { EXPECT_EQ(TDashRunTestAccess::hosei(r), 1); }},
     {"LoneCrAndLfEndLines", u"120\r130\n5",
      [](const TDashRun& r) {
-       EXPECT_EQ(r.Fmx, 120);
-       EXPECT_EQ(r.Fmy, 130);
-       EXPECT_EQ(r.selN, 5);
+       EXPECT_EQ(TDashRunTestAccess::Fmx(r), 120);
+       EXPECT_EQ(TDashRunTestAccess::Fmy(r), 130);
+       EXPECT_EQ(TDashRunTestAccess::selN(r), 5);
      }},
 };
 
@@ -119,8 +124,8 @@ TEST(OpenDatFile, EncodingsFromTheByteOrderMark) {
     SCOPED_TRACE(static_cast<int>(encoding));
     SettingsFile f;
     f.Read(text, encoding);
-    EXPECT_EQ(f.run.Fmx, 77);
-    EXPECT_EQ(f.run.Rows[1].Comment, u"破線のメモ");
+    EXPECT_EQ(TDashRunTestAccess::Fmx(f.run), 77);
+    EXPECT_EQ(TDashRunTestAccess::Rows(f.run)[1].Comment, u"破線のメモ");
   }
 }
 
@@ -142,33 +147,34 @@ TEST(OpenDatFile, UnmarkedFileIsUtf8WhenAllOfItIsValidUtf8) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SettingsFile f;
-    WriteBytes(f.run.DatFile, Utf16ToUtf8(FileWith(13, {{1, u"77"}})) + c.bytes + "\r\n");
+    WriteBytes(TDashRunTestAccess::DatFile(f.run),
+               Utf16ToUtf8(FileWith(13, {{1, u"77"}})) + c.bytes + "\r\n");
     f.run.OpenDatFile();
-    EXPECT_EQ(f.run.Fmx, 77);
-    EXPECT_EQ(f.run.Rows[1].Comment, c.comment);
+    EXPECT_EQ(TDashRunTestAccess::Fmx(f.run), 77);
+    EXPECT_EQ(TDashRunTestAccess::Rows(f.run)[1].Comment, c.comment);
   }
 }
 
 TEST(OpenDatFile, TextEndsAtTheFirstNul) {
   SettingsFile f;
-  WriteBytes(f.run.DatFile, std::string("120\r\n130\0\r\n7\r\n", 13));
+  WriteBytes(TDashRunTestAccess::DatFile(f.run), std::string("120\r\n130\0\r\n7\r\n", 13));
   f.run.OpenDatFile();
-  EXPECT_EQ(f.run.Fmy, 130);
-  EXPECT_EQ(f.run.selN, 1);
+  EXPECT_EQ(TDashRunTestAccess::Fmy(f.run), 130);
+  EXPECT_EQ(TDashRunTestAccess::selN(f.run), 1);
 }
 
 TEST(SaveDatFile, WritesTheFixedLinesAsUtf8WithMark) {
   SettingsFile f;
-  f.run.Fmx = -20;
-  f.run.Fmy = 30;
-  f.run.selN = 3;
-  f.run.selA = 1;
-  f.run.hosei = 1;
-  f.run.Rows[1].CntIdx = 1;
-  f.run.Rows[1].PitchText[1] = u"2 5";
-  f.run.Rows[1].PitchText[2] = u"１　\t0";
-  f.run.Rows[1].Comment = u"\"q\" 破線";
-  f.run.Rows[20].Comment = u"two\r\nlines\there";
+  TDashRunTestAccess::Fmx(f.run) = -20;
+  TDashRunTestAccess::Fmy(f.run) = 30;
+  TDashRunTestAccess::selN(f.run) = 3;
+  TDashRunTestAccess::selA(f.run) = 1;
+  TDashRunTestAccess::hosei(f.run) = 1;
+  TDashRunTestAccess::Rows(f.run)[1].CntIdx = 1;
+  TDashRunTestAccess::Rows(f.run)[1].PitchText[1] = u"2 5";
+  TDashRunTestAccess::Rows(f.run)[1].PitchText[2] = u"１　\t0";
+  TDashRunTestAccess::Rows(f.run)[1].Comment = u"\"q\" 破線";
+  TDashRunTestAccess::Rows(f.run)[20].Comment = u"two\r\nlines\there";
   f.run.SaveDatFile();
   SettingsText want = SettingsText::Defaults();
   want[SettingsText::kLeft] = u"-20";
@@ -182,36 +188,38 @@ TEST(SaveDatFile, WritesTheFixedLinesAsUtf8WithMark) {
   // A line break in a comment would shift every later line.
   want[SettingsText::CommentLine(20)] = u"twolineshere";
   want[SettingsText::kBothEnds] = u"1";
-  EXPECT_EQ(ReadBytes(f.run.DatFile), want.Utf8Bytes());
+  EXPECT_EQ(ReadBytes(TDashRunTestAccess::DatFile(f.run)), want.Utf8Bytes());
 }
 
 TEST(SaveDatFile, ReadsBackWhatItWrote) {
   SettingsFile f;
-  f.run.Fmx = 1234;
-  f.run.Fmy = -5;
-  f.run.selN = 17;
-  f.run.selA = 1;
-  f.run.hosei = 1;
+  TDashRunTestAccess::Fmx(f.run) = 1234;
+  TDashRunTestAccess::Fmy(f.run) = -5;
+  TDashRunTestAccess::selN(f.run) = 17;
+  TDashRunTestAccess::selA(f.run) = 1;
+  TDashRunTestAccess::hosei(f.run) = 1;
   for (int r = 1; r <= 20; ++r) {
-    TPitchRow& row = f.run.Rows[r];
+    TPitchRow& row = TDashRunTestAccess::Rows(f.run)[r];
     row.CntIdx = r % 4;
     for (int k = 1; k <= 8; ++k) row.PitchText[k] = IntToText(r * 10 + k) + u".5";
     row.Comment = u"行" + IntToText(r) + u" 'x'";
   }
   f.run.SaveDatFile();
   SettingsFile g;
-  g.run.DatFile = f.run.DatFile;
+  TDashRunTestAccess::DatFile(g.run) = TDashRunTestAccess::DatFile(f.run);
   g.run.OpenDatFile();
-  EXPECT_EQ(g.run.Fmx, 1234);
-  EXPECT_EQ(g.run.Fmy, -5);
-  EXPECT_EQ(g.run.selN, 17);
-  EXPECT_EQ(g.run.selA, 1);
-  EXPECT_EQ(g.run.hosei, 1);
+  EXPECT_EQ(TDashRunTestAccess::Fmx(g.run), 1234);
+  EXPECT_EQ(TDashRunTestAccess::Fmy(g.run), -5);
+  EXPECT_EQ(TDashRunTestAccess::selN(g.run), 17);
+  EXPECT_EQ(TDashRunTestAccess::selA(g.run), 1);
+  EXPECT_EQ(TDashRunTestAccess::hosei(g.run), 1);
   for (int r = 1; r <= 20; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(g.run.Rows[r].CntIdx, r % 4);
-    for (int k = 1; k <= 8; ++k) EXPECT_EQ(g.run.Rows[r].PitchText[k], f.run.Rows[r].PitchText[k]);
-    EXPECT_EQ(g.run.Rows[r].Comment, u"行" + IntToText(r) + u" x");
+    EXPECT_EQ(TDashRunTestAccess::Rows(g.run)[r].CntIdx, r % 4);
+    for (int k = 1; k <= 8; ++k)
+      EXPECT_EQ(TDashRunTestAccess::Rows(g.run)[r].PitchText[k],
+                TDashRunTestAccess::Rows(f.run)[r].PitchText[k]);
+    EXPECT_EQ(TDashRunTestAccess::Rows(g.run)[r].Comment, u"行" + IntToText(r) + u" x");
   }
 }
 

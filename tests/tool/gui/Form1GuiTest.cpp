@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/RunAccess.h"
 #include "support/SettingsText.h"
 #include "support/Snippet.h"
 #include "support/TestSystem.h"
@@ -56,13 +57,13 @@ class Session {
   TForm1& Open(bool realBoxes = false) {
     form_ = std::make_unique<TForm1>(QString::fromStdU16String(folder_.File(u"q208")));
     if (!realBoxes) {
-      form_->Binding().TestDoor().Sinks.ShowMessage = [this](const std::u16string& m) {
-        messages.push_back(m);
-      };
+      TDashRunTestAccess::Sinks(form_->Binding().TestDoor()).ShowMessage =
+          [this](const std::u16string& m) { messages.push_back(m); };
     }
     // Each status the run shows, and whether the window was on the screen when it came.
-    form_->Binding().TestDoor().Sinks.ShowStatus =
-        [this, show = form_->Binding().TestDoor().Sinks.ShowStatus](const std::u16string& text) {
+    TDashRunTestAccess::Sinks(form_->Binding().TestDoor()).ShowStatus =
+        [this, show = TDashRunTestAccess::Sinks(form_->Binding().TestDoor()).ShowStatus](
+            const std::u16string& text) {
           const QWindow* window = form_->windowHandle();
           statuses.emplace_back(text, window != nullptr && window->isExposed());
           show(text);
@@ -342,7 +343,7 @@ TEST(Dialog, PreviewPaneShowsTheRefusalAndTakesNoFocus) {
   EXPECT_EQ(dynamic_cast<TPreviewWidget*>(s.Find<QWidget>("Preview"))->Image().summary, kZeroBlank);
   EXPECT_TRUE(s.messages.empty());
   EXPECT_EQ(s.Find<QWidget>("Preview")->focusPolicy(), Qt::NoFocus);
-  EXPECT_FALSE(form.Binding().TestDoor().OKflag);
+  EXPECT_FALSE(TDashRunTestAccess::OKflag(form.Binding().TestDoor()));
 }
 
 // The longest lines the band says, in the pane's own font, painted at 96, 144 and 192 dpi: each
@@ -413,9 +414,9 @@ TEST(Dialog, PreviewBandSaysEachFindingInTurn) {
   EXPECT_EQ(widget->Image().summary, u"実線 2 本、点 1 個、終わりは点");
   EXPECT_EQ(widget->Image().finding, u"1/2 始点より手前の 2.000 実寸mm は消えます");
   // The part that goes, from the line's own end to the start, and the line up from the far end.
-  const TPreviewView view =
-      FitView(s.Form().Binding().TestDoor().Walk(), *s.Form().Binding().TestDoor().JG,
-              widget->Image().picture, s.Form().Binding().TestDoor().Findings().list);
+  const TPreviewView view = FitView(
+      s.Form().Binding().TestDoor().Walk(), *TDashRunTestAccess::JG(s.Form().Binding().TestDoor()),
+      widget->Image().picture, s.Form().Binding().TestDoor().Findings().list);
   const auto colourAt = [&](double x, double y) {
     const TPoint p = ViewPixel(view, widget->Image().picture, {x, y});
     const QColor c = pane.pixelColor(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -466,7 +467,7 @@ TEST(Dialog, RefusedOkShowsTheFirstFailingMessageOnly) {
 
     EXPECT_EQ(s.messages, std::vector<std::u16string>{c.message});
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.Binding().TestDoor().OKflag);
+    EXPECT_FALSE(TDashRunTestAccess::OKflag(form.Binding().TestDoor()));
   }
 }
 
@@ -525,10 +526,10 @@ TEST(Dialog, RefusedOkAlreadyKeepsRowAndAttributeChoiceButNotBothEnds) {
   s.Click("Button1");
 
   EXPECT_EQ(s.messages, std::vector<std::u16string>{kZeroBlank});
-  EXPECT_EQ(form.Binding().TestDoor().selN, 5);
-  EXPECT_EQ(form.Binding().TestDoor().selA, 1);
-  EXPECT_EQ(form.Binding().TestDoor().hosei, 0);
-  EXPECT_FALSE(form.Binding().TestDoor().OKflag);
+  EXPECT_EQ(TDashRunTestAccess::selN(form.Binding().TestDoor()), 5);
+  EXPECT_EQ(TDashRunTestAccess::selA(form.Binding().TestDoor()), 1);
+  EXPECT_EQ(TDashRunTestAccess::hosei(form.Binding().TestDoor()), 0);
+  EXPECT_FALSE(TDashRunTestAccess::OKflag(form.Binding().TestDoor()));
 }
 
 TEST(Dialog, AcceptedOkWritesBothFilesAndCloses) {
@@ -543,7 +544,7 @@ TEST(Dialog, AcceptedOkWritesBothFilesAndCloses) {
 
   EXPECT_TRUE(s.messages.empty());
   EXPECT_FALSE(form.isVisible());
-  EXPECT_TRUE(form.Binding().TestDoor().OKflag);
+  EXPECT_TRUE(TDashRunTestAccess::OKflag(form.Binding().TestDoor()));
   EXPECT_EQ(s.Find<QLabel>("LabelM")->text(), QStringLiteral("ファイル生成中です"));
   // The row typed in the window is the pattern drawn and the row saved.
   const std::string answer = s.Bytes(u"JWC_TEMP.TXT");
@@ -584,7 +585,7 @@ TEST(Dialog, EnterAcceptsFromAPitchBox) {
 
   EXPECT_TRUE(s.messages.empty());
   EXPECT_FALSE(form.isVisible());
-  EXPECT_TRUE(form.Binding().TestDoor().OKflag);
+  EXPECT_TRUE(TDashRunTestAccess::OKflag(form.Binding().TestDoor()));
 }
 
 // Every way out without an accepted OK, after the table was edited.
@@ -624,7 +625,7 @@ TEST(Dialog, LeavingWithoutOkChangesNeitherFile) {
     way.leave(s);
 
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.Binding().TestDoor().OKflag);
+    EXPECT_FALSE(TDashRunTestAccess::OKflag(form.Binding().TestDoor()));
     EXPECT_TRUE(s.messages.empty());
     EXPECT_EQ(s.Bytes(u"JWC_TEMP.TXT"), exchangeBefore);
     EXPECT_EQ(s.Bytes(u"q208.dat"), settingsBefore);

@@ -594,8 +594,7 @@ TEST(Preview, TheLeasesEndStopsADrawingHeldAtACheckPoint) {
 // lease or by assignment, leaves the pane drawing, and the holder's end stops it for good.
 TEST(Preview, OnlyTheLeaseHeldLastEndsThePanesReading) {
   TDashRun run;
-  LoadSnippet(run, u"hp1 0 0\n0 0 100 0\n");
-  MeasureFromPoint1(run);
+  StartSnippet(run, u"hp1 0 0\n0 0 100 0\n");
   TPreviewPane pane(nullptr);
   pane.SetSize(kBox.width, kBox.height, 1);
   const auto drawsFor = [&pane](std::u16string_view pitch) {
@@ -606,7 +605,8 @@ TEST(Preview, OnlyTheLeaseHeldLastEndsThePanesReading) {
   };
   TPreviewPane::TLease held;
   {
-    TPreviewPane::TLease first = pane.Attach(run.Walk(), *run.JG, run.Findings(), run.pn, run.LenA);
+    TPreviewPane::TLease first = pane.Attach(run.Walk(), *run.Selection(), run.Findings(),
+                                             run.EndPointCount(), run.Length());
     TPreviewPane::TLease second(std::move(first));
     held = std::move(second);
   }

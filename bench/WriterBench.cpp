@@ -15,7 +15,7 @@
 #include "common/MyFunc.h"
 #include "common/TextFile.h"
 #include "exchange/JwwGaibu.h"
-#include "support/FailingFileCalls.h"
+#include "tests/support/FailingFileCalls.h"
 
 namespace {
 

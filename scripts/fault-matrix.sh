@@ -3,7 +3,8 @@
 # call of a run on a larger drawing (about twenty reads of the selection) failed in turn with
 # each error, once and from then on. Prints the figures (calls per kind, kinds, errors, modes,
 # runs, seconds) and, should an invariant break, the cases that broke it; the whole log is then
-# in build/fault-matrix.log.
+# in build/fault-matrix.log. The matrix is tests/save/FaultMatrixTest.cpp, one of the save's
+# trust suites, which build into test_tool.
 #   scripts/fault-matrix.sh [GTEST OPTIONS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."

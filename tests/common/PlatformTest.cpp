@@ -11,10 +11,10 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
-#include "support/FailingFileCalls.h"
-#include "support/FakeEscapeKey.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
+#include "tests/support/FailingFileCalls.h"
+#include "tests/support/FakeEscapeKey.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 
 namespace {
 

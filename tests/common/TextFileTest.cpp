@@ -16,10 +16,10 @@
 
 #include "common/MyFunc.h"
 #include "common/TextFile.h"
-#include "support/FailingFileCalls.h"
-#include "support/FolderNames.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
+#include "tests/support/FailingFileCalls.h"
+#include "tests/support/FolderNames.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 
 namespace {
 

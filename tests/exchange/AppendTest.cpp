@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "exchange/JwwGaibu.h"
-#include "support/StoreAccess.h"
+#include "tests/support/StoreAccess.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
-#include "support/BufferText.h"
-#include "support/FakeEscapeKey.h"
-#include "support/Snippet.h"
+#include "tests/support/BufferText.h"
+#include "tests/support/FakeEscapeKey.h"
+#include "tests/support/Snippet.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
-#include "support/BufferText.h"
+#include "tests/support/BufferText.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
-#include "support/Snippet.h"
-#include "support/StoreAccess.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/StoreAccess.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
-#include "support/Snippet.h"
-#include "support/StoreAccess.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/StoreAccess.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
-#include "support/BufferText.h"
-#include "support/FailingFileCalls.h"
-#include "support/FolderNames.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
+#include "tests/support/BufferText.h"
+#include "tests/support/FailingFileCalls.h"
+#include "tests/support/FolderNames.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "common/MyFunc.h"
 #include "host/Host.h"
-#include "support/Snippet.h"
+#include "tests/support/Snippet.h"
 
 namespace {
 

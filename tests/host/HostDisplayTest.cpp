@@ -13,9 +13,9 @@
 
 #include "common/MyFunc.h"
 #include "host/Host.h"
-#include "support/FolderNames.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
+#include "tests/support/FolderNames.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 
 namespace {
 

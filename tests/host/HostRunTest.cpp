@@ -11,8 +11,8 @@
 
 #include "common/MyFunc.h"
 #include "host/Host.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/Host.h"
-#include "support/Snippet.h"
+#include "tests/support/Snippet.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "common/Platform.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 
 namespace {
 

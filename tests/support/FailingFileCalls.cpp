@@ -1,4 +1,4 @@
-#include "support/FailingFileCalls.h"
+#include "tests/support/FailingFileCalls.h"
 
 #include <algorithm>
 

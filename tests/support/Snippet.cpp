@@ -1,4 +1,4 @@
-#include "support/Snippet.h"
+#include "tests/support/Snippet.h"
 
 #include <atomic>
 #include <fstream>

@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "common/Platform.h"
-#include "support/TestSystem.h"
+#include "tests/support/TestSystem.h"
 
 bool FileSizeLimit::Available() { return true; }
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/TestSystem.h"
+#include "tests/support/TestSystem.h"
 
 bool FileSizeLimit::Available() { return false; }
 FileSizeLimit::FileSizeLimit(std::uint64_t) {}

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/Snippet.h"
+#include "tests/support/Snippet.h"
 #include "tests/tool/RunSnippet.h"
 #include "tool/Form1Bind.h"
 

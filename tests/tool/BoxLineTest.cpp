@@ -11,11 +11,11 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
-#include "support/FailingFileCalls.h"
-#include "support/RunAccess.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
-#include "tool/HostFolder.h"
+#include "tests/save/HostFolder.h"
+#include "tests/support/FailingFileCalls.h"
+#include "tests/support/RunAccess.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 #include "tool/Unit1.h"
 
 namespace {

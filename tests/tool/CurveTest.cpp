@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "support/RunAccess.h"
+#include "tests/support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {

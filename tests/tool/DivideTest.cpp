@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/RunAccess.h"
+#include "tests/support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/RunAccess.h"
+#include "tests/support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 #include "tool/Findings.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/RunAccess.h"
+#include "tests/support/RunAccess.h"
 #include "tests/support/WatchedRun.h"
 #include "tests/tool/RunSnippet.h"
 

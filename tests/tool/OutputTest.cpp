@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "support/FakeEscapeKey.h"
-#include "support/RunAccess.h"
+#include "tests/support/FakeEscapeKey.h"
+#include "tests/support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {

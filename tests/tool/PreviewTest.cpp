@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "support/RunAccess.h"
+#include "tests/support/RunAccess.h"
 #include "tests/tool/RunSnippet.h"
 #include "tool/Preview.h"
 #include "tool/PreviewPane.h"

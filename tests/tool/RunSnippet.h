@@ -12,8 +12,8 @@
 
 #include "common/MyFunc.h"
 #include "common/TextFile.h"
-#include "support/RunAccess.h"
-#include "support/Snippet.h"
+#include "tests/support/RunAccess.h"
+#include "tests/support/Snippet.h"
 #include "tool/Unit1.h"
 
 inline std::unique_ptr<TJGdata> ReadSnippet(std::u16string_view text) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "support/RunAccess.h"
-#include "support/SettingsText.h"
+#include "tests/support/RunAccess.h"
+#include "tests/support/SettingsText.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "support/SettingsText.h"
+#include "tests/support/SettingsText.h"
 #include "tool/Unit1.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "support/RunAccess.h"
-#include "support/SettingsText.h"
+#include "tests/support/RunAccess.h"
+#include "tests/support/SettingsText.h"
 #include "tests/tool/RunSnippet.h"
 
 namespace {

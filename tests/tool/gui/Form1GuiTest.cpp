@@ -24,10 +24,10 @@
 #include <utility>
 #include <vector>
 
-#include "support/RunAccess.h"
-#include "support/SettingsText.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
+#include "tests/support/RunAccess.h"
+#include "tests/support/SettingsText.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 #include "tool/Preview.h"
 #include "tool/qt/Form1.h"
 #include "tool/qt/PreviewWidget.h"

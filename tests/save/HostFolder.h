@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "support/SettingsText.h"
-#include "support/Snippet.h"
+#include "tests/support/SettingsText.h"
+#include "tests/support/Snippet.h"
 #include "tool/Unit1.h"
 
 // The messages a run may show, by their first line.

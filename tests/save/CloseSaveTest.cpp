@@ -15,14 +15,14 @@
 
 #include "common/MyFunc.h"
 #include "common/TextFile.h"
-#include "support/FailingFileCalls.h"
-#include "support/FolderNames.h"
-#include "support/RunAccess.h"
-#include "support/SettingsText.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
-#include "tool/HostFolder.h"
-#include "tool/HostTakes.h"
+#include "tests/save/HostFolder.h"
+#include "tests/save/HostTakes.h"
+#include "tests/support/FailingFileCalls.h"
+#include "tests/support/FolderNames.h"
+#include "tests/support/RunAccess.h"
+#include "tests/support/SettingsText.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 #include "tool/Unit1.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "support/FailingFileCalls.h"
-#include "support/FakeEscapeKey.h"
-#include "support/Snippet.h"
-#include "tool/HostFolder.h"
-#include "tool/HostTakes.h"
+#include "tests/save/HostFolder.h"
+#include "tests/save/HostTakes.h"
+#include "tests/support/FailingFileCalls.h"
+#include "tests/support/FakeEscapeKey.h"
+#include "tests/support/Snippet.h"
 #include "tool/Unit1.h"
 
 namespace {

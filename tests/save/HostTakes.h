@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/Host.h"
-#include "support/Snippet.h"
-#include "tool/HostFolder.h"
+#include "tests/save/HostFolder.h"
+#include "tests/support/Snippet.h"
 
 inline const std::string kHostTakesNothing = "nothing";
 inline const std::string kHostTakesTheAnswer = "the whole answer";

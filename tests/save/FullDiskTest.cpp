@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "common/MyFunc.h"
-#include "support/FolderNames.h"
-#include "support/RunAccess.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
-#include "tool/HostFolder.h"
+#include "tests/save/HostFolder.h"
+#include "tests/support/FolderNames.h"
+#include "tests/support/RunAccess.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 #include "tool/Unit1.h"
 
 namespace {

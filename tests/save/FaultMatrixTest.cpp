@@ -21,14 +21,14 @@
 
 #include "common/MyFunc.h"
 #include "common/Platform.h"
-#include "support/FailingFileCalls.h"
-#include "support/FakeEscapeKey.h"
-#include "support/FolderNames.h"
-#include "support/RunAccess.h"
-#include "support/Snippet.h"
-#include "support/TestSystem.h"
-#include "tool/HostFolder.h"
-#include "tool/HostTakes.h"
+#include "tests/save/HostFolder.h"
+#include "tests/save/HostTakes.h"
+#include "tests/support/FailingFileCalls.h"
+#include "tests/support/FakeEscapeKey.h"
+#include "tests/support/FolderNames.h"
+#include "tests/support/RunAccess.h"
+#include "tests/support/Snippet.h"
+#include "tests/support/TestSystem.h"
 #include "tool/Unit1.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The geometry of common/MyFunc.h: angles, turned points, distances, the circle through three
+// points and the walk along an ellipse's arc.
 #include <gtest/gtest.h>
 
 #include <cmath>

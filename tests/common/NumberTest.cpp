@@ -1,3 +1,5 @@
+// Numbers as text and back (common/MyFunc.h): the readers that give zero, the exchange file's 15
+// digits and the region's separators.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,3 +1,5 @@
+// The platform seam (common/Platform.h) on the system it is built for: files, paths, processes,
+// memory given back, system errors, the Escape key and the region's number separators.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The UTF-16 text helpers of common/MyFunc.h: positions and cuts in code units, stripping,
+// half-width characters, UTF-8 and surrogates.
 #include <gtest/gtest.h>
 
 #include <string>

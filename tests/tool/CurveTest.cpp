@@ -1,3 +1,5 @@
+// The run's measurement of the curve (tool/Unit1.h): MeasureCurve's length and attributes, and the
+// start-up's list of end points.
 #include <gtest/gtest.h>
 
 #include <numbers>

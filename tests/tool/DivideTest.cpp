@@ -1,3 +1,5 @@
+// The division of a walk into dashes (tool/Dashes.h) and the run's DivideCurve door: the dash
+// points, their order, the pieces' visit and the chain given back.
 #include <gtest/gtest.h>
 
 #include <algorithm>

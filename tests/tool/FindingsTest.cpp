@@ -1,3 +1,5 @@
+// The findings on the curve (tool/Findings.h): each on a small drawing, where they are marked, the
+// band's count, and the walk left as it was.
 #include <gtest/gtest.h>
 
 #include <string>

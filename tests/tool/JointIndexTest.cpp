@@ -1,3 +1,5 @@
+// The joint index by which the walk finds its next element (TJointIndex, tool/Unit1.h), held to a
+// plain scan of the whole list.
 #include <gtest/gtest.h>
 
 #include <cmath>

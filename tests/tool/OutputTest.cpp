@@ -1,3 +1,5 @@
+// The answer RunGaibuProc writes (tool/Unit1.h): the dash lines, the rest of the selection given
+// back around them, their attributes, Escape and the saved file.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The run as the dialog drives it (TDashRun, tool/Unit1.h): the start-up's texts, OK and its
+// check, Cancel and the close.
 #include <gtest/gtest.h>
 
 #include <string>

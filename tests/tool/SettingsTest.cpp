@@ -1,3 +1,5 @@
+// The settings file q208.dat as the run reads and saves it (OpenDatFile, SaveDatFile): defaults,
+// lines by number, encodings and the round trip.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -63,22 +63,30 @@ printf '%s\n' "${others[@]}" | tidy -p "$build" --checks=-readability-identifier
 # a Windows target, and the cross-compiler's search list for the C++ library and the system's
 # headers (not its compiler-own headers, for which clang has its own).
 windows=(common/PlatformWin32.cpp tool/win32/*.cpp)
-if [ ! -f "$windows_build/compile_commands.json" ]; then
-  cmake --preset windows -B "$windows_build" >/dev/null
+unchecked=""
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  # Said, not hidden: the last line names what was left out.
+  echo "clang-tidy: no cross-compiler (scripts/deps.sh --windows installs it):" \
+    "${#windows[@]} Windows files not checked" >&2
+  unchecked=" (the Windows files not checked)"
+else
+  if [ ! -f "$windows_build/compile_commands.json" ]; then
+    cmake --preset windows -B "$windows_build" >/dev/null
+  fi
+  cross=$(grep -m1 -o '"command": "[^ ]*' "$windows_build/compile_commands.json" | sed 's/.*"//')
+  target=(--extra-arg=--target=x86_64-w64-windows-gnu)
+  while read -r dir; do
+    case "$dir" in
+    */c++* | */mingw32/include) target+=("--extra-arg=-isystem$(realpath "$dir")") ;;
+    esac
+  done < <("$cross" -xc++ -E -v - </dev/null 2>&1 |
+    sed -n '/^#include <...> search starts here:$/,/^End of search list\.$/{s/^ //p}')
+  echo "clang-tidy: ${#windows[@]} Windows files with $windows_build/compile_commands.json"
+  printf '%s\n' "${windows[@]}" | tidy -p "$windows_build" "${target[@]}" || failed=1
 fi
-cross=$(grep -m1 -o '"command": "[^ ]*' "$windows_build/compile_commands.json" | sed 's/.*"//')
-target=(--extra-arg=--target=x86_64-w64-windows-gnu)
-while read -r dir; do
-  case "$dir" in
-  */c++* | */mingw32/include) target+=("--extra-arg=-isystem$(realpath "$dir")") ;;
-  esac
-done < <("$cross" -xc++ -E -v - </dev/null 2>&1 |
-  sed -n '/^#include <...> search starts here:$/,/^End of search list\.$/{s/^ //p}')
-echo "clang-tidy: ${#windows[@]} Windows files with $windows_build/compile_commands.json"
-printf '%s\n' "${windows[@]}" | tidy -p "$windows_build" "${target[@]}" || failed=1
 
 if ((failed)); then
   echo "clang-tidy: findings above" >&2
   exit 1
 fi
-echo "clang-tidy: no findings"
+echo "clang-tidy: no findings$unchecked"

@@ -19,12 +19,12 @@ template <TJwwEntKind K, class Append>
 auto* AppendedBy(TJGdata& jg, Append append) {
   const auto [array, countOf] = EntityStore<K>();
   auto& a = jg.*array;
-  using T = typename std::remove_reference_t<decltype(a)>::value_type;
+  using TEntity = typename std::remove_reference_t<decltype(a)>::value_type;
   const int before = jg.*countOf;
   append();
   const int count = jg.*countOf;
   if (count <= before || count < 1 || static_cast<std::size_t>(count) > a.size()) {
-    return static_cast<T*>(nullptr);
+    return static_cast<TEntity*>(nullptr);
   }
   return &a[static_cast<std::size_t>(count) - 1];
 }

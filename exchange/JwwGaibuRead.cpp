@@ -354,21 +354,21 @@ class TJGdata::TReader::TLineTokens {
   std::u16string_view operator[](int k) const {
     if (k < 0 || k >= n_) return {};
     if (k == joinedIndex_) return joined_;
-    const Span& s = spans_[k];
+    const TSpan& s = spans_[k];
     return s.size ? std::u16string_view(line_.data() + s.begin, s.size) : std::u16string_view();
   }
   double Real(int k) const { return StrToFloatZ((*this)[k]); }
   int Int(int k) const { return StrToIntZ((*this)[k]); }
 
  private:
-  struct Span {
+  struct TSpan {
     std::size_t begin, size;
   };
   std::u16string_view line_;
   std::u16string joined_;
   int joinedIndex_ = -1;
   int n_ = 0;
-  Span spans_[kMaxTokens];  // only the first n_ are ever set or read
+  TSpan spans_[kMaxTokens];  // only the first n_ are ever set or read
 };
 
 namespace {
@@ -399,7 +399,7 @@ TJGdata::TReader::TLineTokens::TLineTokens(std::u16string_view line) : line_(lin
     const char16_t c = line[pos];
     if (c == u' ' || c == u'\t') {
       if (len == 0) continue;
-      spans_[i] = Span{start, len};
+      spans_[i] = TSpan{start, len};
       len = 0;
       if (++i == kMaxTokens) {
         n_ = kMaxTokens;
@@ -408,9 +408,9 @@ TJGdata::TReader::TLineTokens::TLineTokens(std::u16string_view line) : line_(lin
     } else if (c == u'"') {  // dropped, and the rest of the line joins token i
       const std::size_t rest = pos + 1;
       if (len == 0) {
-        spans_[i] = Span{rest, size - rest};
+        spans_[i] = TSpan{rest, size - rest};
       } else if (rest == size) {
-        spans_[i] = Span{start, len};
+        spans_[i] = TSpan{start, len};
       } else {
         joined_.assign(line.substr(start, len));
         joined_.append(line.substr(rest));
@@ -420,7 +420,7 @@ TJGdata::TReader::TLineTokens::TLineTokens(std::u16string_view line) : line_(lin
       return;
     } else if (c == u'=') {  // kept, and the rest of the line joins token i
       if (len == 0) start = pos;
-      spans_[i] = Span{start, size - start};
+      spans_[i] = TSpan{start, size - start};
       n_ = i + 1;
       return;
     } else {
@@ -430,7 +430,7 @@ TJGdata::TReader::TLineTokens::TLineTokens(std::u16string_view line) : line_(lin
   }
   // A separator at the very end still opens an empty token, so "ci 10 20 5 " has five tokens
   // and is not a circle.
-  spans_[i] = Span{start, len};
+  spans_[i] = TSpan{start, len};
   n_ = i + 1;
 }
 
@@ -638,15 +638,15 @@ struct TJGdata::TReader::TStateKeyword {
   static void DimensionEnd(TJGdata& jg, const TLineTokens&) { jg.w_DimFl = false; }
   // "hp" number [suffix] x y: the suffix says what the user picked the point on.
   static void IndicatedPoint(TJGdata& jg, const TLineTokens& t) {
-    struct Suffix {
+    struct TSuffix {
       std::u16string_view text;
       int sta;
     };
-    static constexpr Suffix kSuffixes[] = {{u"-", 1}, {u"ln", 2}, {u"ci", 3}, {u"ch", 4}};
+    static constexpr TSuffix kSuffixes[] = {{u"-", 1}, {u"ln", 2}, {u"ci", 3}, {u"ch", 4}};
     const std::u16string_view t0 = t[0];
     std::u16string_view number = From(t0, 2);
     int sta = 0;
-    for (const Suffix& s : kSuffixes) {
+    for (const TSuffix& s : kSuffixes) {
       const std::size_t p = t0.find(s.text);
       if (p == std::u16string_view::npos) continue;
       number = Mid(t0, 2, static_cast<std::ptrdiff_t>(p) - 2);

@@ -225,6 +225,9 @@ struct TDialogValues {
 
 // What OK makes of what the dialog shows, changing nothing: the refusal, with what the run keeps
 // of it, or the accepted pattern.
+// The verdict and the reads that came before it stay one value: a refused OK still takes the
+// row, the option and the pattern that its checks read before the refusal, so which of them
+// were read is part of the answer. Apart, the run would have to know the checks' order again.
 struct TOkCheck {
   std::u16string refusal;    // the message; empty when accepted
   bool choiceRead = false;   // the row and the attributes option were taken from the dialog

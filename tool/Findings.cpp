@@ -22,7 +22,7 @@ std::u16string Gap(double mm, bool zusun) {
   return FloatToFixedN(std::min(decimals, 15), mm) + (zusun ? u" 図寸mm" : u" 実寸mm");
 }
 
-std::u16string ElementWord(const TElementRef& e) { return e.t1 == 0 ? u"線" : u"円弧"; }
+std::u16string ElementWord(const TElementRef& e) { return e.t1 == kT1Line ? u"線" : u"円弧"; }
 
 // The attributes that differ and their values, as "線色が違います（2 → 5）".
 std::u16string Differences(const TFinding& f) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "tool/Dashes.h"
 
 // In the band's order, the most important first: what the user loses of the drawing, then
 // what most likely should have joined and did not, then what the walk chose, then how the
@@ -25,8 +26,8 @@ enum class TFindingKind {
 
 // One line or arc of the store.
 struct TElementRef {
-  std::uint8_t t1 = 0;  // 0 a line of EntLine, 1 an arc of EntArc
-  int n = -1;           // its index there
+  std::uint8_t t1 = kT1Line;  // kT1Line or kT1Arc
+  int n = -1;                 // its index there
   friend bool operator==(const TElementRef&, const TElementRef&) = default;
 };
 

@@ -8,29 +8,29 @@
 
 namespace {
 
-using Wide = std::int64_t;
+using TWide = std::int64_t;
 
 bool Usable(const TScreenRect& r) { return r.right > r.left && r.bottom > r.top; }
 
 // The start of a span of `size` inside [low, high) nearest to `start`; `low` when it is too long.
-Wide NearestInside(Wide start, Wide size, Wide low, Wide high) {
+TWide NearestInside(TWide start, TWide size, TWide low, TWide high) {
   if (size >= high - low) return low;
   return std::clamp(start, low, high - size);
 }
 
 // Both results lie inside an int's range: each is a clamp into, or an offset within, an area
 // whose edges are ints.
-TScreenPoint Point(Wide x, Wide y) { return {static_cast<int>(x), static_cast<int>(y)}; }
+TScreenPoint Point(TWide x, TWide y) { return {static_cast<int>(x), static_cast<int>(y)}; }
 
 }  // namespace
 
 bool TitleBarVisible(int left, int top, int width, int titleHeight, const TScreenRect& area) {
   if (!Usable(area)) return false;
-  const Wide l = left, t = top;
-  const Wide w = std::max(width, 1), h = std::max(titleHeight, 1);
+  const TWide l = left, t = top;
+  const TWide w = std::max(width, 1), h = std::max(titleHeight, 1);
   if (t < area.top || t + h > area.bottom) return false;
-  const Wide shown = std::min<Wide>(l + w, area.right) - std::max<Wide>(l, area.left);
-  return shown >= std::min<Wide>(w, kGrabWidth);
+  const TWide shown = std::min<TWide>(l + w, area.right) - std::max<TWide>(l, area.left);
+  return shown >= std::min<TWide>(w, kGrabWidth);
 }
 
 TScreenPoint VisiblePlace(int left, int top, int width, int height, int titleHeight,
@@ -43,8 +43,8 @@ TScreenPoint VisiblePlace(int left, int top, int width, int height, int titleHei
   }
   if (first == nullptr) return {left, top};
 
-  const Wide l = left, t = top;
-  const Wide w = std::max(width, 1), h = std::max(height, 1), th = std::max(titleHeight, 1);
+  const TWide l = left, t = top;
+  const TWide w = std::max(width, 1), h = std::max(height, 1), th = std::max(titleHeight, 1);
 
   // A title bar partly on a screen was put there, or left there, by the user: move it as
   // little as will show the whole window.
@@ -55,8 +55,8 @@ TScreenPoint VisiblePlace(int left, int top, int width, int height, int titleHei
     const bool touches =
         l < area.right && l + w > area.left && t < area.bottom && t + th > area.top;
     if (!touches) continue;
-    const Wide x = NearestInside(l, w, area.left, area.right);
-    const Wide y = NearestInside(t, h, area.top, area.bottom);
+    const TWide x = NearestInside(l, w, area.left, area.right);
+    const TWide y = NearestInside(t, h, area.top, area.bottom);
     const double dx = static_cast<double>(x - l), dy = static_cast<double>(y - t);
     const double move = dx * dx + dy * dy;
     if (!nearest || move < nearestMove) {
@@ -68,7 +68,7 @@ TScreenPoint VisiblePlace(int left, int top, int width, int height, int titleHei
 
   // Nowhere near a screen: a place the nearest edge would give means nothing to the user.
   const TScreenRect& home = Usable(primary) ? primary : *first;
-  const Wide x = home.left + std::max<Wide>(0, (Wide{home.right} - home.left - w) / 2);
-  const Wide y = home.top + std::max<Wide>(0, (Wide{home.bottom} - home.top - h) / 2);
+  const TWide x = home.left + std::max<TWide>(0, (TWide{home.right} - home.left - w) / 2);
+  const TWide y = home.top + std::max<TWide>(0, (TWide{home.bottom} - home.top - h) / 2);
   return Point(x, y);
 }

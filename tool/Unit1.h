@@ -75,12 +75,12 @@ class TJointIndex {
   // Along an axis where the cells stop, the cell is the coordinate's own bit pattern. A slot is
   // found by the hash's low bits and told apart by its high half: keys that share both only
   // share a list, and every entry is checked in full.
-  struct Slot {
+  struct TSlot {
     std::uint32_t tag = 0;
     int head = kFree;  // first node not yet found consumed; -1 none
   };
   static constexpr int kFree = -2;  // the head of a slot no key has taken
-  struct Node {
+  struct TNode {
     int entry = 0;  // in pnt
     int next = -1;  // the next node of the same list; -1 ends it
   };
@@ -91,8 +91,8 @@ class TJointIndex {
 
   // Two small arrays, as long as what is indexed and not as the whole list: a chain among a
   // million other end points costs the chain's size.
-  std::vector<Slot> slots_;  // a power of two long, at most half full
-  std::vector<Node> nodes_;  // one per indexed entry
+  std::vector<TSlot> slots_;  // a power of two long, at most half full
+  std::vector<TNode> nodes_;  // one per indexed entry
   int pn_ = 0;
   bool oneKey_ = false;  // only the entries of key_ are indexed
   TJoinKey key_;

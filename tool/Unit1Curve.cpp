@@ -170,7 +170,7 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
   for (int i = 0; i < pn_; ++i) held += Holds(pnt[static_cast<std::size_t>(i)]) ? 1 : 0;
   std::size_t size = 16;
   while (size < 2 * held) size *= 2;
-  slots_.assign(size, Slot{});
+  slots_.assign(size, TSlot{});
   nodes_.clear();
   nodes_.reserve(held);
   // Backwards, so that pushing each entry in front leaves every list in ascending order.
@@ -180,12 +180,12 @@ void TJointIndex::BuildFrom(const std::vector<TPntField>& pnt, int pn) {
     const std::optional<TAxisKey> kx = AxisKey(e.x), ky = AxisKey(e.y);
     if (!kx || !ky) continue;
     const std::uint64_t hash = KeyHash(kx->key, ky->key, kx->exact, ky->exact, KeyOf(e));
-    Slot& slot = slots_[SlotOf(hash)];
+    TSlot& slot = slots_[SlotOf(hash)];
     if (slot.head == kFree) {
       slot.tag = static_cast<std::uint32_t>(hash >> 32);
       slot.head = -1;
     }
-    nodes_.push_back(Node{i, slot.head});
+    nodes_.push_back(TNode{i, slot.head});
     slot.head = static_cast<int>(nodes_.size() - 1);
   }
 }
@@ -211,13 +211,13 @@ int TJointIndex::Find(const std::vector<TPntField>& pnt, TPoint at, const TJoinK
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
     for (std::int64_t ky = y0; ky <= y1; ++ky) {
-      Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, key))];
+      TSlot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, key))];
       // Consumed entries never come back within a walk, so they leave the list for good; the
       // list is in ascending order, so its first joint is its answer, and entries from the
       // best answer on need no look.
       int* link = &slot.head;
       while (*link >= 0) {
-        Node& node = nodes_[static_cast<std::size_t>(*link)];
+        TNode& node = nodes_[static_cast<std::size_t>(*link)];
         const int i = node.entry;
         if (best >= 0 && i >= best) break;
         const TPntField& e = pnt[static_cast<std::size_t>(i)];
@@ -250,7 +250,7 @@ int TJointIndex::NextAt(const std::vector<TPntField>& pnt, TPoint at, const TJoi
   int best = -1;
   for (std::int64_t kx = x0; kx <= x1; ++kx) {
     for (std::int64_t ky = y0; ky <= y1; ++ky) {
-      const Slot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, key))];
+      const TSlot& slot = slots_[SlotOf(KeyHash(kx, ky, exactX, exactY, key))];
       for (int link = slot.head; link >= 0; link = nodes_[static_cast<std::size_t>(link)].next) {
         const int i = nodes_[static_cast<std::size_t>(link)].entry;
         if (best >= 0 && i >= best) break;

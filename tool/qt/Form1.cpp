@@ -27,7 +27,7 @@
 
 TForm1::TForm1(const QString& exePath, QWidget* parent)
     : QWidget(parent),
-      binding_(exePath.toStdU16String(), Widgets(),
+      binding_(exePath.toStdU16String(), Controls(),
                TRunSinks{[this](const std::u16string& text) { ShowStatus(text); },
                          [this](const std::u16string& text) { ShowMessage(text); }},
                [this] {

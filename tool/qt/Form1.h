@@ -37,8 +37,9 @@ class TForm1 : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // The widgets as the binding reaches them.
-  TControlAccess Widgets();
+  // The controls as the binding reaches them; both windows use the layout's word for them
+  // (TControlSpec, Form1Controls), so one name finds the same thing in either.
+  TControlAccess Controls();
   // Makes every control of the layout, in its order, and sets the Tab order to match.
   void BuildWindow();
   // One control of the layout, on its parent, which is made before it.

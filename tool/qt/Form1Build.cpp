@@ -231,7 +231,7 @@ void TForm1::ConnectControls() {
           [this] { Button2Click(); });
 }
 
-TControlAccess TForm1::Widgets() {
+TControlAccess TForm1::Controls() {
   const auto at = [this](std::size_t control) { return controls_[control]; };
   TControlAccess access;
   access.Text = [at](std::size_t control) {

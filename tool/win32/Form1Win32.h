@@ -104,7 +104,8 @@ class TForm1 {
   void Press(std::size_t index);
   // A click, or Enter or Escape, on the control at `index`.
   void Clicked(std::size_t index);
-  void Choose(std::size_t index);
+  // Turns on the option button at `chosen` and off the others of its group.
+  void Choose(std::size_t chosen);
   HWND FirstFocus() const;
   void Scroll(int bar, int code);
   void ScrollTo(int bar, int pos);

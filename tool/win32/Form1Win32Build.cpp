@@ -70,14 +70,14 @@ Function User32(const char* name) {
 
 // A size the system gives, such as an icon's, at `dpi`.
 int SystemMetric(int metric, int dpi) {
-  using ForDpi = int(WINAPI*)(int, UINT);
-  static const ForDpi forDpi = User32<ForDpi>("GetSystemMetricsForDpi");
+  using TForDpi = int(WINAPI*)(int, UINT);
+  static const TForDpi forDpi = User32<TForDpi>("GetSystemMetricsForDpi");
   return forDpi != nullptr ? forDpi(metric, static_cast<UINT>(dpi)) : GetSystemMetrics(metric);
 }
 
 int WindowDpi(HWND hwnd) {
-  using GetDpi = UINT(WINAPI*)(HWND);
-  static const GetDpi getDpi = User32<GetDpi>("GetDpiForWindow");
+  using TGetDpi = UINT(WINAPI*)(HWND);
+  static const TGetDpi getDpi = User32<TGetDpi>("GetDpiForWindow");
   if (getDpi != nullptr) {
     if (const UINT dpi = getDpi(hwnd); dpi != 0) return static_cast<int>(dpi);
   }
@@ -91,8 +91,8 @@ int WindowDpi(HWND hwnd) {
 // and the borders grow with the scale too.
 RECT OuterFor(int width, int height, int dpi) {
   RECT outer{0, 0, width, height};
-  using Adjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const Adjust adjust = User32<Adjust>("AdjustWindowRectExForDpi");
+  using TAdjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const TAdjust adjust = User32<TAdjust>("AdjustWindowRectExForDpi");
   if (adjust == nullptr || !adjust(&outer, kFormStyle, FALSE, 0, static_cast<UINT>(dpi))) {
     AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
   }
@@ -121,9 +121,9 @@ void TForm1::MakeFont() {
 // the nearest larger image, never blown up from a smaller one.
 void TForm1::LoadIcons() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-  static const ScaleDown scaleDown =
-      SystemFunction<ScaleDown>(L"comctl32.dll", "LoadIconWithScaleDown");
+  using TScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+  static const TScaleDown scaleDown =
+      SystemFunction<TScaleDown>(L"comctl32.dll", "LoadIconWithScaleDown");
   const auto load = [this, instance](int metric) {
     const int size = SystemMetric(metric, dpi_);
     HICON icon = nullptr;

@@ -1,10 +1,9 @@
 // The Win32 window's keyboard and mouse wheel: the keys the dialog answers itself before any
 // control sees them, the focus it follows, and the scrolling pattern table.
-#include "tool/win32/Form1Win32.h"
-
-// After windows.h, which Form1Win32.h brings, whose types they need.
 #include <algorithm>
 #include <span>
+
+#include "tool/win32/Form1Win32.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "common/Platform.h"
 #include "tool/win32/Form1Win32.h"
 
+// The system's headers declare the entry point with their own parameter names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int showCommand) {
   // The controls in the system's current look, which the manifest asks for.

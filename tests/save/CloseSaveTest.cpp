@@ -27,6 +27,17 @@
 
 namespace {
 
+// The one box a failed save shows: its heading, the file, and the system's reason.
+void ExpectOneFailedSave(const std::vector<std::u16string>& messages, std::u16string_view heading,
+                         const std::u16string& file) {
+  ASSERT_EQ(messages.size(), 1u);
+  const std::vector<std::u16string> lines = MessageLines(messages[0]);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], heading);
+  EXPECT_EQ(lines[1], file);
+  EXPECT_FALSE(lines[2].empty());  // the system's reason
+}
+
 namespace fs = std::filesystem;
 
 const std::u16string& kExchange = kShortCurve;
@@ -85,12 +96,7 @@ TEST(CloseSave, AnswerThatCannotBeWrittenIsShownAndEndsNonZero) {
   fs::remove(PathOf(h.exchange));
   fs::create_directory(PathOf(h.exchange));
   h.AcceptAndClose();
-  ASSERT_EQ(h.messages.size(), 1u);
-  const std::vector<std::u16string> lines = MessageLines(h.messages[0]);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], kAnswerNotWritten);
-  EXPECT_EQ(lines[1], h.exchange);
-  EXPECT_FALSE(lines[2].empty());  // the system's reason
+  ExpectOneFailedSave(h.messages, kAnswerNotWritten, h.exchange);
   EXPECT_EQ(h.run.ExitCode(), 1);
   EXPECT_EQ(ReadBytes(h.settings), kSavedSettings);  // the user's choices are still kept
 }
@@ -147,12 +153,7 @@ TEST(CloseSave, SettingsThatCannotBeSavedAreShownOnceAndTheAnswerStands) {
   WriteBytes(h.settings + u"/inside", "kept");
   h.Start();
   h.AcceptAndClose();
-  ASSERT_EQ(h.messages.size(), 1u);
-  const std::vector<std::u16string> lines = MessageLines(h.messages[0]);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], kSettingsNotSaved);
-  EXPECT_EQ(lines[1], h.settings);
-  EXPECT_FALSE(lines[2].empty());
+  ExpectOneFailedSave(h.messages, kSettingsNotSaved, h.settings);
   EXPECT_EQ(h.run.ExitCode(), 0);  // the host has its answer
   EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
   EXPECT_EQ(ReadBytes(h.settings + u"/inside"), "kept");
@@ -235,12 +236,7 @@ TEST_P(ReadOnlyFile, IsKeptWithItsMarkAndSaidOnce) {
     EXPECT_EQ(ReadBytes(h.exchange), kAnswer);
   }
   EXPECT_EQ(FolderNames(h.folder.Path()), (Names{"JWC_TEMP.TXT", "q208.dat"}));
-  ASSERT_EQ(h.messages.size(), 1u);
-  const std::vector<std::u16string> lines = MessageLines(h.messages[0]);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], c.heading);
-  EXPECT_EQ(lines[1], marked);
-  EXPECT_FALSE(lines[2].empty());  // the system's reason
+  ExpectOneFailedSave(h.messages, c.heading, marked);
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseSave, ReadOnlyFile, testing::ValuesIn(kReadOnlyCases),
